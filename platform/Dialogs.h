@@ -1,0 +1,50 @@
+// Message boxes and file dialogs. Texts are CP932, as the game has them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Window;
+
+// MessageBox types and results (Win32 values).
+constexpr unsigned MB_OK = 0x0000;
+constexpr unsigned MB_OKCANCEL = 0x0001;
+constexpr unsigned MB_YESNO = 0x0004;
+constexpr unsigned MB_RETRYCANCEL = 0x0005;
+constexpr unsigned MB_ICONSTOP = 0x0010;
+constexpr unsigned MB_ICONQUESTION = 0x0020;
+constexpr unsigned MB_ICONEXCLAMATION = 0x0030;
+constexpr unsigned MB_ICONINFORMATION = 0x0040;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDRETRY = 4;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// Shows a modal message box and returns the button chosen. Every box is also
+// recorded (caption and text in UTF-8) for the state dump and the log. The
+// headless back end answers from the input script ("answer yes"), and without
+// a scripted answer takes the first button.
+int MessageBox(Window* owner, std::string_view cp932Text, std::string_view cp932Caption, unsigned type);
+
+struct MessageBoxRecord {
+  std::string caption;  // UTF-8
+  std::string text;     // UTF-8
+};
+const std::vector<MessageBoxRecord>& MessageBoxLog();
+
+// File dialogs: the result is a native path, nullopt on cancel.
+struct FileDialogRequest {
+  bool save = false;           // save dialog (else open)
+  bool folder = false;         // choose a folder
+  std::string initialFolder;   // native path
+  std::string pattern;         // "*.sav"
+  std::string title;           // CP932
+};
+std::optional<std::string> FileDialog(Window* owner, const FileDialogRequest& request);
+
+}  // namespace platform

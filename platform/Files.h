@@ -1,0 +1,58 @@
+// Files of the game folder and the user's folders. Game code names files the
+// way the game data does: CP932 bytes with '\\' as the separator, relative to a
+// folder. Lookup ignores ASCII case and matches CP932 names against the UTF-8
+// names on disk, so "CHARA.BMP" finds "chara.bmp" and a Japanese name written
+// in Shift-JIS finds the same name stored in UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Types.h"
+
+namespace platform {
+
+// Native paths (std::string, UTF-8) are what the operating system uses.
+//
+// Resolves a CP932 relative name ("SYS\\SE\\a.wav") inside folder, component by
+// component. Empty components, ".", "..", drive prefixes and absolute names are
+// refused (nullopt), so a name from game data can never leave the folder.
+// With mustExist false the last component may be missing (it is then kept as
+// given, converted to UTF-8) so the result can be created.
+std::optional<std::string> ResolveInFolder(const std::string& folder, std::string_view cp932Name,
+                                           bool mustExist = true);
+
+// Reads a whole file; nullopt when it cannot be opened or is larger than maxBytes.
+std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxBytes = 256u << 20);
+// Writes through a temporary file in the same folder and renames it over the
+// target, so a failed write never leaves half a file.
+bool WriteWholeFile(const std::string& path, const Bytes& data);
+bool FileExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+bool RemoveFile(const std::string& path);
+bool MakeDirectories(const std::string& path);
+
+// Names (CP932) of the regular files in folder whose name matches a pattern
+// with '*' and '?', ignoring ASCII case, in a stable order: sorted by their
+// byte values. Like FindFirstFile, "*.rpg" matches "x.RPG".
+std::vector<std::string> ListFolder(const std::string& folder, std::string_view cp932Pattern);
+
+// Joins native path parts with '/'.
+std::string JoinPath(const std::string& a, const std::string& b);
+std::string ParentFolder(const std::string& path);
+std::string FileNameOf(const std::string& path);
+
+// The folder of the running program file.
+std::string ProgramFolder();
+// $TMPDIR or /tmp.
+std::string TempFolder();
+// $XDG_DATA_HOME or ~/.local/share; $XDG_CONFIG_HOME or ~/.config.
+std::string UserDataFolder();
+std::string UserConfigFolder();
+
+// True when a wildcard pattern matches a name, ignoring ASCII case.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+// The platform façade: start-up of a back end, the clock, the message queue,
+// keyboard, mouse and joystick state, logging, and the hooks the headless test
+// interface needs. Game code includes this and never a desktop library.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Json.h"
+#include "Messages.h"
+#include "Types.h"
+
+namespace platform {
+
+class Window;
+
+enum class BackendKind { Sdl, Headless };
+
+// The command line of the player, as parsed by the program.
+struct Options {
+  BackendKind backend = BackendKind::Sdl;
+  bool forceWindow = false;      // --window
+  bool forceFullscreen = false;  // --fullscreen
+  int scale = 0;                 // --scale N; 0 = largest integer scale that fits
+  std::string soundfont;         // --soundfont FILE
+  std::string inputScript;       // --input FILE
+  int64_t untilMs = -1;          // --until MS; -1 = none
+  uint64_t seed = 0;             // --seed N
+  bool haveSeed = false;
+  std::string dumpState;         // --dump-state FILE
+  std::string screenshot;        // --screenshot FILE (at exit)
+  std::string logFile;           // --log FILE
+  std::string audioCapture;      // --audio-capture FILE (headless)
+  std::string windowTitle = "Kivora";
+};
+
+// Starts the chosen back end. On failure returns false with a message.
+bool Initialize(const Options& options, std::string* error);
+void Shutdown();
+const Options& CurrentOptions();
+BackendKind CurrentBackend();
+
+// ---- clock -----------------------------------------------------------------
+// Milliseconds since start (the system tick count). Virtual in headless runs.
+uint32_t Ticks();
+// Waits without handling messages.
+void BusyWait(uint32_t ms);
+// Lets the machine rest until the given Ticks() value or until input arrives:
+// the real clock sleeps or waits for an event, the virtual clock jumps.
+void IdleUntil(uint32_t ticks);
+
+// ---- messages --------------------------------------------------------------
+void PostMessage(Window* window, uint32_t id, uintptr_t wparam = 0, intptr_t lparam = 0);
+void PostQuitMessage(int exitCode);
+// Gathers input from the back end, then takes the first waiting message whose id
+// lies in [first, last] (0, 0 = any) for window (nullptr = any). Paint and timer
+// messages are made up when nothing else waits, as Win32 does.
+bool PeekMessage(Message& out, Window* window, uint32_t first, uint32_t last, bool remove);
+intptr_t DispatchMessage(const Message& message);
+intptr_t SendMessage(Window* window, uint32_t id, uintptr_t wparam = 0, intptr_t lparam = 0);
+// Removes every waiting message in [first, last] for window (nullptr = any).
+void RemoveMessages(Window* window, uint32_t first, uint32_t last);
+// Dispatches every waiting message; false once WM_QUIT was taken.
+bool PumpMessages();
+// Blocks until a message waits (real) or the virtual clock has moved on.
+void WaitMessage();
+bool QuitPosted();
+int QuitExitCode();
+
+// ---- input state -----------------------------------------------------------
+// GetAsyncKeyState: bit 15 set while the key is down, bit 0 set when it was
+// pressed since the last query of that key.
+int16_t GetAsyncKeyState(int vk);
+bool IsKeyDown(int vk);
+Point CursorPos();  // display coordinates
+
+struct JoystickState {
+  uint32_t x = 32767;  // 0..65535
+  uint32_t y = 32767;
+  uint32_t buttons = 0;  // bit 0 = button 1, ...
+};
+bool JoystickPresent();
+// False on a read error or without a joystick.
+bool ReadJoystick(JoystickState& state);
+
+// ---- logging ---------------------------------------------------------------
+// One line to stderr and the --log file.
+void Log(const std::string& line);
+
+// ---- hooks for the game ----------------------------------------------------
+// Called when a run must end as a quit request would end it (--until, the
+// script's "quit").
+void SetQuitRequestHandler(std::function<void()> handler);
+// Fills the game's part of a state dump (the platform adds time_ms and
+// message_boxes itself).
+void SetStateProvider(std::function<void(Json& state)> provider);
+// Writes a state dump now (the script's "dump FILE", --dump-state at exit).
+bool WriteStateDump(const std::string& path);
+// Writes the composed display as a PNG.
+bool WriteScreenshot(const std::string& path);
+// Called by the program at exit: writes --dump-state and --screenshot.
+void FinishRun();
+
+}  // namespace platform

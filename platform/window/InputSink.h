@@ -1,0 +1,22 @@
+// How back ends hand input to the portable window system. Coordinates are
+// display coordinates (0..639, 0..479) after any scaling and letterboxing.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::detail {
+
+// Key down or up with one of our virtual-key codes. Updates the asynchronous
+// key state and posts WM_KEYDOWN/WM_KEYUP (WM_SYSKEYDOWN with Alt) to the focus
+// window. repeat marks auto-repeat of a held key.
+void InputKey(int vk, bool down, bool repeat = false);
+// Pointer movement; posts WM_MOUSEMOVE to the capture window or the window under it.
+void InputMouseMove(int x, int y);
+// button 0 = left, 1 = right. doubleClick posts WM_LBUTTONDBLCLK in place of down.
+void InputMouseButton(int button, bool down, int x, int y, bool doubleClick = false);
+// The user asked to close the program window: WM_CLOSE to the root window.
+void InputCloseRequest();
+// Forgets every held key (focus lost).
+void InputReleaseAllKeys();
+
+}  // namespace platform::detail
