@@ -55,6 +55,11 @@ struct Line {
 // The longest chunk one line read takes.
 constexpr size_t kMaxLineRead = 255;
 
+// True when writing the line (text, then terminator) and reading it back gives
+// the same line. Only the last line of a file may end in another byte unless
+// its text is a full 254 bytes.
+bool LineReadsBack(const Line& line, bool lastInFile = false);
+
 class ByteReader {
  public:
   explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}

@@ -1,0 +1,142 @@
+#include "game/data/GameDataLoad.h"
+
+#include <optional>
+
+#include "platform/Cp932.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+
+namespace data {
+
+namespace {
+
+// No data file of a game comes near this; anything larger is not one of ours.
+constexpr size_t kMaxDataFileSize = 64u << 20;
+
+constexpr const char* kCaption = "Kivora";
+
+std::optional<Bytes> ReadGameFile(const std::string& folder, std::string_view cp932Name) {
+  std::optional<std::string> path = platform::ResolveInFolder(folder, cp932Name);
+  if (!path) return std::nullopt;
+  return platform::ReadWholeFile(*path, kMaxDataFileSize);
+}
+
+void ShowMissingFile(std::string_view cp932Name) {
+  // "ﾌｧｲﾙ[%s]が見つかりません" (file [%s] not found)
+  std::string text = "\xcc\xa7\xb2\xd9[";
+  text += cp932Name;
+  text += "]\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+  platform::MessageBox(nullptr, text, kCaption, platform::MB_OK | platform::MB_ICONSTOP);
+}
+
+}  // namespace
+
+bool LoadProjectFile(const std::string& gameFolder, std::string_view cp932Name, ProjectFile& out) {
+  out = ProjectFile();
+  std::optional<Bytes> bytes = ReadGameFile(gameFolder, cp932Name);
+  if (!bytes) {
+    std::string shownPath =
+        platform::Utf8ToCp932(gameFolder) + "\\" + std::string(cp932Name);
+    platform::MessageBox(nullptr, "Can't open file!!!", shownPath, platform::MB_OK);
+    return false;
+  }
+  // A file that ends early still gives everything it holds; the player goes on
+  // with the defaults for the rest, as it did with the short reads.
+  ReadProjectFile(*bytes, out);
+  return true;
+}
+
+void LoadTileAttributes(const std::string& gameFolder, const MapRecord& map,
+                        TileAttributeTable& out) {
+  for (int set = 0; set < 4; ++set) {
+    const std::string& name = map.tileSetNames[static_cast<size_t>(set)].text;
+    std::optional<Bytes> bytes;
+    // A name with a drive was an absolute path on the editor's machine. The
+    // player reads only inside the game folder, so such a set (like one that
+    // climbs out with "..") gets the attributes of a missing file.
+    if (!name.empty() && !NamesDrive(name)) bytes = ReadGameFile(gameFolder, TileAttributeFileName(name));
+    if (bytes) {
+      TileAttributeFile file;
+      ReadTileAttributeFile(*bytes, file);
+      out.SetTileSet(set, &file);
+    } else {
+      out.SetTileSet(set, nullptr);
+    }
+  }
+}
+
+bool LoadEnemyPartiesAndPictureIndex(const std::string& gameFolder, DatabaseTables& tables) {
+  std::optional<Bytes> parties = ReadGameFile(gameFolder, "EPARTY.DAT");
+  if (!parties) {
+    ShowMissingFile("EPARTY.DAT");
+    return false;
+  }
+  EnemyPartyFile partyFile;
+  partyFile.records = tables.enemyParties;
+  ReadEnemyPartyFile(*parties, partyFile);
+  tables.enemyParties = partyFile.records;
+
+  std::optional<Bytes> pictures = ReadGameFile(gameFolder, "MONSTPIC.DAT");
+  if (!pictures) {
+    ShowMissingFile("MONSTPIC.DAT");
+    return false;
+  }
+  tables.pictureIndex = IndexMonsterPictures(*pictures);
+  return true;
+}
+
+void LoadMonstersItemsMagic(const std::string& gameFolder, DatabaseTables& tables) {
+  if (std::optional<Bytes> bytes = ReadGameFile(gameFolder, "CHARA.DAT")) {
+    MonsterFile file;
+    file.records = tables.monsters;
+    ReadMonsterFile(*bytes, file);
+    tables.monsters = file.records;
+  }
+  std::optional<Bytes> items = ReadGameFile(gameFolder, "ITEM.DAT");
+  if (!items) return;  // the magic table is then not read either
+  ItemFile itemFile;
+  itemFile.records = tables.items;
+  ReadItemFile(*items, itemFile);
+  tables.items = itemFile.records;
+  if (std::optional<Bytes> bytes = ReadGameFile(gameFolder, "MAGIC.DAT")) {
+    MagicFile file;
+    file.records = tables.magic;
+    ReadMagicFile(*bytes, file);
+    tables.magic = file.records;
+  }
+}
+
+bool LoadDatabases(const std::string& gameFolder, DatabaseTables& tables) {
+  if (!LoadEnemyPartiesAndPictureIndex(gameFolder, tables)) return false;
+  LoadMonstersItemsMagic(gameFolder, tables);
+  return true;
+}
+
+bool LoadMonsterPictures(const std::string& gameFolder, const DatabaseTables& tables,
+                         const EnemyParty& party, std::array<MonsterPicture, kEnemySlots>& out) {
+  for (MonsterPicture& picture : out) picture = MonsterPicture();
+  std::optional<Bytes> file = ReadGameFile(gameFolder, "MONSTPIC.DAT");
+  if (!file) {
+    ShowMissingFile("MONSTPIC.DAT");
+    return false;
+  }
+  for (int i = 0; i < party.SlotsUsed(); ++i) {
+    int32_t monster = party.slots[static_cast<size_t>(i)].monster;
+    // A monster number the index does not cover has no picture: the slot
+    // stays empty instead of reading from an offset nobody wrote.
+    if (monster < 0 || static_cast<size_t>(monster) >= tables.pictureIndex.size()) continue;
+    ReadMonsterPicture(*file, tables.pictureIndex[static_cast<size_t>(monster)],
+                       out[static_cast<size_t>(i)]);
+  }
+  return true;
+}
+
+bool LoadSystemText(const std::string& gameFolder, SystemText& out) {
+  out = SystemText();
+  std::optional<Bytes> bytes = ReadGameFile(gameFolder, "strings.dat");
+  if (!bytes) return false;
+  ReadSystemText(*bytes, out);
+  return true;
+}
+
+}  // namespace data
