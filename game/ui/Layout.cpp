@@ -41,7 +41,7 @@ void AddStatusPanel(std::vector<FieldSpec>& out) {
     int index, x, y, w;
     bool right;
   };
-  static constexpr std::array<Entry, 39> kEntries{{
+  static constexpr std::array<Entry, 35> kEntries{{
       {21, 30, 10, 140, false},  {22, 160, 10, 90, true},   {44, 270, 10, 160, false},
       {13, 40, 30, 60, true},    {6, 100, 30, 40, true},    {16, 140, 30, 20, false},
       {18, 150, 30, 40, true},   {14, 40, 50, 60, true},    {7, 100, 50, 40, true},
