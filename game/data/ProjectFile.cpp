@@ -101,9 +101,6 @@ bool ReadMapBody(ByteReader& r, MapRecord& m) {
   if (!r.Raw(header, sizeof header)) return false;
   DecodeMapHeader(header, m);
   if (m.kind == kMapArea) return true;
-  for (Line& name : m.tileSetNames) {
-    if (!r.ReadLine(name)) return false;
-  }
   const size_t cellCount = static_cast<size_t>(m.width) * m.height;
   // A tile value covers at most 64 cells; a map larger than the rest of the
   // file could ever fill is cut off, and it gets no cells rather than a huge
@@ -114,6 +111,9 @@ bool ReadMapBody(ByteReader& r, MapRecord& m) {
     return false;
   }
   m.cells.assign(cellCount, 0);
+  for (Line& name : m.tileSetNames) {
+    if (!r.ReadLine(name)) return false;
+  }
   bool filled = false;
   size_t used = DecodeTileLayer(r.Rest(), m.cells, &filled);
   auto tileBytes = r.Rest().first(used);
