@@ -1,0 +1,47 @@
+// Screen transitions: the picture drawn into the back buffer comes onto the
+// window, or the shown picture goes, piece by piece (dissolves, blinds,
+// strips, spirals, boxes, a mosaic or a palette fade).
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "game/graphics/Screen.h"
+#include "platform/Types.h"
+
+namespace graphics {
+
+// The effect numbers of the game data; 15 and above show nothing.
+enum class TransitionEffect : int {
+  Cut = 0,
+  RandomDissolve = 1,
+  DissolveDown = 2,
+  DissolveUp = 3,
+  ScatteredBlocks = 4,
+  HorizontalBlinds = 5,
+  VerticalBlinds = 6,
+  ClosingBands = 7,
+  Strips = 8,
+  StripsReversed = 9,
+  CellSpiral = 10,
+  BlockSpiral = 11,
+  Box = 12,
+  Mosaic = 13,
+  PaletteFade = 14,
+};
+
+// Shows the back buffer with the effect. The region (the whole screen when
+// none) counts for effects 0, 1, 2, 3 and 13; the others cover the screen.
+void ShowScreen(Screen& screen, TransitionEffect effect, std::optional<platform::Rect> region = std::nullopt);
+// Takes the picture off the whole screen. With blacken clear the current back
+// buffer is shown with the erase pattern instead of black.
+void EraseScreen(Screen& screen, TransitionEffect effect, bool blacken = true);
+
+// The order of the blocks of a dissolve (effects 1, 2, 3): block numbers
+// (k mod cols, k div cols), drawn with random(), which gives 0..32767.
+std::vector<int> DissolveOrder(TransitionEffect effect, int cols, int rows, ScreenDevice& random);
+// The cells of the 10 x 10 spiral of effect 10 and the 8 x 8 blocks of the
+// spiral of effect 11, in the order they are copied.
+std::vector<platform::Point> SpiralOrder(int start, int lastRun);
+
+}  // namespace graphics
