@@ -1,0 +1,121 @@
+// Writes pictures of the toolkit's windows over a game picture for people to
+// look at (build/screenshots/, or $KIVORA_SCREENSHOT_DIR), and checks that the
+// composed display shows them the way they are meant to look.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "ToolkitFixture.h"
+#include "platform/Cp932.h"
+#include "platform/Keys.h"
+
+namespace {
+
+using namespace platform;
+using uitest::ToolkitTest;
+
+std::string OutputPath(const char* name) {
+  const char* dir = std::getenv("KIVORA_SCREENSHOT_DIR");
+  std::filesystem::path folder = dir && *dir ? dir : KIVORA_BINARY_DIR "/screenshots";
+  std::filesystem::create_directories(folder);
+  return (folder / name).string();
+}
+
+// A sky-to-grass picture: a 64-step blue ramp over a 64-step green ramp.
+void PaintPicture() {
+  Display& display = GetDisplay();
+  Palette palette{};
+  for (int i = 0; i < 64; ++i) {
+    palette[i] = {uint8_t(40 + i), uint8_t(90 + 2 * i), uint8_t(255 - i), 4};
+    palette[64 + i] = {uint8_t(30 + i), uint8_t(160 - i), uint8_t(40), 4};
+    palette[128 + i] = {uint8_t(2 * i), uint8_t(2 * i), uint8_t(2 * i), 4};
+  }
+  display.SetPalette(0, 256, palette.data());
+  Surface& picture = display.Primary();
+  for (int y = 0; y < kDisplayHeight; ++y) {
+    uint8_t* row = picture.Row(y);
+    for (int x = 0; x < kDisplayWidth; ++x) {
+      const bool sky = y < 280;
+      const int step = sky ? y * 64 / 280 : (y - 280) * 64 / 200;
+      row[x] = uint8_t((sky ? 0 : 64) + ((step + (x / 80) % 2) & 63));
+    }
+  }
+  display.MarkAllDirty();
+}
+
+uint32_t ComposedAt(int x, int y) {
+  std::vector<uint32_t> frame;
+  GetDisplay().Compose(frame);
+  return frame[size_t(y) * kDisplayWidth + x];
+}
+
+int Brightness(uint32_t rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF); }
+
+TEST_F(ToolkitTest, MessageAndChoiceOverAPicture) {
+  PaintPicture();
+  // The message window is translucent, the choice list opaque.
+  toolkit_->TranslucentWindows = true;
+  ui::ToolkitWindow* message =
+      toolkit_->OpenWindow(ui::kMessageSlot, Rect::FromSize(92, 360, 456, 92));
+  ASSERT_NE(message, nullptr);
+  message->SetFieldText(1, Utf8ToCp932("ようこそ、旅の人。この町には宿屋と武器屋があります。"
+                                       "今夜はゆっくり休んでいってください。"));
+  toolkit_->TranslucentWindows = false;
+  const std::string choices = Utf8ToCp932("はい\nいいえ\nわからない");
+  toolkit_->OpenListWindow(-1, 100, 140, 3, choices, 5, ui::kWrapCentre, ui::kChoiceSlot, 0b100);
+  ui::ToolkitWindow* list = toolkit_->SlotWindow(ui::kChoiceSlot);
+  ASSERT_NE(list, nullptr);
+  list->HandleKey(VK_DOWN);
+  Pump();
+
+  const std::string path = OutputPath("ui_message_and_choice.png");
+  ASSERT_TRUE(WriteScreenshot(path));
+  EXPECT_GT(std::filesystem::file_size(path), 1000u);
+
+  // Inside the message window (right edge, clear of text) the picture shows
+  // darker than just above the window.
+  const uint32_t outside = ComposedAt(540, 350);
+  const uint32_t inside = ComposedAt(540, 440);
+  EXPECT_LT(Brightness(inside), Brightness(outside) * 8 / 10);
+  // The list stands on the menu colour away from its cursor row.
+  const Rect r = list->WindowRect();
+  const Rgb menu = GetSysColor(SysColor::Menu);
+  EXPECT_EQ(ComposedAt(r.right - 6, r.top + 5) & 0xFFFFFF, RgbPixel(menu) & 0xFFFFFF);
+}
+
+TEST_F(ToolkitTest, PagedShopListAndStatusPanel) {
+  PaintPicture();
+  toolkit_->TranslucentWindows = true;
+  ui::ListStyle style;
+  style.rows = 10;
+  ui::ToolkitWindow* shop =
+      toolkit_->OpenWindow(ui::kShopListSlot, Rect::FromSize(200, 102, 240, 210), &style, 13);
+  ASSERT_NE(shop, nullptr);
+  const char* names[] = {"やくそう", "どくけしそう", "せいすい", "キメラのつばさ", "こんぼう",
+                         "かわのたて", "ぬののふく", "どうのつるぎ", "てつのやり", "かわのぼうし"};
+  for (int r = 0; r < 10; ++r) {
+    shop->SetFieldText(r + 1, Utf8ToCp932(names[r]));
+    shop->SetFieldFormat(r + 11, ui::kWrapRight);
+    shop->SetFieldText(r + 11, std::to_string(8 + r * 35));
+  }
+  shop->SetFieldText(ui::kPageOpenField, "(");
+  shop->SetFieldText(ui::kPageNumberField, "1");
+  shop->SetFieldText(ui::kPageCountField, "/2 )");
+  shop->HandleKey(VK_DOWN);
+  shop->HandleKey(VK_DOWN);
+
+  toolkit_->TranslucentWindows = false;
+  ui::ToolkitWindow* lines =
+      toolkit_->OpenWindow(ui::kLinePanelSlot, Rect::FromSize(20, 102, 170, 180));
+  ASSERT_NE(lines, nullptr);
+  const char* texts[] = {"ゴールド 1200", "アレス Lv 12", "HP 120/130", "MP 30/45"};
+  for (int k = 0; k < 4; ++k) lines->SetFieldText(40 + k, Utf8ToCp932(texts[k]));
+  Pump();
+  ASSERT_TRUE(WriteScreenshot(OutputPath("ui_shop_and_panel.png")));
+  // The cursor row of the translucent list is black at its right end.
+  const Point cell = shop->ClientToDisplay({shop->ItemWidth() - 2, 2 * shop->RowHeight() + 2});
+  EXPECT_EQ(ComposedAt(cell.x, cell.y) & 0xFFFFFF, 0u);
+}
+
+}  // namespace
