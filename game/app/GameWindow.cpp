@@ -1,0 +1,543 @@
+#include "game/app/GameWindow.h"
+
+#include <unistd.h>
+
+#include <chrono>
+
+#include "game/app/GameFrame.h"
+#include "game/app/GameTexts.h"
+#include "game/common/Random.h"
+#include "game/data/GameDataLoad.h"
+#include "game/graphics/Bitmap.h"
+#include "game/graphics/BuiltinPictures.h"
+#include "game/graphics/Screen.h"
+#include "game/graphics/Transitions.h"
+#include "game/ui/Toolkit.h"
+#include "platform/Cp932.h"
+#include "platform/Dialogs.h"
+#include "platform/Display.h"
+#include "platform/Files.h"
+#include "platform/Keys.h"
+#include "platform/System.h"
+
+namespace app {
+
+using platform::Rect;
+
+namespace {
+
+constexpr uint32_t kGameWindowStyle = platform::WS_CHILD | platform::WS_VISIBLE |
+                                      platform::WS_CLIPCHILDREN | platform::WS_PICTURE;
+constexpr uintptr_t kJoystickTimer = 1;
+
+// The seed of a run: the local clock, unless the command line fixed one.
+uint32_t RunSeed() {
+  const platform::Options& options = platform::CurrentOptions();
+  if (options.haveSeed) return static_cast<uint32_t>(options.seed);
+  return static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+}  // namespace
+
+GameWindow::GameWindow(GameFrame* frame, std::string gameFolder, std::string startFile,
+                       bool fullScreen)
+    : frame_(frame), gameFolder_(std::move(gameFolder)), fullScreen_(fullScreen) {
+  run.startFile = std::move(startFile);
+  Create(frame, {0, 0, platform::kDisplayWidth, platform::kDisplayHeight}, kGameWindowStyle);
+  game::Random::Seed(RunSeed());
+  graphics::SetGraphicsRandom([] { return game::Random::Next(); });
+
+  FindProjectFile();
+  if (!run.noProject) {
+    data::LoadProjectFile(gameFolder_, projectFileName_, project_);
+    // Relative names in the game data are the game folder's.
+    if (chdir(gameFolder_.c_str()) != 0) {
+      platform::Log("kivora: cannot change to the game folder " + gameFolder_);
+    }
+  }
+  translucentWindows_ = project_.translucentWindows();
+  data::LoadSystemText(gameFolder_, systemText_);
+
+  toolkit_ = std::make_unique<ui::Toolkit>(*this);
+  toolkit_->TranslucentWindows = translucentWindows_;
+  toolkit_->hooks.stopRequested = [this] { return run.quitRequest == 1; };
+
+  platform::SetStateProvider([this](platform::Json& state) { FillStateDump(state); });
+  platform::SetQuitRequestHandler([this] {
+    run.quitRequest = 1;
+    run.tickInterrupted = true;
+  });
+  Invalidate();
+}
+
+GameWindow::~GameWindow() {
+  platform::SetStateProvider(nullptr);
+  platform::SetQuitRequestHandler(nullptr);
+  if (input.joystickPresent) KillTimer(kJoystickTimer);
+  toolkit_.reset();
+  if (fieldBitmaps_) fieldBitmaps_->Release();
+  fieldBitmaps_.reset();
+  screen_.reset();
+  Destroy();
+}
+
+void GameWindow::FindProjectFile() {
+  // Every *.rpg is a candidate; the one enumerated last is the game's.
+  std::vector<std::string> names = platform::ListFolder(gameFolder_, "*.rpg");
+  if (names.empty()) {
+    run.noProject = true;
+    return;
+  }
+  projectFileName_ = names.back();
+}
+
+void GameWindow::SetupWindow() {
+  if (run.noProject) return;
+  // EPARTY.DAT and the MONSTPIC.DAT index come first; without them the set-up
+  // stops after the message and the game ends in order at its first paint.
+  if (!data::LoadEnemyPartiesAndPictureIndex(gameFolder_, databases_)) return;
+  input.joystickPresent = platform::JoystickPresent();
+  if (input.joystickPresent) SetTimer(kJoystickTimer, 100);
+  BringToTop();
+  SetFocus();
+  data::LoadMonstersItemsMagic(gameFolder_, databases_);
+  party_ = BuildParty(project_, databases_);
+  toolkit_->LineHeight();  // measures the window font once
+  run.setupComplete = true;
+}
+
+bool GameWindow::CanClose() {
+  if (AskYesNo(texts::kQuitQuestion, platform::MB_ICONQUESTION) == platform::IDYES) {
+    run.quitRequest = 1;
+  }
+  // The frame closes only once the game has ended and posted its exit code.
+  return false;
+}
+
+int GameWindow::AskYesNo(const char* cp932Text, unsigned icon) {
+  return platform::MessageBox(this, cp932Text, texts::kCaption, platform::MB_YESNO | icon);
+}
+
+intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+  switch (msg) {
+    case platform::WM_PAINT: {
+      Rect invalid = InvalidRect();
+      Validate();
+      if (run.firstPaintPending) {
+        // Cleared first: the game pumps messages from here on and must not
+        // start a second time.
+        run.firstPaintPending = false;
+        toolkit_->ConfirmFlag = false;
+        if (run.noProject) {
+          platform::MessageBox(this, texts::kNoProject, texts::kNoProjectCaption, platform::MB_OK);
+        } else if (run.setupComplete) {
+          RunGame();
+        }
+        platform::PostMessage(frame_, kMsgGameEnded, static_cast<uintptr_t>(run.exitCode));
+      } else if (screen_ && (screenState < kScreenErased || titleShown_)) {
+        screen_->PresentRect(invalid);
+      }
+      return 0;
+    }
+    case platform::WM_KEYDOWN:
+    case platform::WM_SYSKEYDOWN:
+      OnKeyDown(static_cast<int>(wparam), msg == platform::WM_SYSKEYDOWN,
+                (lparam & (intptr_t{1} << 30)) != 0);
+      return 0;
+    case platform::WM_KEYUP:
+    case platform::WM_SYSKEYUP:
+      toolkit_->KeyReleased = true;
+      return 0;
+    case platform::WM_MOUSEMOVE:
+      toolkit_->KeyReleased = true;
+      return 0;
+    case platform::WM_LBUTTONDOWN:
+      toolkit_->ConfirmFlag = true;
+      return 0;
+    case platform::WM_RBUTTONDOWN:
+      if (run.scriptRunning) {
+        platform::PostMessage(this, ui::WM_TOOLKIT_CANCEL, static_cast<uintptr_t>(toolkit_->TopSlot));
+      }
+      return 0;
+    case platform::WM_TIMER:
+      if (wparam == kJoystickTimer) OnJoystickTimer();
+      return 0;
+    case ui::WM_TOOLKIT_SELECT:
+      toolkit_->OnSelect(static_cast<int>(wparam), static_cast<int>(lparam));
+      return 0;
+    case ui::WM_TOOLKIT_CANCEL:
+      toolkit_->OnCancel(static_cast<int>(wparam));
+      return 0;
+    case platform::WM_USER + 4:
+      if (wparam == 999 && screen_) {
+        graphics::ResetGamePalette(*screen_, false, false, gameFolder_);
+      }
+      return 0;
+    case platform::WM_QUERYNEWPALETTE:
+      if (screen_) graphics::ResetGamePalette(*screen_, false, false, gameFolder_);
+      return 0;
+    default:
+      return DefWindowProc(msg, wparam, lparam);
+  }
+}
+
+void GameWindow::OnKeyDown(int vk, bool alt, bool repeat) {
+  // Ctrl+Break ends the game at once, without the question.
+  if (vk == platform::VK_CANCEL) {
+    run.quitRequest = 1;
+    run.tickInterrupted = true;
+    return;
+  }
+  // F4 switches the screen mode; so does Alt+Enter, as players expect. A held
+  // key's repeats never toggle twice.
+  if (vk == platform::VK_F4 || (alt && vk == platform::VK_RETURN)) {
+    if (!repeat) RequestScreenModeSwitch();
+    return;
+  }
+  if (alt) return;
+  ui::Toolkit& tk = *toolkit_;
+  const bool confirmKey = vk == platform::VK_SPACE || vk == platform::VK_RETURN;
+  if (confirmKey && tk.KeyReleased) tk.ConfirmFlag = true;
+  if (!input.menuRequest && !run.scriptRunning && !run.nestedWindowOpen &&
+      vk != platform::VK_ESCAPE) {
+    if (!confirmKey || input.pendingKey == -1) input.pendingKey = vk;
+    return;
+  }
+  if ((vk == platform::VK_ESCAPE || confirmKey) && tk.KeyReleased) tk.ConfirmFlag = true;
+  if (vk == platform::VK_ESCAPE) {
+    input.menuRequest = !run.nestedWindowOpen && !run.scriptRunning && LeaderOnCell();
+  }
+  tk.KeyReleased = false;
+  tk.ForwardKey(vk);
+}
+
+void GameWindow::OnJoystickTimer() {
+  ui::Toolkit& tk = *toolkit_;
+  input.joystickDirectionKey = 0;
+  input.joystickButtonKey = 0;
+  int bits = JoystickBits();
+  int key = 0;
+  if (bits & kJoyUp) {
+    key = platform::VK_UP;
+  } else if (bits & kJoyDown) {
+    key = platform::VK_DOWN;
+  } else if (bits & kJoyLeft) {
+    key = platform::VK_LEFT;
+  } else if (bits & kJoyRight) {
+    key = platform::VK_RIGHT;
+  }
+  if (key != 0) {
+    input.joystickDirectionKey = key;
+  } else if (bits & kJoyConfirm) {
+    if (tk.KeyReleased) {
+      key = input.joystickButtonKey = platform::VK_SPACE;
+      tk.ConfirmFlag = true;
+    }
+  } else if (bits & kJoyCancel) {
+    if (tk.KeyReleased) {
+      key = input.joystickButtonKey = platform::VK_ESCAPE;
+      input.menuRequest = !run.nestedWindowOpen && !run.scriptRunning && LeaderOnCell();
+    }
+  }
+  tk.PumpPending();
+  if (key == 0) {
+    tk.KeyReleased = true;
+    return;
+  }
+  const bool direction = input.joystickDirectionKey != 0;
+  if (tk.KeyReleased || direction) tk.ForwardKey(key);
+  tk.KeyReleased = false;
+}
+
+int GameWindow::JoystickBits() const {
+  if (!input.joystickPresent) return 0;
+  platform::JoystickState state;
+  if (!platform::ReadJoystick(state)) return 0;
+  int bits = 0;
+  if (state.x < 10000) bits |= kJoyLeft;
+  if (state.x > 50000) bits |= kJoyRight;
+  if (state.y < 10000) bits |= kJoyUp;
+  if (state.y > 50000) bits |= kJoyDown;
+  // Buttons 2 and 4 confirm, 1 and 3 cancel.
+  if (state.buttons & (0x2 | 0x8)) bits |= kJoyConfirm;
+  if (state.buttons & (0x1 | 0x4)) bits |= kJoyCancel;
+  return bits;
+}
+
+bool GameWindow::LeaderOnCell() const {
+  // The field and its walkers come with the field subsystem; until then the
+  // leader always stands on a cell.
+  return true;
+}
+
+void GameWindow::RequestScreenModeSwitch() {
+  if (run.nestedWindowOpen || run.scriptRunning || !LeaderOnCell()) return;
+  if (!run.setupComplete || !screen_) return;
+  // Saving the running game into "_rpgtmp.sav" comes with the save files; the
+  // new window then resumes from it.
+  run.quitRequest = 1;
+  run.tickInterrupted = true;
+  run.exitCode = kExitSwitchMode;
+}
+
+// ---- the game routine --------------------------------------------------------
+
+void GameWindow::RunGame() {
+  timing = Timing{};
+  run.firstTickAfterMapEntry = true;
+
+  screen_ = std::make_unique<graphics::Screen>(this, fullScreen_);
+  if (!screen_->Ok()) {
+    platform::MessageBox(this, texts::kCannotRun, texts::kCaption, platform::MB_OK | platform::MB_ICONSTOP);
+    platform::PostQuitMessage(0);
+    return;
+  }
+
+  fieldBitmaps_ = std::make_unique<graphics::FieldBitmaps>();
+  fieldBitmaps_->fieldCache = std::make_unique<platform::Surface>(640, 480);
+  const data::MapRecord& startMap = project_.Map(project_.startMap);
+  std::array<std::string, 4> tileSetNames;
+  for (size_t i = 0; i < 4; ++i) tileSetNames[i] = startMap.tileSetNames[i].text;
+  graphics::LoadSheets(*screen_, *fieldBitmaps_, gameFolder_, tileSetNames);
+  if (!fieldBitmaps_->characterSheet) {
+    // Without the character sheet nothing of the field can be drawn: the
+    // message has been shown, and the game ends in order.
+    return;
+  }
+  data::LoadTileAttributes(gameFolder_, startMap, tileAttributes_);
+  run.defeatRequest = false;
+
+  graphics::EraseScreen(*screen_, graphics::TransitionEffect::Cut, true);
+  screenState = kScreenErased;
+  currentMusic_ = texts::kMusicSilence;
+  saveAllowed_ = project_.saveAllowed();
+  projectTranslucentWindows_ = translucentWindows_;
+  run.continueFlag = false;
+
+  if (run.startFile.empty()) RunTitleSequence();
+  if (!QuitRequested()) {
+    if (run.startFile.empty()) {
+      StartNewGame();
+    } else if (run.continueFlag) {
+      ContinueGame();
+    } else {
+      // A game carried over from a screen-mode switch; loading it comes with
+      // the save files, and a failed load ends the game.
+      run.quitRequest = 1;
+    }
+  }
+  if (QuitRequested()) {
+    EndGame();
+    return;
+  }
+  toolkit_->FlushInput(true);
+  input.pendingKey = -1;
+  run.quitRequest = 0;
+  RunMainLoop();
+  EndGame();
+}
+
+void GameWindow::ShowPicture(const graphics::Bitmap& bitmap) {
+  platform::Surface& back = screen_->BackBuffer();
+  back.Fill(back.Bounds(), 0);
+  graphics::Bitmap copy = bitmap;
+  graphics::LoadPaletteFromDib(*screen_, copy, true);
+  std::unique_ptr<platform::Surface> surface = graphics::CreateSurfaceFromDib(*screen_, copy);
+  if (surface) {
+    const int w = std::min(surface->Width(), 640);
+    const int h = std::min(surface->Height(), 480);
+    const int x = std::max(0, (640 - w) / 2);
+    const int y = std::max(0, (480 - h) / 2);
+    screen_->BltToBack(Rect::FromSize(x, y, w, h), *surface, Rect::FromSize(0, 0, w, h), false);
+    pictureTop_ = y;
+    pictureHeight_ = h;
+  }
+  screen_->PresentAll();
+}
+
+void GameWindow::ClearPicture() {
+  platform::Surface& back = screen_->BackBuffer();
+  back.Fill(back.Bounds(), 0);
+  screen_->PresentAll();
+  Invalidate();
+}
+
+void GameWindow::FadeToBlack(graphics::TintMode mode) {
+  screen_->ApplyTint(mode, graphics::Tint{0, 0, 0, 0}, false);
+  ClearPicture();
+  screenState = kScreenErased;
+}
+
+bool GameWindow::WaitConfirmOrTimeout(uint32_t ms) {
+  toolkit_->ConfirmFlag = false;
+  toolkit_->WaitForInput(static_cast<int>(ms / 100));
+  return toolkit_->ConfirmFlag;
+}
+
+void GameWindow::RunTitleSequence() {
+  run.scriptRunning = true;
+  // The two opening pictures: each up to three seconds or until confirmed.
+  for (int which = 1; which <= 2 && !QuitRequested(); ++which) {
+    ShowPicture(graphics::BuiltinPicture(which));
+    WaitConfirmOrTimeout(3000);
+    if (which == 2) ClearPicture();
+    FadeToBlack(graphics::TintMode::Fade);
+    graphics::ResetGamePalette(*screen_, true, false, gameFolder_);
+  }
+  if (QuitRequested()) {
+    run.scriptRunning = false;
+    return;
+  }
+
+  int menuTop = 200;
+  titleShown_ = false;
+  if (std::optional<std::string> path = platform::ResolveInFolder(gameFolder_, "title.bmp")) {
+    std::string error;
+    if (std::optional<graphics::Bitmap> title = graphics::ReadBitmapFile(*path, &error)) {
+      ShowPicture(*title);
+      titleShown_ = true;
+      menuTop = pictureTop_ + pictureHeight_ * 2 / 3;
+      // Waits without limit until confirmed.
+      toolkit_->ConfirmFlag = false;
+      while (!toolkit_->ConfirmFlag && !QuitRequested()) toolkit_->WaitForInput(0);
+      toolkit_->FlushInput(true);
+    } else {
+      // An unreadable title picture is skipped; the menu stands where it
+      // would without one.
+      platform::Log("kivora: title.bmp cannot be shown: " + error);
+    }
+  }
+
+  toolkit_->TranslucentWindows = false;
+  toolkit_->Selection = -1;
+  toolkit_->OpenListWindow(-1, menuTop, 140, 2, texts::kTitleMenu, 0, 0x10, ui::kChoiceSlot, 0);
+  while (toolkit_->Selection == -1 && !QuitRequested()) toolkit_->WaitForInput(0);
+  const int choice = toolkit_->Selection;
+
+  if (titleShown_) {
+    titleShown_ = false;
+    ClearPicture();
+    graphics::ResetGamePalette(*screen_, true, false, gameFolder_);
+  }
+  toolkit_->CloseWindowSlot(ui::kChoiceSlot, true);
+  if (choice == 1) {
+    run.continueFlag = true;
+    // A marker only: the load dialog chooses the file.
+    run.startFile = "island.sav";
+  }
+  toolkit_->TranslucentWindows = projectTranslucentWindows_;
+  run.scriptRunning = false;
+  leftTitle_ = true;
+}
+
+void GameWindow::StartNewGame() {
+  screenState = kScreenBeforeFirstMap;
+  // Entering the start map, event 0, the vehicle music and showing the field
+  // come with the field, event and music subsystems.
+  if (screenState == kScreenBeforeFirstMap) screenState = kScreenErased;
+}
+
+void GameWindow::ContinueGame() {
+  // The load dialog and the save files come later; until then a load always
+  // fails, and the player is asked whether to stop.
+  if (AskYesNo(texts::kAbortQuestion, platform::MB_ICONQUESTION) == platform::IDYES) {
+    run.quitRequest = 1;
+    return;
+  }
+  run.continueFlag = false;
+  run.startFile.clear();
+  StartNewGame();
+}
+
+void GameWindow::RunMainLoop() {
+  // The pass structure of the field comes with the field subsystem; this loop
+  // keeps the tick and the messages going until the quit request.
+  while (!QuitRequested()) {
+    if (!toolkit_->PumpPending()) {
+      run.quitRequest = 1;
+      break;
+    }
+    if (QuitRequested()) break;
+    const uint32_t now = platform::Ticks();
+    if (now - timing.lastTickTime > timing.tickInterval) {
+      timing.lastTickTime = now;
+      ++timing.tickCount;
+      run.firstTickAfterMapEntry = false;
+    } else {
+      platform::IdleUntil(timing.lastTickTime + timing.tickInterval + 1);
+    }
+  }
+}
+
+void GameWindow::EndGame() {
+  if (screen_) graphics::EraseScreen(*screen_, graphics::TransitionEffect::Cut, true);
+}
+
+// ---- the state dump ------------------------------------------------------------
+
+void GameWindow::FillStateDump(platform::Json& state) {
+  using platform::Json;
+  state.Set("ticks", Json(static_cast<int64_t>(timing.tickCount)));
+  state.Set("exit_code", Json(run.exitCode));
+  state.Set("screen_state", Json(screenState));
+  state.Set("title_left", Json(leftTitle_));
+  state.Set("gold", Json(party_.gold));
+  state.Set("save_allowed", Json(saveAllowed_));
+  state.Set("music", Json(platform::Cp932ToUtf8(currentMusic_)));
+
+  Json party = Json::MakeArray();
+  for (int i = 0; i < party_.partySize; ++i) {
+    const PartyMember& m = party_.members[i];
+    Json member = Json::MakeObject();
+    member.Set("hero", Json(static_cast<int>(m.heroNumber)));
+    member.Set("name", Json(platform::Cp932ToUtf8(m.name.View())));
+    member.Set("level", Json(static_cast<int>(m.level)));
+    member.Set("hp", Json(static_cast<int>(m.hp)));
+    member.Set("max_hp", Json(static_cast<int>(m.maxHp)));
+    member.Set("mp", Json(static_cast<int>(m.mp)));
+    member.Set("max_mp", Json(static_cast<int>(m.maxMp)));
+    member.Set("exp", Json(static_cast<int64_t>(m.experience)));
+    member.Set("status", Json(static_cast<int>(m.status)));
+    member.Set("attack", Json(static_cast<int>(m.attack)));
+    member.Set("defence", Json(static_cast<int>(m.defence)));
+    member.Set("agility", Json(static_cast<int>(m.agility)));
+    member.Set("strength", Json(static_cast<int>(m.strength)));
+    member.Set("vitality", Json(static_cast<int>(m.vitality)));
+    member.Set("intelligence", Json(static_cast<int>(m.intelligence)));
+    member.Set("luck", Json(static_cast<int>(m.luck)));
+    Json equipment = Json::MakeArray();
+    for (int8_t item : party_.equipment[m.heroNumber & 7]) equipment.Push(Json(static_cast<int>(item)));
+    member.Set("equipment", std::move(equipment));
+    party.Push(std::move(member));
+  }
+  state.Set("party", std::move(party));
+
+  Json items = Json::MakeObject();
+  for (size_t i = 0; i < party_.items.size(); ++i) {
+    if (party_.items[i] != 0) items.Set(std::to_string(i), Json(static_cast<int>(party_.items[i])));
+  }
+  state.Set("items", std::move(items));
+
+  Json windows = Json::MakeArray();
+  for (int slot = 0; slot < ui::kSlotCount; ++slot) {
+    const ui::ToolkitWindow* w = toolkit_->SlotWindow(slot);
+    if (!w) continue;
+    Json entry = Json::MakeObject();
+    Rect r = w->WindowRect();
+    entry.Set("slot", Json(slot));
+    entry.Set("x", Json(r.left));
+    entry.Set("y", Json(r.top));
+    entry.Set("w", Json(r.Width()));
+    entry.Set("h", Json(r.Height()));
+    Json texts = Json::MakeArray();
+    for (int field = 1; field < ui::kMaxFields; ++field) {
+      if (!w->HasField(field) || w->FieldText(field).empty()) continue;
+      texts.Push(Json(platform::Cp932ToUtf8(w->FieldText(field))));
+    }
+    entry.Set("texts", std::move(texts));
+    windows.Push(std::move(entry));
+  }
+  state.Set("windows", std::move(windows));
+}
+
+}  // namespace app

@@ -1,0 +1,159 @@
+// The game window: owns all game state and runs the whole game inside its
+// first paint. Start-up, the title, the game routine and the orderly end live
+// here; the field, events, menus and battles are the subsystems it owns.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "game/app/PartyRoster.h"
+#include "game/data/Database.h"
+#include "game/data/ProjectFile.h"
+#include "game/data/SystemText.h"
+#include "game/data/TileAttributes.h"
+#include "platform/Json.h"
+#include "platform/Window.h"
+
+namespace graphics {
+class Screen;
+struct FieldBitmaps;
+struct Bitmap;
+enum class TintMode : int;
+}  // namespace graphics
+namespace ui {
+class Toolkit;
+}
+
+namespace app {
+
+class GameFrame;
+
+// The frame's message: the game has ended; wParam is the exit code.
+constexpr uint32_t kMsgGameEnded = platform::WM_USER + 18;
+// Exit codes of the game routine.
+constexpr int kExitClose = 0;
+constexpr int kExitSwitchMode = 1;
+
+// Joystick state bits.
+constexpr int kJoyLeft = 1;
+constexpr int kJoyRight = 2;
+constexpr int kJoyUp = 4;
+constexpr int kJoyDown = 8;
+constexpr int kJoyConfirm = 16;
+constexpr int kJoyCancel = 32;
+
+// ScreenState values.
+constexpr int kScreenFieldShown = 0;
+constexpr int kScreenErased = 3;
+constexpr int kScreenBeforeFirstMap = -1;
+
+class GameWindow : public platform::Window {
+ public:
+  GameWindow(GameFrame* frame, std::string gameFolder, std::string startFile, bool fullScreen);
+  ~GameWindow() override;
+
+  // Window set-up: databases, the picture index, the joystick, the party, the
+  // toolkit. Skipped without a project file.
+  void SetupWindow();
+  // Asked when the user closes the frame: a Yes only raises the quit request.
+  bool CanClose();
+
+  intptr_t WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) override;
+
+  // ---- run control ----
+  struct RunControl {
+    int quitRequest = 0;
+    bool tickInterrupted = false;
+    bool firstPaintPending = true;
+    bool firstTickAfterMapEntry = false;
+    int exitCode = kExitClose;
+    bool noProject = false;
+    bool continueFlag = false;
+    std::string startFile;  // empty: show the title
+    bool scriptRunning = false;
+    bool nestedWindowOpen = false;
+    bool defeatRequest = false;
+    bool setupComplete = false;
+  } run;
+
+  struct Timing {
+    uint32_t tickInterval = 20;
+    uint32_t lastTickTime = 0;
+    int scrollPhase = 0;
+    uint64_t tickCount = 0;
+  } timing;
+
+  int screenState = kScreenBeforeFirstMap;
+
+  struct Input {
+    int pendingKey = -1;
+    bool menuRequest = false;
+    bool joystickPresent = false;
+    int joystickDirectionKey = 0;
+    int joystickButtonKey = 0;
+  } input;
+
+  // Values read by several subsystems.
+  const std::string& GameFolder() const { return gameFolder_; }
+  bool FullScreen() const { return fullScreen_; }
+  const data::ProjectFile& Project() const { return project_; }
+  const data::SystemText& Texts() const { return systemText_; }
+  const data::DatabaseTables& Databases() const { return databases_; }
+  PartyRoster& Party() { return party_; }
+  bool TranslucentWindows() const { return translucentWindows_; }
+  bool SaveAllowed() const { return saveAllowed_; }
+
+  graphics::Screen* GetScreen() { return screen_.get(); }
+  ui::Toolkit& GetToolkit() { return *toolkit_; }
+
+ private:
+  void FindProjectFile();
+  void RunGame();
+  void RunTitleSequence();
+  bool ShowOpeningPicture(int which);
+  void StartNewGame();
+  void ContinueGame();
+  void RunMainLoop();
+  void EndGame();
+  void RequestScreenModeSwitch();
+  void OnKeyDown(int vk, bool alt, bool repeat);
+  void OnJoystickTimer();
+  // The joystick state bits: 1 left, 2 right, 4 up, 8 down, 16 confirm, 32 cancel.
+  int JoystickBits() const;
+  bool LeaderOnCell() const;
+  void ShowPicture(const graphics::Bitmap& bitmap);
+  void ClearPicture();
+  void FadeToBlack(graphics::TintMode mode);
+  void FillStateDump(platform::Json& state);
+  int AskYesNo(const char* cp932Text, unsigned icon);
+  bool WaitConfirmOrTimeout(uint32_t ms);
+  bool QuitRequested() const { return run.quitRequest != 0; }
+
+  GameFrame* frame_;
+  std::string gameFolder_;
+  bool fullScreen_;
+  std::string projectFileName_;  // CP932 name of the *.rpg, empty when none
+
+  data::ProjectFile project_;
+  data::SystemText systemText_;
+  data::DatabaseTables databases_;
+  data::TileAttributeTable tileAttributes_;
+  PartyRoster party_;
+  bool translucentWindows_ = false;
+  bool projectTranslucentWindows_ = false;
+  bool saveAllowed_ = false;
+  std::string currentMusic_;
+
+  std::unique_ptr<graphics::Screen> screen_;
+  std::unique_ptr<graphics::FieldBitmaps> fieldBitmaps_;
+  std::unique_ptr<ui::Toolkit> toolkit_;
+
+  // The title picture while it is shown, and where it was drawn.
+  bool titleShown_ = false;
+  int pictureTop_ = 0;
+  int pictureHeight_ = 0;
+  bool leftTitle_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,37 @@
+// kivora: plays a finished game from its folder.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/app/CommandLine.h"
+#include "game/app/GameApplication.h"
+#include "platform/System.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  app::CommandLine cl = app::ParseCommandLine(args);
+  if (cl.help) {
+    std::fputs(app::UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("kivora %s\n", KIVORA_VERSION);
+    return 0;
+  }
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "kivora: %s\n\n%s", cl.error.c_str(), app::UsageText().c_str());
+    return 2;
+  }
+  std::string folder = cl.gameFolder.empty() ? app::DefaultGameFolder() : cl.gameFolder;
+
+  std::string error;
+  if (!platform::Initialize(cl.options, &error)) {
+    std::fprintf(stderr, "kivora: %s\n", error.c_str());
+    return 2;
+  }
+  app::GameApplication application(folder);
+  int status = application.Run();
+  platform::FinishRun();
+  platform::Shutdown();
+  return status;
+}
