@@ -13,9 +13,6 @@ using platform::Point;
 using platform::Rect;
 using platform::Surface;
 
-Screen::Screen(platform::Window* window, bool fullScreen, int width, int height)
-    : Screen(window, fullScreen, width, height, PlatformScreenDevice()) {}
-
 Screen::Screen(platform::Window* window, bool fullScreen, int width, int height, ScreenDevice& device)
     : device_(device),
       window_(window),

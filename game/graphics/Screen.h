@@ -56,7 +56,8 @@ class Screen {
   // CreateScreen: window is the game window (owner of message boxes), the
   // full-screen flag changes the fade timings. Ok() tells whether the screen
   // could be made.
-  Screen(platform::Window* window, bool fullScreen, int width = kWidth, int height = kHeight);
+  Screen(platform::Window* window, bool fullScreen, int width = kWidth, int height = kHeight)
+      : Screen(window, fullScreen, width, height, PlatformScreenDevice()) {}
   Screen(platform::Window* window, bool fullScreen, int width, int height, ScreenDevice& device);
   ~Screen();
   Screen(const Screen&) = delete;

@@ -103,26 +103,16 @@ void OpeningBox(Screen& screen) {
 
 void MosaicIn(Screen& screen, const Rect& region) {
   const int rw = region.Width(), rh = region.Height();
-  const int w2 = rw / 2, h2 = rh / 2;
-  if (w2 > 0 && h2 > 0) {
+  const std::vector<Point> sizes = MosaicInSizes(rw, rh);
+  if (!sizes.empty()) {
     Surface a(rw, rh);
-    Surface b(w2, h2);
+    Surface b(rw / 2, rh / 2);
     const Rect source{region.left + 1, region.top + 1, region.right - 1, region.bottom - 1};
-    int w, h;
-    if (h2 < w2) {
-      h = 8;
-      w = w2 * 8 / h2;
-    } else {
-      w = 8;
-      h = h2 * 8 / w2;
-    }
-    while (w <= w2 && h <= h2) {
-      b.Blt(Rect{0, 0, w, h}, screen.BackBuffer(), source, false);
-      a.Blt(a.Bounds(), b, Rect{0, 0, w, h}, false);
+    for (const Point& size : sizes) {
+      b.Blt(Rect{0, 0, size.x, size.y}, screen.BackBuffer(), source, false);
+      a.Blt(a.Bounds(), b, Rect{0, 0, size.x, size.y}, false);
       screen.WaitVerticalBlank();
       screen.CopyToWindow(a.Bounds(), {region.left, region.top}, &a);
-      w = w * 3 / 2;
-      h = h * 3 / 2;
       screen.Device().BusyWait(2);
     }
   }
@@ -142,9 +132,9 @@ void MosaicOut(Screen& screen, bool blacken) {
   Surface a(W, H);
   Surface b(W / 2, H / 2);
   const Rect source{1, 1, W - 1, H - 1};
-  for (int w = W / 2, h = H / 2; w >= 4 && h >= 4; w = w * 2 / 3, h = h * 2 / 3) {
-    b.Blt(Rect{0, 0, w, h}, screen.BackBuffer(), source, false);
-    a.Blt(a.Bounds(), b, Rect{0, 0, w, h}, false);
+  for (const Point& size : MosaicOutSizes(W, H)) {
+    b.Blt(Rect{0, 0, size.x, size.y}, screen.BackBuffer(), source, false);
+    a.Blt(a.Bounds(), b, Rect{0, 0, size.x, size.y}, false);
     screen.PresentAll(&a);
   }
   if (blacken) {
@@ -198,6 +188,33 @@ std::vector<int> DissolveOrder(TransitionEffect effect, int cols, int rows, Scre
     std::swap(order[i], order[r]);
   }
   return order;
+}
+
+std::vector<Point> MosaicInSizes(int width, int height) {
+  std::vector<Point> sizes;
+  const int w2 = width / 2, h2 = height / 2;
+  if (w2 <= 0 || h2 <= 0) return sizes;
+  int w, h;
+  if (h2 < w2) {
+    h = 8;
+    w = w2 * 8 / h2;
+  } else {
+    w = 8;
+    h = h2 * 8 / w2;
+  }
+  // A step of 0 pixels would never grow.
+  while (w > 0 && h > 0 && w <= w2 && h <= h2) {
+    sizes.push_back({w, h});
+    w = w * 3 / 2;
+    h = h * 3 / 2;
+  }
+  return sizes;
+}
+
+std::vector<Point> MosaicOutSizes(int width, int height) {
+  std::vector<Point> sizes;
+  for (int w = width / 2, h = height / 2; w >= 4 && h >= 4; w = w * 2 / 3, h = h * 2 / 3) sizes.push_back({w, h});
+  return sizes;
 }
 
 std::vector<Point> SpiralOrder(int start, int lastRun) {

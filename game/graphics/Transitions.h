@@ -43,5 +43,9 @@ std::vector<int> DissolveOrder(TransitionEffect effect, int cols, int rows, Scre
 // The cells of the 10 x 10 spiral of effect 10 and the 8 x 8 blocks of the
 // spiral of effect 11, in the order they are copied.
 std::vector<platform::Point> SpiralOrder(int start, int lastRun);
+// The mosaic's block grid sizes, step by step: growing finer over a region of
+// width x height (effect 13 shown), growing coarser over the screen (erased).
+std::vector<platform::Point> MosaicInSizes(int width, int height);
+std::vector<platform::Point> MosaicOutSizes(int width, int height);
 
 }  // namespace graphics
