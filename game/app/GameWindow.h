@@ -117,7 +117,9 @@ class GameWindow : public platform::Window {
   void RunMainLoop();
   void EndGame();
   void RequestScreenModeSwitch();
+  // ---- input and the main loop (GameWindowInput.cpp, MainLoop.cpp) ----
   void OnKeyDown(int vk, bool alt, bool repeat);
+  void OnMouse(uint32_t msg, uintptr_t wparam, intptr_t lparam);
   void OnJoystickTimer();
   // The joystick state bits: 1 left, 2 right, 4 up, 8 down, 16 confirm, 32 cancel.
   int JoystickBits() const;
