@@ -40,6 +40,9 @@ bool Initialize(const Options& options, std::string* error);
 void Shutdown();
 const Options& CurrentOptions();
 BackendKind CurrentBackend();
+// Presents the display full-screen (letterboxed) or in a window; the game
+// chooses the mode when it builds its game window.
+void SetFullscreen(bool fullscreen);
 
 // ---- clock -----------------------------------------------------------------
 // Milliseconds since start (the system tick count). Virtual in headless runs.

@@ -1,0 +1,282 @@
+// The platform façade: chooses and runs the back end, and keeps what a run
+// records (message boxes, the log) for the headless test interface.
+#include "platform/System.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/Cp932.h"
+#include "platform/Dialogs.h"
+#include "platform/Display.h"
+#include "platform/Files.h"
+#include "platform/backends/Backend.h"
+#include "platform/backends/PngWriter.h"
+#include "platform/backends/StateDump.h"
+#include "platform/backends/SystemInternal.h"
+#include "platform/backends/headless/HeadlessBackend.h"
+
+namespace platform {
+
+namespace detail {
+void SetBackendForTesting(Backend* backend);
+}
+
+namespace {
+
+struct SystemState {
+  Options options;
+  bool initialized = false;
+  std::unique_ptr<detail::Backend> backend;
+  detail::Backend* testBackend = nullptr;
+  // Code that never called Initialize (unit tests of the game's parts) still
+  // gets a clock and input: a headless back end without a script.
+  std::unique_ptr<detail::Backend> standIn;
+  std::function<void()> quitHandler;
+  std::function<void(Json&)> provider;
+  std::vector<MessageBoxRecord> boxes;
+  std::mutex logMutex;
+  FILE* logFile = nullptr;
+  bool finished = false;
+  std::string startFolder;
+};
+
+// Never destroyed: back ends and handlers may still be reached while other
+// static objects are torn down at exit.
+SystemState& S() {
+  static SystemState* state = new SystemState;
+  return *state;
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return {};
+  return buffer.data();
+}
+
+bool IsValidUtf8(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+void MakeAbsolute(std::string& path) {
+  if (!path.empty()) path = detail::AbsoluteFromStart(path);
+}
+
+}  // namespace
+
+// ---- back end ---------------------------------------------------------------
+
+namespace detail {
+
+void SetBackendForTesting(Backend* backend) { S().testBackend = backend; }
+
+Backend& CurrentBackendObject() {
+  SystemState& s = S();
+  if (s.testBackend != nullptr) return *s.testBackend;
+  if (s.backend) return *s.backend;
+  if (!s.standIn) {
+    auto headless = std::make_unique<HeadlessBackend>(CreateSystemHeadlessHost());
+    headless->DisableSafetyNet();
+    headless->StartWithScript(Options{}, "", nullptr);
+    s.standIn = std::move(headless);
+  }
+  return *s.standIn;
+}
+
+void NotifyDisplayChanged() { CurrentBackendObject().PresentDisplay(); }
+
+void RunQuitRequest() {
+  SystemState& s = S();
+  if (s.quitHandler)
+    s.quitHandler();
+  else
+    PostQuitMessage(0);
+}
+
+void HardStopRun(const std::string& why) {
+  Log("kivora: stopping the run: " + why);
+  FinishRun();
+  std::fflush(nullptr);
+  std::_Exit(3);
+}
+
+const std::string& StartFolder() {
+  SystemState& s = S();
+  if (s.startFolder.empty()) s.startFolder = CurrentDirectory();
+  return s.startFolder;
+}
+
+std::string AbsoluteFromStart(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  const std::string& base = StartFolder();
+  if (base.empty()) return path;
+  return JoinPath(base, path);
+}
+
+}  // namespace detail
+
+AudioDevice& GetAudioDevice() { return detail::CurrentBackendObject().Audio(); }
+
+bool Initialize(const Options& options, std::string* error) {
+  SystemState& s = S();
+  if (s.initialized) Shutdown();
+  // Paths on the command line and in the input script mean what they meant
+  // where the player was started; the game later changes to its own folder.
+  s.startFolder = CurrentDirectory();
+  s.options = options;
+  MakeAbsolute(s.options.soundfont);
+  MakeAbsolute(s.options.inputScript);
+  MakeAbsolute(s.options.dumpState);
+  MakeAbsolute(s.options.screenshot);
+  MakeAbsolute(s.options.logFile);
+  MakeAbsolute(s.options.audioCapture);
+  s.boxes.clear();
+  s.finished = false;
+
+  if (!s.options.logFile.empty()) {
+    std::lock_guard<std::mutex> lock(s.logMutex);
+    s.logFile = std::fopen(s.options.logFile.c_str(), "w");
+    if (s.logFile == nullptr) {
+      if (error) *error = "cannot write the log file " + s.options.logFile;
+      return false;
+    }
+  }
+
+  std::unique_ptr<detail::Backend> backend = s.options.backend == BackendKind::Headless
+                                                 ? detail::CreateHeadlessBackend()
+                                                 : detail::CreateSdlBackend();
+  std::string startError;
+  if (!backend->Start(s.options, &startError)) {
+    if (error) *error = startError;
+    std::lock_guard<std::mutex> lock(s.logMutex);
+    if (s.logFile != nullptr) std::fclose(s.logFile);
+    s.logFile = nullptr;
+    return false;
+  }
+  s.backend = std::move(backend);
+  s.standIn.reset();
+  s.initialized = true;
+  return true;
+}
+
+void Shutdown() {
+  SystemState& s = S();
+  if (s.backend) {
+    s.backend->Stop();
+    s.backend.reset();
+  }
+  s.initialized = false;
+  // The game objects these reach are gone after shutdown.
+  s.quitHandler = nullptr;
+  s.provider = nullptr;
+  std::lock_guard<std::mutex> lock(s.logMutex);
+  if (s.logFile != nullptr) std::fclose(s.logFile);
+  s.logFile = nullptr;
+}
+
+const Options& CurrentOptions() { return S().options; }
+
+BackendKind CurrentBackend() {
+  SystemState& s = S();
+  return s.initialized ? s.options.backend : BackendKind::Headless;
+}
+
+void SetFullscreen(bool fullscreen) { detail::CurrentBackendObject().SetFullscreen(fullscreen); }
+
+// ---- clock -------------------------------------------------------------------
+
+uint32_t Ticks() { return detail::CurrentBackendObject().Ticks(); }
+void BusyWait(uint32_t ms) { detail::CurrentBackendObject().BusyWait(ms); }
+void IdleUntil(uint32_t ticks) { detail::CurrentBackendObject().IdleUntil(ticks); }
+
+// ---- joystick ----------------------------------------------------------------
+
+bool JoystickPresent() { return detail::CurrentBackendObject().JoystickPresent(); }
+
+bool ReadJoystick(JoystickState& state) { return detail::CurrentBackendObject().ReadJoystick(state); }
+
+// ---- logging -----------------------------------------------------------------
+
+void Log(const std::string& line) {
+  SystemState& s = S();
+  // Logs are UTF-8; a game text handed over as it is stored gets converted.
+  const std::string text = IsValidUtf8(line) ? line : Cp932ToUtf8(line);
+  std::lock_guard<std::mutex> lock(s.logMutex);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  if (s.logFile != nullptr) {
+    std::fprintf(s.logFile, "%s\n", text.c_str());
+    std::fflush(s.logFile);
+  }
+}
+
+// ---- hooks -------------------------------------------------------------------
+
+void SetQuitRequestHandler(std::function<void()> handler) { S().quitHandler = std::move(handler); }
+
+void SetStateProvider(std::function<void(Json& state)> provider) { S().provider = std::move(provider); }
+
+bool WriteStateDump(const std::string& path) {
+  SystemState& s = S();
+  const Json state = detail::ComposeStateDump(Ticks(), s.provider, s.boxes);
+  std::string text = state.Dump(2);
+  text += '\n';
+  const std::string target = detail::AbsoluteFromStart(path);
+  if (!WriteWholeFile(target, Bytes(text.begin(), text.end()))) {
+    Log("kivora: cannot write the state dump " + target);
+    return false;
+  }
+  return true;
+}
+
+bool WriteScreenshot(const std::string& path) {
+  std::vector<uint32_t> pixels;
+  GetDisplay().Compose(pixels);
+  Bytes png;
+  const std::string target = detail::AbsoluteFromStart(path);
+  if (!detail::EncodePng(pixels, kDisplayWidth, kDisplayHeight, png) || !WriteWholeFile(target, png)) {
+    Log("kivora: cannot write the screenshot " + target);
+    return false;
+  }
+  return true;
+}
+
+void FinishRun() {
+  SystemState& s = S();
+  if (s.finished) return;
+  s.finished = true;
+  if (!s.options.dumpState.empty()) WriteStateDump(s.options.dumpState);
+  if (!s.options.screenshot.empty()) WriteScreenshot(s.options.screenshot);
+}
+
+// ---- dialogs -----------------------------------------------------------------
+
+int MessageBox(Window* /*owner*/, std::string_view cp932Text, std::string_view cp932Caption, unsigned type) {
+  SystemState& s = S();
+  MessageBoxRecord record{Cp932ToUtf8(cp932Caption), Cp932ToUtf8(cp932Text)};
+  Log("message box [" + record.caption + "] " + record.text);
+  s.boxes.push_back(record);
+  return detail::CurrentBackendObject().ShowMessageBox(record.text, record.caption, type);
+}
+
+const std::vector<MessageBoxRecord>& MessageBoxLog() { return S().boxes; }
+
+std::optional<std::string> FileDialog(Window* /*owner*/, const FileDialogRequest& request) {
+  Log(std::string("file dialog: ") + (request.folder ? "folder" : request.save ? "save" : "open") + " " +
+      request.pattern + " in " + request.initialFolder);
+  return detail::CurrentBackendObject().ShowFileDialog(request);
+}
+
+}  // namespace platform

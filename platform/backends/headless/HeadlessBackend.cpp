@@ -1,0 +1,250 @@
+// The headless back end: virtual clock and scripted input.
+#include "platform/backends/headless/HeadlessBackend.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/Files.h"
+#include "platform/Keys.h"
+#include "platform/backends/SystemInternal.h"
+
+namespace platform::detail {
+
+namespace {
+
+// The buttons of a message box type, the default (first) one first.
+std::vector<int> ButtonsOf(unsigned type) {
+  switch (type & 0xF) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case 0x2: return {3, IDRETRY, 5};  // abort, retry, ignore
+    case 0x3: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+  }
+}
+
+const char* AnswerName(int id) {
+  switch (id) {
+    case IDOK: return "ok";
+    case IDCANCEL: return "cancel";
+    case IDYES: return "yes";
+    case IDNO: return "no";
+    case IDRETRY: return "retry";
+    default: return "?";
+  }
+}
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(std::unique_ptr<HeadlessHost> host, std::unique_ptr<AudioDevice> audio)
+    : host_(std::move(host)), audio_(std::move(audio)) {}
+
+HeadlessBackend::~HeadlessBackend() = default;
+
+bool HeadlessBackend::Start(const Options& options, std::string* error) {
+  std::string script;
+  if (!options.inputScript.empty()) {
+    std::optional<Bytes> bytes = ReadWholeFile(options.inputScript, 16u << 20);
+    if (!bytes) {
+      if (error) *error = "cannot read the input script " + options.inputScript;
+      return false;
+    }
+    script.assign(bytes->begin(), bytes->end());
+  }
+  std::string scriptError;
+  if (!StartWithScript(options, script, &scriptError)) {
+    if (error) *error = options.inputScript + ": " + scriptError;
+    return false;
+  }
+  return true;
+}
+
+bool HeadlessBackend::StartWithScript(const Options& options, std::string_view script, std::string* error) {
+  std::optional<std::vector<ScriptEvent>> events = ParseInputScript(script, StartFolder(), error);
+  if (!events) return false;
+
+  now_ = 0;
+  next_ = 0;
+  timeline_.clear();
+  answers_.clear();
+  dialogs_.clear();
+  joystickPresent_ = false;
+  joystick_ = {};
+  quitRequested_ = overrunPosted_ = hardStopped_ = false;
+  for (ScriptEvent& e : *events) {
+    if (e.kind == ScriptEventKind::Answer)
+      answers_.push_back(std::move(e));
+    else if (e.kind == ScriptEventKind::Dialog)
+      dialogs_.push_back(std::move(e));
+    else {
+      // A script that moves the joystick needs one from the start: the game
+      // looks for it once, when it sets up its window.
+      if (e.kind == ScriptEventKind::Joystick) joystickPresent_ = true;
+      timeline_.push_back(std::move(e));
+    }
+  }
+  until_.reset();
+  if (options.untilMs >= 0) {
+    until_ = static_cast<uint32_t>(std::min<int64_t>(options.untilMs, UINT32_MAX - 2 * kOverrunMs));
+    ScriptEvent quit;
+    quit.time = *until_;
+    quit.kind = ScriptEventKind::Quit;
+    auto at = std::upper_bound(timeline_.begin(), timeline_.end(), quit.time,
+                               [](uint32_t t, const ScriptEvent& e) { return t < e.time; });
+    timeline_.insert(at, quit);
+  }
+  deadline_.reset();
+  hardStop_.reset();
+  if (safetyNet_) {
+    deadline_ = until_ ? *until_ + kOverrunMs : kUnscriptedLimitMs;
+    // Only a run that was meant to end by itself is stopped the hard way.
+    if (until_ || !script.empty()) hardStop_ = *deadline_ + kOverrunMs;
+  }
+  if (!audio_) audio_ = CreateHeadlessAudioDevice(options);
+  return true;
+}
+
+void HeadlessBackend::Stop() {
+  timeline_.clear();
+  next_ = 0;
+  answers_.clear();
+  dialogs_.clear();
+  audio_.reset();
+}
+
+AudioDevice& HeadlessBackend::Audio() {
+  if (!audio_) audio_ = CreateHeadlessAudioDevice(Options{});
+  return *audio_;
+}
+
+std::optional<uint32_t> HeadlessBackend::NextEventTime() const {
+  if (next_ < timeline_.size()) return timeline_[next_].time;
+  return std::nullopt;
+}
+
+uint32_t HeadlessBackend::NextStop() const {
+  uint32_t stop = std::numeric_limits<uint32_t>::max();
+  if (next_ < timeline_.size()) stop = std::min(stop, timeline_[next_].time);
+  if (deadline_ && !overrunPosted_) stop = std::min(stop, *deadline_);
+  if (hardStop_ && !hardStopped_) stop = std::min(stop, *hardStop_);
+  return stop;
+}
+
+void HeadlessBackend::AdvanceTo(uint32_t ticks) {
+  if (ticks <= now_) return;
+  now_ = ticks;
+  if (audio_) audio_->AdvanceTo(now_);
+  if (deadline_ && !overrunPosted_ && now_ >= *deadline_) {
+    overrunPosted_ = true;
+    host_->Log("headless run still going at " + std::to_string(now_) + " ms: posting WM_QUIT");
+    host_->PostQuit();
+  }
+  if (hardStop_ && !hardStopped_ && now_ >= *hardStop_) {
+    hardStopped_ = true;
+    host_->HardStop();
+  }
+}
+
+void HeadlessBackend::BusyWait(uint32_t ms) {
+  // BusyWait handles no input, so it does not stop at scripted events: they
+  // are delivered, in order, at the next poll.
+  const uint64_t target = std::min<uint64_t>(uint64_t(now_) + ms, std::numeric_limits<uint32_t>::max());
+  // It still stops for the safety net, one stage at a time.
+  uint32_t t = static_cast<uint32_t>(target);
+  while (now_ < t) {
+    uint32_t step = t;
+    if (deadline_ && !overrunPosted_ && *deadline_ > now_) step = std::min(step, *deadline_);
+    if (hardStop_ && !hardStopped_ && *hardStop_ > now_) step = std::min(step, *hardStop_);
+    AdvanceTo(step);
+  }
+}
+
+void HeadlessBackend::IdleUntil(uint32_t ticks) {
+  if (ticks <= now_) return;
+  const uint32_t stop = NextStop();
+  AdvanceTo(std::max(now_, std::min(ticks, stop)));
+}
+
+void HeadlessBackend::WaitForEvent(uint32_t /*timeoutMs*/) { AdvanceTo(now_ + 1); }
+
+void HeadlessBackend::PollInput() {
+  // The index moves before delivery: a handler run from a delivery may poll again.
+  while (next_ < timeline_.size() && timeline_[next_].time <= now_) {
+    const ScriptEvent e = timeline_[next_++];
+    Deliver(e);
+  }
+}
+
+void HeadlessBackend::RequestQuit() {
+  if (quitRequested_) return;
+  quitRequested_ = true;
+  host_->QuitRequest();
+}
+
+void HeadlessBackend::Deliver(const ScriptEvent& e) {
+  switch (e.kind) {
+    case ScriptEventKind::KeyDown: host_->Key(e.a, true); break;
+    case ScriptEventKind::KeyUp: host_->Key(e.a, false); break;
+    case ScriptEventKind::MouseMove: host_->MouseMove(e.a, e.b); break;
+    case ScriptEventKind::MouseDown: host_->MouseButton(e.c, true, e.a, e.b, e.d != 0); break;
+    case ScriptEventKind::MouseUp: host_->MouseButton(e.c, false, e.a, e.b, false); break;
+    case ScriptEventKind::Joystick: {
+      joystickPresent_ = true;
+      JoystickState s;
+      s.x = (e.a & 1) ? 0 : (e.a & 2) ? 65535 : 32767;
+      s.y = (e.a & 4) ? 0 : (e.a & 8) ? 65535 : 32767;
+      s.buttons = 0;
+      if (e.a & 16) s.buttons |= 1u << 1;  // confirm: button 2
+      if (e.a & 32) s.buttons |= 1u << 0;  // cancel: button 1
+      joystick_ = s;
+      break;
+    }
+    case ScriptEventKind::Screenshot: host_->Screenshot(e.text); break;
+    case ScriptEventKind::Dump: host_->Dump(e.text); break;
+    case ScriptEventKind::Quit: RequestQuit(); break;
+    case ScriptEventKind::Answer:
+    case ScriptEventKind::Dialog: break;  // kept in their own queues
+  }
+}
+
+bool HeadlessBackend::ReadJoystick(JoystickState& state) {
+  if (!joystickPresent_) return false;
+  state = joystick_;
+  return true;
+}
+
+int HeadlessBackend::ShowMessageBox(const std::string& /*utf8Text*/, const std::string& /*utf8Caption*/,
+                                    unsigned type) {
+  const std::vector<int> buttons = ButtonsOf(type);
+  int answer = buttons.front();
+  if (!answers_.empty() && answers_.front().time <= now_) {
+    const ScriptEvent e = answers_.front();
+    answers_.pop_front();
+    if (std::find(buttons.begin(), buttons.end(), e.a) != buttons.end()) {
+      answer = e.a;
+    } else {
+      host_->Log("input script line " + std::to_string(e.line) + ": \"answer " + AnswerName(e.a) +
+                 "\" is not a button of this message box; taking " + AnswerName(answer));
+    }
+  }
+  host_->Log(std::string("message box answered: ") + AnswerName(answer));
+  return answer;
+}
+
+std::optional<std::string> HeadlessBackend::ShowFileDialog(const FileDialogRequest& /*request*/) {
+  if (!dialogs_.empty() && dialogs_.front().time <= now_) {
+    const ScriptEvent e = dialogs_.front();
+    dialogs_.pop_front();
+    if (e.a == 1) {
+      host_->Log("file dialog answered: cancel");
+      return std::nullopt;
+    }
+    host_->Log("file dialog answered: " + e.text);
+    return e.text;
+  }
+  host_->Log("file dialog without a scripted answer: cancelled");
+  return std::nullopt;
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,107 @@
+// The headless back end: no window and no sound device. Time is a virtual
+// clock that starts at 0 and moves only when the program waits (BusyWait and
+// IdleUntil jump, an empty wait for input advances 1 ms), so scripted runs
+// are exact and fast. Input comes from the --input script at its virtual times.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backends/Backend.h"
+#include "platform/backends/headless/InputScript.h"
+
+namespace platform::detail {
+
+// Where a headless run delivers what its script asks for. The real host hands
+// input to the window system and writes files through System.h; tests record.
+class HeadlessHost {
+ public:
+  virtual ~HeadlessHost() = default;
+  virtual void Key(int vk, bool down) = 0;
+  virtual void MouseMove(int x, int y) = 0;
+  virtual void MouseButton(int button, bool down, int x, int y, bool doubleClick) = 0;
+  virtual void QuitRequest() = 0;  // "quit" and --until
+  virtual void PostQuit() = 0;     // the safety net for a run that does not end
+  virtual void HardStop() = 0;     // a run that ignored even that
+  virtual void Screenshot(const std::string& path) = 0;
+  virtual void Dump(const std::string& path) = 0;
+  virtual void Log(const std::string& line) = 0;
+};
+
+// The host of real runs: forwards to window/InputSink.h and System.h.
+std::unique_ptr<HeadlessHost> CreateSystemHeadlessHost();
+
+class HeadlessBackend : public Backend {
+ public:
+  // A run with an --input script or --until ends on its own; one that runs on
+  // this long past its end is stopped: WM_QUIT first, then a hard stop.
+  static constexpr uint32_t kOverrunMs = 60000;
+  static constexpr uint32_t kUnscriptedLimitMs = 10 * 60 * 1000;
+
+  // audio: the device to drive (nullptr: Start creates one through the factory).
+  HeadlessBackend(std::unique_ptr<HeadlessHost> host, std::unique_ptr<AudioDevice> audio = nullptr);
+  ~HeadlessBackend() override;
+
+  bool Start(const Options& options, std::string* error) override;
+  void Stop() override;
+  // Starts with a script given as text (Start reads options.inputScript).
+  bool StartWithScript(const Options& options, std::string_view script, std::string* error);
+
+  uint32_t Ticks() override { return now_; }
+  void BusyWait(uint32_t ms) override;
+  void IdleUntil(uint32_t ticks) override;
+  void PollInput() override;
+  void WaitForEvent(uint32_t timeoutMs) override;
+  void PresentDisplay() override { frameChanged_ = true; }
+
+  int ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption, unsigned type) override;
+  std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) override;
+
+  AudioDevice& Audio() override;
+  bool JoystickPresent() override { return joystickPresent_; }
+  bool ReadJoystick(JoystickState& state) override;
+  void SetFullscreen(bool fullscreen) override { fullscreen_ = fullscreen; }
+
+  // The stand-in back end of code that never called Initialize (unit tests)
+  // has no run to end: no safety net.
+  void DisableSafetyNet() { safetyNet_ = false; }
+
+  // For tests and logs.
+  bool FrameChanged() const { return frameChanged_; }
+  void ClearFrameChanged() { frameChanged_ = false; }
+  bool Fullscreen() const { return fullscreen_; }
+  // Virtual time of the next scripted event still to deliver (nullopt: none).
+  std::optional<uint32_t> NextEventTime() const;
+
+ private:
+  void AdvanceTo(uint32_t ticks);
+  void Deliver(const ScriptEvent& e);
+  void RequestQuit();
+
+  std::unique_ptr<HeadlessHost> host_;
+  std::unique_ptr<AudioDevice> audio_;
+  uint32_t now_ = 0;
+  std::vector<ScriptEvent> timeline_;  // input and actions, in time order
+  size_t next_ = 0;
+  std::deque<ScriptEvent> answers_;  // message box answers, in time order
+  std::deque<ScriptEvent> dialogs_;  // file dialog answers, in time order
+  std::optional<uint32_t> until_;
+  uint32_t NextStop() const;  // earliest time the clock must stop at
+
+  bool safetyNet_ = true;
+  std::optional<uint32_t> deadline_;   // safety net: WM_QUIT at this time
+  std::optional<uint32_t> hardStop_;   // and the hard stop at this one
+  bool overrunPosted_ = false;
+  bool hardStopped_ = false;
+  bool quitRequested_ = false;
+  bool joystickPresent_ = false;
+  JoystickState joystick_{};
+  bool frameChanged_ = false;
+  bool fullscreen_ = false;
+};
+
+}  // namespace platform::detail

@@ -1,0 +1,525 @@
+// The SDL back end.
+#include "platform/backends/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "platform/Display.h"
+#include "platform/Keys.h"
+#include "platform/Window.h"
+#include "platform/backends/sdl/SdlCursors.h"
+#include "platform/backends/sdl/SdlInput.h"
+#include "platform/window/InputSink.h"
+
+namespace platform {
+// The window system's answer to which cursor shows at a display point.
+Cursor CursorShapeAt(Point displayPoint);
+}  // namespace platform
+
+namespace platform::detail {
+
+namespace {
+
+// Frames are shown at most this often; a frame skipped by the limit is shown
+// as soon as the limit allows.
+constexpr uint32_t kPresentIntervalMs = 8;
+
+class SdlBackend : public Backend {
+ public:
+  ~SdlBackend() override { Stop(); }
+
+  bool Start(const Options& options, std::string* error) override;
+  void Stop() override;
+
+  uint32_t Ticks() override { return SDL_GetTicks(); }
+  void BusyWait(uint32_t ms) override;
+  void IdleUntil(uint32_t ticks) override;
+  void PollInput() override;
+  void WaitForEvent(uint32_t timeoutMs) override;
+  void PresentDisplay() override;
+
+  int ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption, unsigned type) override;
+  std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) override;
+
+  AudioDevice& Audio() override { return *audio_; }
+  bool JoystickPresent() override { return controller_ != nullptr || joystick_ != nullptr; }
+  bool ReadJoystick(JoystickState& state) override;
+  void SetFullscreen(bool fullscreen) override;
+
+  bool ReadPixels(std::vector<uint32_t>& pixels, int& width, int& height);
+
+ private:
+  void Present();
+  void Render();
+  void PresentIfDue();
+  // Milliseconds until a skipped frame may be shown (max when none waits).
+  uint32_t PresentWaitMs();
+  void Handle(const SDL_Event& e);
+  Point ToDisplay(int x, int y);
+  void UpdateCursor();
+  void OpenController(int deviceIndex);
+  void OpenJoystick(int deviceIndex);
+  void CloseControllers();
+  void OpenFirstController();
+  void ApplyWindowMode();
+
+  bool sdlStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<AudioDevice> audio_;
+  SdlCursors cursors_;
+  int scale_ = 1;
+  bool fullscreen_ = false;
+  bool shown_ = false;
+  uint32_t lastPresent_ = 0;
+  bool presentPending_ = false;
+  std::vector<uint32_t> frame_;
+  SDL_GameController* controller_ = nullptr;
+  SDL_Joystick* joystick_ = nullptr;  // a device without a controller mapping
+  SDL_JoystickID deviceId_ = -1;
+  Point mouse_{};
+  bool mouseInside_ = false;
+  // The key code each pressed key went down with, so that its release is
+  // reported with the same code (Ctrl let go before Pause, NumLock toggled).
+  std::array<int, SDL_NUM_SCANCODES> pressedAs_{};
+};
+
+SdlBackend* g_active = nullptr;
+
+bool SdlBackend::Start(const Options& options, std::string* error) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // A click that activates the window is also a click in the game, as on the
+  // system the games were made for.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    // The game runs without a controller rather than not at all.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+  }
+  sdlStarted_ = true;
+
+  SDL_Rect usable{0, 0, kDisplayWidth, kDisplayHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  scale_ = ChooseWindowScale(options.scale, usable.w, usable.h);
+  fullscreen_ = options.forceFullscreen;
+
+  // Hidden until the first frame, so that the window appears in the mode the
+  // game asks for, with a picture in it.
+  window_ = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kDisplayWidth * scale_, kDisplayHeight * scale_,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    Stop();
+    return false;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ != nullptr)
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kDisplayWidth, kDisplayHeight);
+  if (texture_ == nullptr) {
+    if (error) *error = std::string("cannot draw into the window: ") + SDL_GetError();
+    Stop();
+    return false;
+  }
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  // No text input: the game reads keys, and an input method must not grab them.
+  SDL_StopTextInput();
+  cursors_.Create(scale_);
+  OpenFirstController();
+  audio_ = CreateSdlAudioDevice(options);
+  lastPresent_ = SDL_GetTicks();
+  g_active = this;
+  return true;
+}
+
+void SdlBackend::Stop() {
+  if (g_active == this) g_active = nullptr;
+  audio_.reset();
+  CloseControllers();
+  cursors_.Destroy();
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  shown_ = false;
+  if (sdlStarted_) SDL_Quit();
+  sdlStarted_ = false;
+}
+
+// ---- presenting ---------------------------------------------------------------
+
+void SdlBackend::Render() {
+  GetDisplay().Compose(frame_);
+  if (frame_.size() >= static_cast<size_t>(kDisplayWidth) * kDisplayHeight)
+    SDL_UpdateTexture(texture_, nullptr, frame_.data(), kDisplayWidth * 4);
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+  const SDL_Rect box = LetterboxRect(w, h);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &box);
+}
+
+void SdlBackend::Present() {
+  if (texture_ == nullptr) return;
+  if (!shown_) {
+    shown_ = true;
+    ApplyWindowMode();
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+  Render();
+  SDL_RenderPresent(renderer_);
+  lastPresent_ = SDL_GetTicks();
+  presentPending_ = false;
+}
+
+void SdlBackend::PresentDisplay() {
+  if (shown_ && SDL_GetTicks() - lastPresent_ < kPresentIntervalMs) {
+    presentPending_ = true;
+    return;
+  }
+  Present();
+}
+
+uint32_t SdlBackend::PresentWaitMs() {
+  if (!presentPending_) return std::numeric_limits<uint32_t>::max();
+  const uint32_t since = SDL_GetTicks() - lastPresent_;
+  return since >= kPresentIntervalMs ? 0 : kPresentIntervalMs - since;
+}
+
+void SdlBackend::PresentIfDue() {
+  if (presentPending_ && PresentWaitMs() == 0) Present();
+}
+
+bool SdlBackend::ReadPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
+  if (texture_ == nullptr) return false;
+  if (!shown_) Present();
+  Render();
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
+  pixels.assign(static_cast<size_t>(width) * height, 0);
+  const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                       width * 4) == 0;
+  SDL_RenderPresent(renderer_);
+  lastPresent_ = SDL_GetTicks();
+  presentPending_ = false;
+  for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+  return ok;
+}
+
+void SdlBackend::ApplyWindowMode() {
+  if (fullscreen_) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, kDisplayWidth * scale_, kDisplayHeight * scale_);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+}
+
+void SdlBackend::SetFullscreen(bool fullscreen) {
+  if (fullscreen == fullscreen_) return;
+  fullscreen_ = fullscreen;
+  if (shown_) {
+    ApplyWindowMode();
+    Present();
+  }
+}
+
+// ---- waiting ------------------------------------------------------------------
+
+void SdlBackend::BusyWait(uint32_t ms) {
+  const uint32_t start = SDL_GetTicks();
+  for (;;) {
+    const uint32_t elapsed = SDL_GetTicks() - start;
+    if (elapsed >= ms) break;
+    SDL_Delay(std::min(ms - elapsed, std::max<uint32_t>(PresentWaitMs(), 1)));
+    PresentIfDue();
+  }
+}
+
+void SdlBackend::IdleUntil(uint32_t ticks) {
+  for (;;) {
+    const int32_t remaining = static_cast<int32_t>(ticks - SDL_GetTicks());
+    if (remaining <= 0) return;
+    const uint32_t wait = std::min<uint32_t>(static_cast<uint32_t>(remaining), std::max<uint32_t>(PresentWaitMs(), 1));
+    // Returns at once when an event waits; it stays in the queue for PollInput.
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(wait)) == 1) return;
+    PresentIfDue();
+  }
+}
+
+void SdlBackend::WaitForEvent(uint32_t timeoutMs) {
+  const uint32_t limit = std::min<uint32_t>(timeoutMs, std::numeric_limits<int>::max());
+  const uint32_t start = SDL_GetTicks();
+  for (;;) {
+    const uint32_t elapsed = SDL_GetTicks() - start;
+    if (elapsed >= limit && limit != 0) break;
+    const uint32_t wait = std::min(limit - std::min(limit, elapsed), std::max<uint32_t>(PresentWaitMs(), 1));
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(wait)) == 1) {
+      Handle(e);
+      PresentIfDue();
+      return;
+    }
+    PresentIfDue();
+    if (limit == 0) break;
+  }
+}
+
+void SdlBackend::PollInput() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e) == 1) Handle(e);
+  PresentIfDue();
+  UpdateCursor();
+}
+
+// ---- input --------------------------------------------------------------------
+
+Point SdlBackend::ToDisplay(int x, int y) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return WindowToDisplay(x, y, w, h);
+}
+
+void SdlBackend::UpdateCursor() {
+  if (!mouseInside_) return;
+  cursors_.Show(CursorShapeAt(mouse_));
+}
+
+void SdlBackend::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: InputCloseRequest(); break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const SDL_Scancode sc = e.key.keysym.scancode;
+      const bool down = e.type == SDL_KEYDOWN;
+      int vk = VirtualKeyFromSdl(e.key.keysym);
+      if (sc >= 0 && sc < SDL_NUM_SCANCODES) {
+        if (down) {
+          if (e.key.repeat != 0 && pressedAs_[sc] != 0) vk = pressedAs_[sc];
+          if (vk >= 0) pressedAs_[sc] = vk;
+        } else if (pressedAs_[sc] != 0) {
+          vk = pressedAs_[sc];
+          pressedAs_[sc] = 0;
+        }
+      }
+      if (vk >= 0) InputKey(vk, down, down && e.key.repeat != 0);
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      mouse_ = ToDisplay(e.motion.x, e.motion.y);
+      mouseInside_ = true;
+      InputMouseMove(mouse_.x, mouse_.y);
+      UpdateCursor();
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int button = -1;
+      if (e.button.button == SDL_BUTTON_LEFT) button = 0;
+      if (e.button.button == SDL_BUTTON_RIGHT) button = 1;
+      if (button < 0) break;
+      mouse_ = ToDisplay(e.button.x, e.button.y);
+      mouseInside_ = true;
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      InputMouseButton(button, down, mouse_.x, mouse_.y, down && button == 0 && e.button.clicks == 2);
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          pressedAs_.fill(0);
+          InputReleaseAllKeys();
+          break;
+        case SDL_WINDOWEVENT_LEAVE: mouseInside_ = false; break;
+        case SDL_WINDOWEVENT_ENTER: mouseInside_ = true; break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED: Present(); break;
+        default: break;
+      }
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The textures are gone with the device.
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   kDisplayWidth, kDisplayHeight);
+      if (texture_ != nullptr) {
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        Present();
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET: Present(); break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (controller_ == nullptr) OpenController(e.cdevice.which);
+      break;
+    case SDL_JOYDEVICEADDED:
+      if (controller_ == nullptr && joystick_ == nullptr && !SDL_IsGameController(e.jdevice.which))
+        OpenJoystick(e.jdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_JOYDEVICEREMOVED: {
+      const SDL_JoystickID id = e.type == SDL_CONTROLLERDEVICEREMOVED ? e.cdevice.which : e.jdevice.which;
+      if ((controller_ != nullptr || joystick_ != nullptr) && id == deviceId_) {
+        CloseControllers();
+        OpenFirstController();
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+// ---- controller ---------------------------------------------------------------
+
+void SdlBackend::OpenController(int deviceIndex) {
+  SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+  if (c == nullptr) return;
+  if (joystick_ != nullptr) CloseControllers();
+  controller_ = c;
+  deviceId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+}
+
+void SdlBackend::OpenJoystick(int deviceIndex) {
+  SDL_Joystick* j = SDL_JoystickOpen(deviceIndex);
+  if (j == nullptr) return;
+  joystick_ = j;
+  deviceId_ = SDL_JoystickInstanceID(j);
+}
+
+void SdlBackend::CloseControllers() {
+  if (controller_ != nullptr) SDL_GameControllerClose(controller_);
+  if (joystick_ != nullptr) SDL_JoystickClose(joystick_);
+  controller_ = nullptr;
+  joystick_ = nullptr;
+  deviceId_ = -1;
+}
+
+void SdlBackend::OpenFirstController() {
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) return;
+  const int count = SDL_NumJoysticks();
+  for (int i = 0; i < count && controller_ == nullptr; ++i)
+    if (SDL_IsGameController(i)) OpenController(i);
+  for (int i = 0; i < count && controller_ == nullptr && joystick_ == nullptr; ++i) OpenJoystick(i);
+}
+
+bool SdlBackend::ReadJoystick(JoystickState& state) {
+  if (controller_ != nullptr) {
+    if (!SDL_GameControllerGetAttached(controller_)) return false;
+    ControllerReading r;
+    r.leftX = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX);
+    r.leftY = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY);
+    r.up = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0;
+    r.down = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_DOWN) != 0;
+    r.left = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0;
+    r.right = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0;
+    r.a = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_A) != 0;
+    r.b = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_B) != 0;
+    r.x = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_X) != 0;
+    r.y = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_Y) != 0;
+    state = JoystickFromController(r);
+    return true;
+  }
+  if (joystick_ != nullptr) {
+    if (!SDL_JoystickGetAttached(joystick_)) return false;
+    // A plain joystick: the first two axes or the first hat, buttons as numbered.
+    ControllerReading r;
+    if (SDL_JoystickNumAxes(joystick_) >= 2) {
+      r.leftX = SDL_JoystickGetAxis(joystick_, 0);
+      r.leftY = SDL_JoystickGetAxis(joystick_, 1);
+    }
+    if (SDL_JoystickNumHats(joystick_) >= 1) {
+      const Uint8 hat = SDL_JoystickGetHat(joystick_, 0);
+      r.up = (hat & SDL_HAT_UP) != 0;
+      r.down = (hat & SDL_HAT_DOWN) != 0;
+      r.left = (hat & SDL_HAT_LEFT) != 0;
+      r.right = (hat & SDL_HAT_RIGHT) != 0;
+    }
+    state = JoystickFromController(r);
+    const int buttons = std::min(SDL_JoystickNumButtons(joystick_), 32);
+    for (int i = 0; i < buttons; ++i)
+      if (SDL_JoystickGetButton(joystick_, i)) state.buttons |= 1u << i;
+    return true;
+  }
+  return false;
+}
+
+// ---- dialogs ------------------------------------------------------------------
+
+int SdlBackend::ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption, unsigned type) {
+  struct Choice {
+    int id;
+    const char* label;  // UTF-8
+  };
+  // Japanese button labels, as the games' own system showed them.
+  static constexpr Choice kOk{1, "OK"}, kCancel{2, "\xe3\x82\xad\xe3\x83\xa3\xe3\x83\xb3\xe3\x82\xbb\xe3\x83\xab"},
+      kYes{6, "\xe3\x81\xaf\xe3\x81\x84"}, kNo{7, "\xe3\x81\x84\xe3\x81\x84\xe3\x81\x88"},
+      kRetry{4, "\xe5\x86\x8d\xe8\xa9\xa6\xe8\xa1\x8c"};  // キャンセル, はい, いいえ, 再試行
+  std::vector<Choice> choices;
+  switch (type & 0xF) {
+    case MB_OKCANCEL: choices = {kOk, kCancel}; break;
+    case MB_YESNO: choices = {kYes, kNo}; break;
+    case MB_RETRYCANCEL: choices = {kRetry, kCancel}; break;
+    case 0x3: choices = {kYes, kNo, kCancel}; break;
+    default: choices = {kOk}; break;
+  }
+  std::vector<SDL_MessageBoxButtonData> buttons;
+  for (size_t i = 0; i < choices.size(); ++i) {
+    Uint32 flags = 0;
+    if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (i + 1 == choices.size()) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    buttons.push_back({flags, choices[i].id, choices[i].label});
+  }
+  Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+  const unsigned icon = type & 0xF0;
+  if (icon == MB_ICONSTOP) flags = SDL_MESSAGEBOX_ERROR;
+  if (icon == MB_ICONEXCLAMATION) flags = SDL_MESSAGEBOX_WARNING;
+#if SDL_VERSION_ATLEAST(2, 0, 12)
+  flags |= SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+#endif
+  SDL_MessageBoxData data{};
+  data.flags = flags;
+  data.window = shown_ ? window_ : nullptr;
+  data.title = utf8Caption.c_str();
+  data.message = utf8Text.c_str();
+  data.numbuttons = static_cast<int>(buttons.size());
+  data.buttons = buttons.data();
+  int chosen = -1;
+  if (SDL_ShowMessageBox(&data, &chosen) != 0) {
+    Log(std::string("kivora: cannot show a message box (") + SDL_GetError() + "); taking its first button");
+    return choices.front().id;
+  }
+  // Closed without a button: the box's cancelling answer.
+  if (chosen < 0) return choices.back().id;
+  return chosen;
+}
+
+std::optional<std::string> SdlBackend::ShowFileDialog(const FileDialogRequest& request) {
+  Log("kivora: file dialogs are not available yet; \"" + request.pattern + "\" dialog cancelled");
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+bool ReadSdlWindowPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
+  if (g_active == nullptr) return false;
+  return g_active->ReadPixels(pixels, width, height);
+}
+
+}  // namespace platform::detail
