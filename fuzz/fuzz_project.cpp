@@ -1,0 +1,21 @@
+// Project files: any bytes must parse without a fault, and a file whose fixed
+// part is complete must be written back byte for byte.
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "game/data/ProjectFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::span<const uint8_t> bytes(data, size);
+  data::ProjectFile project;
+  if (!data::ReadProjectFile(bytes, project)) return 0;
+  for (uint32_t n = 0; n < data::kMapCount; ++n) {
+    const data::MapRecord& m = project.Map(n);
+    if (!m.IsArea() && m.cells.size() != size_t{m.width} * m.height) std::abort();
+    (void)m.TileAt(m.width - 1, m.height - 1);
+  }
+  data::Bytes written = data::WriteProjectFile(project);
+  if (written.size() != size || !std::equal(written.begin(), written.end(), data)) std::abort();
+  return 0;
+}
