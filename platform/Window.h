@@ -98,6 +98,10 @@ class Window {
   // Client pixels (empty for WS_PICTURE windows).
   Canvas& GetCanvas() { return canvas_; }
   const Canvas& GetCanvas() const { return canvas_; }
+  // Call after drawing into the canvas outside OnPaint (a cursor moved by a
+  // key handler) so the display shows it; handlers that run from a dispatched
+  // message need not, dispatch does it for them.
+  void CanvasChanged();
 
   // The message handler. Override and call DefWindowProc for what is not handled.
   virtual intptr_t WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam);
@@ -116,7 +120,10 @@ class Window {
 
  private:
   friend class WindowManager;
+  Rect FrameInsets() const;  // frame widths: left, top, right, bottom
   bool created_ = false;
+  bool destroying_ = false;
+  Rect paintRect_{};  // the region a running WM_PAINT was asked to paint
   Window* parent_ = nullptr;
   std::vector<Window*> children_;
   uint32_t style_ = 0;
@@ -145,6 +152,9 @@ class Button : public Window {
 
 // The root window, nullptr before one is created.
 Window* RootWindow();
+// The mouse cursor to show at a display point: the capture window's, else the
+// one of the window under the point; Arrow over nothing.
+Cursor CursorShapeAt(Point displayPoint);
 Window* FocusWindow();
 Window* CaptureWindow();
 void ReleaseCapture();

@@ -19,4 +19,10 @@ void InputCloseRequest();
 // Forgets every held key (focus lost).
 void InputReleaseAllKeys();
 
+// Called by the window system after a paint or any change of what the
+// display shows (windows created, moved, shown, hidden, destroyed; the
+// primary picture or the palette changed). The back end re-presents,
+// throttled as it likes. Implemented next to CurrentBackendObject().
+void NotifyDisplayChanged();
+
 }  // namespace platform::detail

@@ -1,0 +1,210 @@
+// Fonts: FreeType rendering of the configured Japanese gothic, sized and
+// emboldened the way GDI treats a LOGFONT, with a glyph cache; a box-drawing
+// fallback when no font file can be used.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/Cp932.h"
+#include "platform/text/FontFile.h"
+#include "platform/text/RasterFont.h"
+
+namespace platform {
+
+namespace text {
+
+int RasterFont::CharWidth(std::string_view ch) const {
+  if (ch.empty()) return 0;
+  if (ch.size() == 1 && static_cast<uint8_t>(ch[0]) < 0x20) return 0;
+  return GlyphFor(CodePointOf(ch)).advance;
+}
+
+int RasterFont::MeasureWidth(std::string_view cp932) const {
+  int w = 0;
+  for (size_t i = 0; i < cp932.size();) {
+    const size_t n = Cp932CharLength(cp932, i);
+    w += CharWidth(cp932.substr(i, n));
+    i += n;
+  }
+  return w;
+}
+
+namespace {
+
+FT_Library Library() {
+  static FT_Library library = [] {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+    return lib;
+  }();
+  return library;
+}
+
+// Em size in pixels for a LOGFONT height: negative is the character height
+// (the em), positive the cell height (ascent + descent), 0 a default.
+int EmPixels(int height, double cellPerEm) {
+  if (height < 0) return -height;
+  if (height == 0) return 12;
+  return std::max(1, static_cast<int>(std::lround(height / cellPerEm)));
+}
+
+class FreeTypeFont final : public text::RasterFont {
+ public:
+  static std::shared_ptr<FreeTypeFont> Open(const std::string& path, const FontSpec& spec) {
+    FT_Library lib = Library();
+    if (lib == nullptr || path.empty()) return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) return nullptr;
+    if (!FT_IS_SCALABLE(face)) {
+      FT_Done_Face(face);
+      return nullptr;
+    }
+    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    return std::shared_ptr<FreeTypeFont>(new FreeTypeFont(face, path, spec));
+  }
+
+  ~FreeTypeFont() override { FT_Done_Face(face_); }
+
+  int Height() const override { return ascent_ + descent_; }
+  int Ascent() const override { return ascent_; }
+  int MaxCharWidth() const override { return maxWidth_; }
+  int AveCharWidth() const override { return aveWidth_; }
+  std::string FilePath() const override { return path_; }
+
+  const text::Glyph& GlyphFor(uint32_t cp) const override {
+    std::lock_guard lock(mutex_);
+    auto it = cache_.find(cp);
+    if (it != cache_.end()) return it->second;
+    return cache_.emplace(cp, Render(cp)).first->second;
+  }
+
+ private:
+  FreeTypeFont(FT_Face face, std::string path, const FontSpec& spec) : face_(face), path_(std::move(path)) {
+    bold_ = spec.weight >= 700;
+    // GDI's metrics come from the OS/2 table's Windows ascent and descent.
+    double winAscent = face->ascender, winDescent = -face->descender;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->usWinAscent > 0) {
+      winAscent = os2->usWinAscent;
+      winDescent = os2->usWinDescent;
+    }
+    const double units = face->units_per_EM ? face->units_per_EM : 1000;
+    em_ = EmPixels(spec.height, (winAscent + winDescent) / units);
+    FT_Set_Pixel_Sizes(face_, 0, em_);
+    ascent_ = static_cast<int>(std::ceil(winAscent * em_ / units - 0.01));
+    descent_ = static_cast<int>(std::ceil(winDescent * em_ / units - 0.01));
+    if (ascent_ + descent_ <= 0) ascent_ = em_;
+    // The widest character: the widest of the ASCII set, the half-width kana
+    // and the full-width forms (all a Japanese game writes).
+    maxWidth_ = 0;
+    for (uint32_t cp = 0x20; cp < 0x7F; ++cp) maxWidth_ = std::max(maxWidth_, GlyphFor(cp).advance);
+    for (uint32_t cp : {0xFF71u, 0xFF9Eu, 0x3042u, 0x56FDu, 0xFF37u, 0x2015u, 0x3000u, 0x25A0u})
+      maxWidth_ = std::max(maxWidth_, GlyphFor(cp).advance);
+    aveWidth_ = GlyphFor('x').advance;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->xAvgCharWidth > 0)
+      aveWidth_ = static_cast<int>(std::lround(os2->xAvgCharWidth * em_ / units)) + (bold_ ? 1 : 0);
+  }
+
+  text::Glyph Render(uint32_t cp) const {
+    text::Glyph g;
+    const FT_UInt index = FT_Get_Char_Index(face_, cp);
+    if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
+    FT_GlyphSlot slot = face_->glyph;
+    int extra = 0;
+    if (bold_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      // GDI's synthetic bold: strokes one pixel wider, advance one pixel more.
+      FT_Outline_Embolden(&slot->outline, 64);
+      extra = 1;
+    }
+    g.advance = static_cast<int>((slot->advance.x + 32) >> 6) + extra;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+    const FT_Bitmap& bm = slot->bitmap;
+    g.width = static_cast<int>(bm.width);
+    g.height = static_cast<int>(bm.rows);
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.coverage.resize(static_cast<size_t>(g.width) * g.height);
+    for (int y = 0; y < g.height; ++y) {
+      const uint8_t* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+      std::copy_n(row, g.width, g.coverage.begin() + static_cast<ptrdiff_t>(y) * g.width);
+    }
+    return g;
+  }
+
+  FT_Face face_;
+  std::string path_;
+  bool bold_ = false;
+  int em_ = 16;
+  int ascent_ = 0;
+  int descent_ = 0;
+  int maxWidth_ = 0;
+  int aveWidth_ = 0;
+  mutable std::mutex mutex_;
+  mutable std::unordered_map<uint32_t, text::Glyph> cache_;
+};
+
+// Without any font file: hollow boxes, half an em wide for single-byte
+// characters and a full em for the others, so layout still works.
+class BoxFont final : public text::RasterFont {
+ public:
+  explicit BoxFont(const FontSpec& spec) : em_(EmPixels(spec.height, 1.0)) {}
+  int Height() const override { return em_; }
+  int Ascent() const override { return em_ - em_ / 8; }
+  int MaxCharWidth() const override { return em_; }
+  int AveCharWidth() const override { return em_ / 2; }
+  std::string FilePath() const override { return {}; }
+
+  const text::Glyph& GlyphFor(uint32_t cp) const override {
+    std::lock_guard lock(mutex_);
+    const bool wide = cp >= 0x2000 && !(cp >= 0xFF61 && cp <= 0xFF9F);
+    const int advance = wide ? em_ : std::max(1, em_ / 2);
+    if (cp == ' ' || cp == 0x3000) {
+      text::Glyph& blank = wide ? wideBlank_ : narrowBlank_;
+      blank.advance = advance;
+      return blank;
+    }
+    text::Glyph& g = wide ? wide_ : narrow_;
+    if (g.advance == 0) {
+      g.advance = advance;
+      g.width = std::max(1, advance - 1);
+      g.height = std::max(1, em_ - 2);
+      g.left = 0;
+      g.top = Ascent() - 1;
+      g.coverage.assign(static_cast<size_t>(g.width) * g.height, 0);
+      for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+          if (x == 0 || y == 0 || x == g.width - 1 || y == g.height - 1) g.coverage[y * g.width + x] = 255;
+    }
+    return g;
+  }
+
+ private:
+  int em_;
+  mutable std::mutex mutex_;
+  mutable text::Glyph narrow_, wide_, narrowBlank_, wideBlank_;
+};
+
+}  // namespace
+
+}  // namespace text
+
+std::shared_ptr<Font> Font::Create(const FontSpec& spec) {
+  // One object per size and weight: every window asks for the same font, and
+  // the glyph cache is then shared by all of them.
+  static std::mutex mutex;
+  static std::map<std::pair<int, bool>, std::shared_ptr<Font>> fonts;
+  std::lock_guard lock(mutex);
+  const auto key = std::make_pair(spec.height, spec.weight >= 700);
+  if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+  std::shared_ptr<Font> font = text::FreeTypeFont::Open(text::FontFilePath(), spec);
+  if (!font) font = std::make_shared<text::BoxFont>(spec);
+  fonts.emplace(key, font);
+  return font;
+}
+
+}  // namespace platform

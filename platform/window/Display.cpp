@@ -1,0 +1,143 @@
+// The virtual display and its composition: the 8-bit primary picture through
+// the hardware palette, with the true-colour windows on top in z-order.
+#include "platform/Display.h"
+
+#include "platform/System.h"
+#include "platform/Window.h"
+#include "platform/window/InputSink.h"
+
+namespace platform {
+
+Display::Display() : primary_(kDisplayWidth, kDisplayHeight) {}
+
+void Display::SetPalette(int first, int count, const PaletteEntry* entries) {
+  if (entries == nullptr || first < 0 || count <= 0 || first >= 256) return;
+  count = std::min(count, 256 - first);
+  std::copy(entries, entries + count, palette_.begin() + first);
+  // New colours change every pixel that uses them, wherever it is.
+  MarkAllDirty();
+}
+
+void Display::MarkDirty(const Rect& rect) {
+  const Rect r = rect.Intersect({0, 0, kDisplayWidth, kDisplayHeight});
+  if (r.Empty()) return;
+  dirty_ = dirty_.Union(r);
+  detail::NotifyDisplayChanged();
+}
+
+void Display::WaitVerticalBlank() {
+  // The blank starts every 1000/60 ms; wait for the start of the next one.
+  const uint32_t now = Ticks();
+  const uint64_t frame = static_cast<uint64_t>(now) * 60 / 1000 + 1;
+  const uint64_t start = (frame * 1000 + 59) / 60;
+  const uint32_t wait = static_cast<uint32_t>(start - now);
+  if (wait > 0) BusyWait(wait);
+}
+
+namespace {
+
+constexpr int W = kDisplayWidth;
+constexpr int H = kDisplayHeight;
+
+struct Composer {
+  std::vector<uint32_t>& out;
+  const Surface& primary;
+  uint32_t lut[256];
+  Rect painted{};  // bounds of the window pixels drawn so far
+
+  void FillRect(Rect r, const Rect& clip, Rgb c) {
+    r = r.Intersect(clip);
+    const uint32_t v = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+    for (int y = r.top; y < r.bottom; ++y) std::fill(&out[y * W + r.left], &out[y * W + r.right], v);
+  }
+
+  void Picture(const Rect& r) {
+    for (int y = r.top; y < r.bottom; ++y) {
+      const uint8_t* s = primary.Row(y);
+      uint32_t* d = &out[static_cast<size_t>(y) * W];
+      for (int x = r.left; x < r.right; ++x) d[x] = lut[s[x]];
+    }
+  }
+
+  // One ring of a frame: light on the top and left edges, dark on the others.
+  void Ring(const Rect& r, const Rect& clip, Rgb light, Rgb dark) {
+    if (r.Empty()) return;
+    FillRect({r.left, r.top, r.right - 1, r.top + 1}, clip, light);
+    FillRect({r.left, r.top, r.left + 1, r.bottom - 1}, clip, light);
+    FillRect({r.left, r.bottom - 1, r.right, r.bottom}, clip, dark);
+    FillRect({r.right - 1, r.top, r.right, r.bottom}, clip, dark);
+  }
+
+  void Frame(const Window& w, const Rect& outer, const Rect& clip) {
+    const uint32_t style = w.Style();
+    if (style & WS_DLGFRAME) {
+      // The raised dialog frame of the classic desktop, three pixels wide.
+      Ring(outer, clip, GetSysColor(SysColor::ButtonFace), GetSysColor(SysColor::WindowFrame));
+      const Rect r1{outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1};
+      Ring(r1, clip, GetSysColor(SysColor::ButtonHighlight), GetSysColor(SysColor::ButtonShadow));
+      const Rect r2{r1.left + 1, r1.top + 1, r1.right - 1, r1.bottom - 1};
+      Ring(r2, clip, GetSysColor(SysColor::ButtonFace), GetSysColor(SysColor::ButtonFace));
+    } else if (style & WS_BORDER) {
+      const Rgb black = GetSysColor(SysColor::WindowFrame);
+      Ring(outer, clip, black, black);
+    }
+  }
+
+  void CanvasPixels(const Canvas& canvas, const Rect& client, const Rect& clip) {
+    Rect area = client.Intersect(clip).Intersect(Rect::FromSize(client.left, client.top, canvas.Width(), canvas.Height()));
+    if (area.Empty()) return;
+    painted = painted.Union(area);
+    const int n = area.Width();
+    for (int y = area.top; y < area.bottom; ++y) {
+      const CanvasPixel* s = canvas.Row(y - client.top) + (area.left - client.left);
+      uint32_t* d = &out[static_cast<size_t>(y) * W + area.left];
+      for (int x = 0; x < n; ++x) {
+        const CanvasPixel p = s[x];
+        const uint32_t kind = p >> 24;
+        if (kind == 0xFF) d[x] = p & 0xFFFFFFu;
+        else if (kind == 0x01) d[x] = lut[p & 0xFF];
+        // anything else is transparent
+      }
+    }
+  }
+
+  void Compose(const Window& w, const Point parentOrigin, const Rect& clip) {
+    if (!w.IsCreated() || (w.Style() & WS_VISIBLE) == 0) return;
+    const Rect outer = w.WindowRect().Offset(parentOrigin.x, parentOrigin.y);
+    if (outer.Intersect(clip).Empty()) return;  // nothing of it or its children shows
+    const Point origin = w.ClientOrigin();
+    const Rect client = w.ClientRect().Offset(origin.x, origin.y);
+    if (w.Style() & WS_PICTURE) {
+      // The picture shows through: it covers window pixels drawn below.
+      const Rect again = outer.Intersect(clip).Intersect(painted);
+      if (!again.Empty()) Picture(again);
+    } else {
+      Frame(w, outer, clip);
+      CanvasPixels(w.GetCanvas(), client, clip);
+    }
+    const Rect inner = client.Intersect(clip);
+    if (inner.Empty()) return;
+    for (const Window* c : w.Children()) Compose(*c, origin, inner);
+  }
+};
+
+}  // namespace
+
+void Display::Compose(std::vector<uint32_t>& out) const {
+  out.resize(static_cast<size_t>(W) * H);
+  Composer c{out, primary_, {}};
+  for (int i = 0; i < 256; ++i)
+    c.lut[i] = (uint32_t(palette_[i].r) << 16) | (uint32_t(palette_[i].g) << 8) | palette_[i].b;
+  c.Picture({0, 0, W, H});
+  const Window* root = RootWindow();
+  if (root == nullptr || !root->IsCreated() || (root->Style() & WS_VISIBLE) == 0) return;
+  const Rect display{0, 0, W, H};
+  for (const Window* child : root->Children()) c.Compose(*child, {0, 0}, display);
+}
+
+Display& GetDisplay() {
+  static Display* display = new Display;  // lives as long as the program
+  return *display;
+}
+
+}  // namespace platform
