@@ -1,6 +1,6 @@
 #include "game/ui/ToolkitWindow.h"
 
-#include "game/ui/WindowBackdrop.h"
+#include "game/graphics/Backdrop.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Display.h"
 #include "platform/Keys.h"
@@ -87,7 +87,7 @@ void ToolkitWindow::TakeBackdrop() {
   const Rect rect = WindowRect();
   const platform::Point origin =
       Parent() ? Parent()->ClientToDisplay({rect.left, rect.top}) : platform::Point{rect.left, rect.top};
-  backdrop_ = MakeBackdrop(display.Primary(), display.HardwarePalette(), origin.x, origin.y,
+  backdrop_ = graphics::DarkenedBackdrop(display.Primary(), display.HardwarePalette(), origin.x, origin.y,
                            rect.Width(), rect.Height(), slot_);
 }
 
