@@ -1,0 +1,325 @@
+// The portable mixer: sound buffers converted to float once, mixed with
+// linear-interpolation resampling at their playback frequency, plus the two
+// line streams through their volume stages.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/audio/AudioEngine.h"
+
+namespace platform {
+namespace detail {
+
+// One buffer's data and play state. Everything but the data is guarded by the
+// device lock: the window thread changes it, the audio thread mixes it.
+struct Voice {
+  std::vector<float> samples;  // interleaved, `channels` per frame
+  int channels = 1;
+  uint32_t frames = 0;
+  uint32_t recordedRate = 0;
+  uint32_t blockAlign = 1;
+  uint32_t sizeBytes = 0;
+
+  bool playing = false;
+  bool looping = false;
+  bool queued = false;    // in the mixer's list
+  uint64_t position = 0;  // frames, 32.32 fixed point
+  int32_t volume = 0;
+  int32_t pan = 0;
+  uint32_t frequency = 0;  // 0 = recorded rate
+};
+
+namespace {
+
+float DecibelGain(int32_t hundredths) {
+  if (hundredths <= kVolumeMin) return 0.0f;
+  return static_cast<float>(std::pow(10.0, hundredths / 2000.0));
+}
+
+class Mixer : public AudioSource {
+ public:
+  void Render(float* out, int frames) override;
+
+  void Queue(const std::shared_ptr<Voice>& v) {
+    if (!v->queued) {
+      v->queued = true;
+      voices_.push_back(v);
+    }
+  }
+  void Unqueue(Voice* v) {
+    if (!v->queued) return;
+    v->queued = false;
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
+                                 [v](const std::shared_ptr<Voice>& p) { return p.get() == v; }),
+                  voices_.end());
+  }
+
+  AudioDevice* device = nullptr;
+  LineStream* streams[2] = {nullptr, nullptr};
+  uint32_t lineLeft[2] = {kLineVolumeMax, kLineVolumeMax};
+  uint32_t lineRight[2] = {kLineVolumeMax, kLineVolumeMax};
+
+ private:
+  void MixVoice(Voice& v, float* out, int frames, int rate);
+  std::vector<std::shared_ptr<Voice>> voices_;
+  std::vector<float> scratch_;
+};
+
+Mixer& TheMixer() {
+  static Mixer* mixer = new Mixer;  // lives for the whole run: the audio thread may still pull
+  return *mixer;
+}
+
+void Mixer::MixVoice(Voice& v, float* out, int frames, int rate) {
+  const uint32_t freq = v.frequency ? v.frequency : v.recordedRate;
+  const uint64_t step = (static_cast<uint64_t>(freq) << 32) / static_cast<uint64_t>(rate);
+  const float gain = DecibelGain(v.volume);
+  const float gl = gain * (v.pan > 0 ? DecibelGain(-v.pan) : 1.0f);
+  const float gr = gain * (v.pan < 0 ? DecibelGain(v.pan) : 1.0f);
+  const float* s = v.samples.data();
+  const int ch = v.channels;
+  for (int i = 0; i < frames; ++i) {
+    uint64_t idx = v.position >> 32;
+    if (idx >= v.frames) {
+      if (v.looping && v.frames > 0) {
+        v.position -= static_cast<uint64_t>(v.frames) << 32;
+        idx = v.position >> 32;
+      } else {
+        // A buffer that played out stops with its cursor back at the start.
+        v.playing = false;
+        v.position = 0;
+        return;
+      }
+    }
+    const float frac = static_cast<float>(v.position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+    uint64_t next = idx + 1;
+    if (next >= v.frames) next = v.looping ? 0 : idx;
+    const float* a = s + idx * ch;
+    const float* b = s + next * ch;
+    const float l = a[0] + (b[0] - a[0]) * frac;
+    const float r = ch == 2 ? a[1] + (b[1] - a[1]) * frac : l;
+    out[2 * i] += l * gl;
+    out[2 * i + 1] += r * gr;
+    v.position += step;
+  }
+  if ((v.position >> 32) >= v.frames && !v.looping) {
+    v.playing = false;
+    v.position = 0;
+  }
+}
+
+void Mixer::Render(float* out, int frames) {
+  std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
+  const int rate = device ? device->SampleRate() : 44100;
+  for (size_t k = 0; k < voices_.size();) {
+    Voice& v = *voices_[k];
+    if (v.playing) MixVoice(v, out, frames, rate);
+    if (!v.playing) {
+      v.queued = false;
+      voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(k));
+    } else {
+      ++k;
+    }
+  }
+  scratch_.resize(2 * static_cast<size_t>(frames));
+  for (int line = 0; line < 2; ++line) {
+    if (!streams[line]) continue;
+    streams[line]->Render(scratch_.data(), frames);
+    const float gl = static_cast<float>(lineLeft[line]) / kLineVolumeMax;
+    const float gr = static_cast<float>(lineRight[line]) / kLineVolumeMax;
+    for (int i = 0; i < frames; ++i) {
+      out[2 * i] += scratch_[2 * i] * gl;
+      out[2 * i + 1] += scratch_[2 * i + 1] * gr;
+    }
+  }
+}
+
+int LineIndex(MixerLine line) {
+  switch (line) {
+    case MixerLine::Synthesizer: return 0;
+    case MixerLine::CompactDisc: return 1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void AttachAudioDevice(AudioDevice* device) {
+  Mixer& m = TheMixer();
+  if (m.device && m.device != device) DetachAudioDevice(m.device);
+  m.device = device;
+  if (device) device->SetSource(&m);
+}
+
+void DetachAudioDevice(AudioDevice* device) {
+  Mixer& m = TheMixer();
+  if (!device || m.device != device) return;
+  device->SetSource(nullptr);
+  m.device = nullptr;
+}
+
+AudioDevice* AttachedAudioDevice() { return TheMixer().device; }
+
+int AudioSampleRate() {
+  AudioDevice* d = TheMixer().device;
+  return d ? d->SampleRate() : 44100;
+}
+
+AudioLock::AudioLock() : device_(TheMixer().device) {
+  if (device_) device_->Lock();
+}
+AudioLock::~AudioLock() {
+  if (device_) device_->Unlock();
+}
+
+void SetLineStream(MixerLine line, LineStream* stream) {
+  const int i = LineIndex(line);
+  if (i < 0) return;
+  AudioLock lock;
+  TheMixer().streams[i] = stream;
+}
+
+AudioSource& MixerSource() { return TheMixer(); }
+
+}  // namespace detail
+
+// ---- SoundBuffer -------------------------------------------------------------
+
+std::unique_ptr<SoundBuffer> SoundBuffer::Create(const WaveFormat& f, const uint8_t* data,
+                                                 size_t size, std::string* error) {
+  auto fail = [&](const char* why) -> std::unique_ptr<SoundBuffer> {
+    if (error) *error = why;
+    return nullptr;
+  };
+  if (!detail::AttachedAudioDevice()) return fail("no audio device");
+  if (f.formatTag != kWaveFormatPcm) return fail("not PCM sample data");
+  if (f.channels != 1 && f.channels != 2) return fail("only mono and stereo are played");
+  if (f.bitsPerSample != 8 && f.bitsPerSample != 16) return fail("only 8- and 16-bit samples are played");
+  if (f.samplesPerSec < kFrequencyMin || f.samplesPerSec > kFrequencyMax)
+    return fail("sample rate out of range");
+  const uint32_t bytesPerSample = f.bitsPerSample / 8u;
+  if (f.blockAlign != f.channels * bytesPerSample) return fail("block alignment does not match the format");
+  if (size > 0xFFFFFFFFu) return fail("sample data too large");
+
+  auto v = std::make_shared<detail::Voice>();
+  v->channels = f.channels;
+  v->blockAlign = f.blockAlign;
+  v->recordedRate = f.samplesPerSec;
+  v->sizeBytes = static_cast<uint32_t>(size);
+  v->frames = static_cast<uint32_t>(size / f.blockAlign);  // a partial last frame is not played
+  const size_t count = static_cast<size_t>(v->frames) * f.channels;
+  v->samples.resize(count);
+  if (bytesPerSample == 1) {
+    for (size_t i = 0; i < count; ++i) v->samples[i] = (static_cast<int>(data[i]) - 128) / 128.0f;
+  } else {
+    for (size_t i = 0; i < count; ++i) {
+      const int16_t s = static_cast<int16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+      v->samples[i] = s / 32768.0f;
+    }
+  }
+  return std::unique_ptr<SoundBuffer>(new SoundBuffer(std::move(v)));
+}
+
+SoundBuffer::SoundBuffer(std::shared_ptr<detail::Voice> voice) : voice_(std::move(voice)) {}
+
+SoundBuffer::~SoundBuffer() {
+  detail::AudioLock lock;
+  voice_->playing = false;
+  detail::TheMixer().Unqueue(voice_.get());
+}
+
+bool SoundBuffer::Play(bool loop) {
+  if (!detail::AttachedAudioDevice()) return false;
+  detail::AudioLock lock;
+  voice_->looping = loop;
+  if (voice_->frames == 0) return true;  // nothing to hear: it has ended at once
+  voice_->playing = true;
+  detail::TheMixer().Queue(voice_);
+  return true;
+}
+
+bool SoundBuffer::Stop() {
+  detail::AudioLock lock;
+  voice_->playing = false;
+  detail::TheMixer().Unqueue(voice_.get());
+  return true;
+}
+
+bool SoundBuffer::IsPlaying() const {
+  detail::AudioLock lock;
+  return voice_->playing;
+}
+
+uint32_t SoundBuffer::Position() const {
+  detail::AudioLock lock;
+  const uint64_t frame = std::min<uint64_t>(voice_->position >> 32, voice_->frames);
+  return static_cast<uint32_t>(frame * voice_->blockAlign);
+}
+
+bool SoundBuffer::SetPosition(uint32_t byteOffset) {
+  if (byteOffset > voice_->sizeBytes) return false;
+  detail::AudioLock lock;
+  voice_->position = static_cast<uint64_t>(byteOffset / voice_->blockAlign) << 32;
+  return true;
+}
+
+uint32_t SoundBuffer::SizeBytes() const { return voice_->sizeBytes; }
+
+bool SoundBuffer::SetVolume(int32_t volume) {
+  if (volume < kVolumeMin || volume > kVolumeMax) return false;
+  detail::AudioLock lock;
+  voice_->volume = volume;
+  return true;
+}
+
+bool SoundBuffer::SetPan(int32_t pan) {
+  if (pan < kPanLeft || pan > kPanRight) return false;
+  detail::AudioLock lock;
+  voice_->pan = pan;
+  return true;
+}
+
+bool SoundBuffer::SetFrequency(uint32_t hz) {
+  if (hz != kFrequencyOriginal && (hz < kFrequencyMin || hz > kFrequencyMax)) return false;
+  detail::AudioLock lock;
+  voice_->frequency = hz;
+  return true;
+}
+
+int32_t SoundBuffer::Volume() const {
+  detail::AudioLock lock;
+  return voice_->volume;
+}
+int32_t SoundBuffer::Pan() const {
+  detail::AudioLock lock;
+  return voice_->pan;
+}
+uint32_t SoundBuffer::Frequency() const {
+  detail::AudioLock lock;
+  return voice_->frequency ? voice_->frequency : voice_->recordedRate;
+}
+
+bool AudioAvailable() { return detail::AttachedAudioDevice() != nullptr; }
+
+bool GetLineVolume(MixerLine line, uint32_t& left, uint32_t& right) {
+  const int i = detail::LineIndex(line);
+  if (i < 0) return false;
+  detail::AudioLock lock;
+  left = detail::TheMixer().lineLeft[i];
+  right = detail::TheMixer().lineRight[i];
+  return true;
+}
+
+bool SetLineVolume(MixerLine line, uint32_t left, uint32_t right) {
+  const int i = detail::LineIndex(line);
+  if (i < 0 || left > kLineVolumeMax || right > kLineVolumeMax) return false;
+  detail::AudioLock lock;
+  detail::TheMixer().lineLeft[i] = left;
+  detail::TheMixer().lineRight[i] = right;
+  return true;
+}
+
+}  // namespace platform

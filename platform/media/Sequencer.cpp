@@ -1,0 +1,262 @@
+// The MIDI sequencer device: FluidSynth with a General MIDI SoundFont,
+// rendered inside our audio callback. FluidSynth runs no audio driver and no
+// timer thread of its own: its MIDI player is timed by the samples we render,
+// so it keeps step with the device (and with the virtual clock headless).
+#include <fluidsynth.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "platform/Audio.h"
+#include "platform/Files.h"
+#include "platform/Media.h"
+#include "platform/System.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/media/MediaDevices.h"
+
+namespace platform {
+
+std::string FindSoundFont(const std::string& preferred) {
+  if (!preferred.empty()) return FileExists(preferred) ? preferred : std::string();
+  static const char* const kFolders[] = {"/usr/share/sounds/sf2", "/usr/share/soundfonts"};
+  static const char* const kNames[] = {"FluidR3_GM.sf2", "TimGM6mb.sf2", "default-GM.sf2"};
+  for (const char* name : kNames)
+    for (const char* folder : kFolders) {
+      const std::string path = JoinPath(folder, name);
+      if (FileExists(path)) return path;
+    }
+  return {};
+}
+
+namespace media {
+namespace {
+
+uint32_t ReadBe32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+uint32_t ReadLe32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+// The one synthesizer of the program, made at the first open: loading a
+// SoundFont takes a while, so it is done once.
+class Synth : public detail::LineStream {
+ public:
+  static Synth& Get() {
+    static Synth* synth = new Synth;  // the audio thread may pull until the end of the run
+    return *synth;
+  }
+
+  bool Ready() {
+    if (!synth_) Create();
+    return synth_ != nullptr;
+  }
+
+  // Replaces the player by a new one on the file and starts it. Called with
+  // the audio lock held.
+  bool StartPlayer(const std::vector<uint8_t>& midi, std::atomic<bool>* ended) {
+    DropPlayer();
+    fluid_synth_system_reset(synth_);
+    player_ = new_fluid_player(synth_);
+    if (!player_) return false;
+    if (fluid_player_add_mem(player_, midi.data(), midi.size()) != FLUID_OK ||
+        fluid_player_play(player_) != FLUID_OK) {
+      DropPlayer();
+      return false;
+    }
+    ended_ = ended;
+    return true;
+  }
+
+  // Called with the audio lock held.
+  void StopPlayer(std::atomic<bool>* owner) {
+    if (ended_ != owner) return;
+    DropPlayer();
+    fluid_synth_all_sounds_off(synth_, -1);
+  }
+
+  bool Playing(std::atomic<bool>* owner) const { return ended_ == owner && player_ != nullptr; }
+
+  void Render(float* out, int frames) override {
+    if (!synth_) {
+      std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+      return;
+    }
+    fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
+    if (player_ && fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
+      // The player is deleted on the window thread; here we only report.
+      if (ended_ && !reported_) ended_->store(true);
+      reported_ = true;
+    }
+  }
+
+ private:
+  void DropPlayer() {
+    if (player_) {
+      fluid_player_stop(player_);
+      delete_fluid_player(player_);
+      player_ = nullptr;
+    }
+    ended_ = nullptr;
+    reported_ = false;
+  }
+
+  void Create() {
+    // FluidSynth's own messages go nowhere: a missing instrument is not worth a
+    // line per note; what matters we log ourselves.
+    fluid_set_log_function(FLUID_PANIC, nullptr, nullptr);
+    fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
+    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    settings_ = new_fluid_settings();
+    if (!settings_) return;
+    fluid_settings_setnum(settings_, "synth.sample-rate", detail::AudioSampleRate());
+    fluid_settings_setstr(settings_, "player.timing-source", "sample");
+    fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+    fluid_settings_setnum(settings_, "synth.gain", 0.6);
+    fluid_synth_t* synth = new_fluid_synth(settings_);
+    if (!synth) {
+      Log("music: the MIDI synthesizer could not be started; MIDI music is silent");
+      return;
+    }
+    const std::string font = FindSoundFont(CurrentOptions().soundfont);
+    if (font.empty()) {
+      Log(CurrentOptions().soundfont.empty()
+              ? "music: no General MIDI SoundFont found (install timgm6mb-soundfont or pass --soundfont); MIDI music is silent"
+              : "music: the SoundFont " + CurrentOptions().soundfont + " does not exist; MIDI music is silent");
+    } else if (fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED) {
+      Log("music: the SoundFont " + font + " could not be loaded; MIDI music is silent");
+    }
+    {
+      detail::AudioLock lock;
+      synth_ = synth;
+    }
+    // Without a SoundFont the synthesizer still keeps time, so pieces end
+    // and loop as usual, only silently.
+    detail::SetLineStream(MixerLine::Synthesizer, this);
+  }
+
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  fluid_player_t* player_ = nullptr;
+  std::atomic<bool>* ended_ = nullptr;  // the device that owns the player
+  bool reported_ = false;
+};
+
+class SequencerDevice : public MediaDevice {
+ public:
+  explicit SequencerDevice(std::vector<uint8_t> midi) : midi_(std::move(midi)) {}
+  ~SequencerDevice() override { Stop(); }
+
+  uint32_t Play(const PlayRange& range) override {
+    // Only "from 0" (or no position) is meaningful for our callers; other
+    // positions start from the beginning as well.
+    (void)range;
+    Synth& s = Synth::Get();
+    if (!s.Ready()) return MCIERR_HARDWARE;
+    detail::AudioLock lock;
+    ended_.store(false);
+    return s.StartPlayer(midi_, &ended_) ? 0 : MCIERR_INVALID_FILE;
+  }
+
+  uint32_t Stop() override {
+    detail::AudioLock lock;
+    Synth::Get().StopPlayer(&ended_);
+    ended_.store(false);
+    return 0;
+  }
+
+  uint32_t Status(const std::string& item, std::string* answer) override {
+    std::string value;
+    if (item == "mode") {
+      detail::AudioLock lock;
+      value = Synth::Get().Playing(&ended_) ? "playing" : "stopped";
+    } else if (item == "ready" || item == "media present") {
+      value = "true";
+    } else {
+      return MCIERR_UNRECOGNIZED_KEYWORD;
+    }
+    if (answer) *answer = value;
+    return 0;
+  }
+
+  uint32_t Set(const std::vector<std::string>& words) override {
+    // "set MUSIC time format milliseconds" and the like: accepted, positions
+    // are not used.
+    return words.empty() ? MCIERR_MISSING_PARAMETER : 0;
+  }
+
+ private:
+  std::vector<uint8_t> midi_;
+};
+
+}  // namespace
+
+bool LooksLikeMidi(const std::vector<uint8_t>& b) {
+  size_t start = 0;
+  size_t end = b.size();
+  if (b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 && std::memcmp(b.data() + 8, "RMID", 4) == 0) {
+    // RIFF MIDI: the file is the "data" chunk.
+    size_t pos = 12;
+    bool found = false;
+    while (pos + 8 <= b.size()) {
+      const uint32_t size = ReadLe32(b.data() + pos + 4);
+      if (std::memcmp(b.data() + pos, "data", 4) == 0) {
+        if (size > b.size() - pos - 8) return false;
+        start = pos + 8;
+        end = start + size;
+        found = true;
+        break;
+      }
+      if (size > b.size() - pos - 8) return false;
+      pos += 8 + size + (size & 1);
+    }
+    if (!found) return false;
+  }
+  if (end - start < 14 || std::memcmp(b.data() + start, "MThd", 4) != 0) return false;
+  const uint32_t headerSize = ReadBe32(b.data() + start + 4);
+  if (headerSize < 6 || headerSize > end - start - 8) return false;
+  size_t pos = start + 8 + headerSize;
+  while (pos + 8 <= end) {
+    const uint32_t size = ReadBe32(b.data() + pos + 4);
+    if (std::memcmp(b.data() + pos, "MTrk", 4) == 0) return size <= end - pos - 8;
+    if (size > end - pos - 8) return false;
+    pos += 8 + size;
+  }
+  return false;
+}
+
+std::unique_ptr<MediaDevice> OpenSequencer(const std::string& path, uint32_t* error) {
+  std::optional<Bytes> bytes = ReadWholeFile(path, 16u << 20);
+  if (!bytes) {
+    *error = MCIERR_FILE_NOT_FOUND;
+    return nullptr;
+  }
+  if (!LooksLikeMidi(*bytes)) {
+    *error = MCIERR_INVALID_FILE;
+    return nullptr;
+  }
+  // A RIFF MIDI file is handed over as its inner Standard MIDI File.
+  if (bytes->size() >= 4 && std::memcmp(bytes->data(), "RIFF", 4) == 0) {
+    size_t pos = 12;
+    while (pos + 8 <= bytes->size()) {
+      const uint32_t size = ReadLe32(bytes->data() + pos + 4);
+      if (std::memcmp(bytes->data() + pos, "data", 4) == 0) {
+        *bytes = Bytes(bytes->begin() + static_cast<std::ptrdiff_t>(pos + 8),
+                       bytes->begin() + static_cast<std::ptrdiff_t>(pos + 8 + size));
+        break;
+      }
+      pos += 8 + size + (size & 1);
+    }
+  }
+  if (!Synth::Get().Ready()) {
+    *error = MCIERR_CANNOT_LOAD_DRIVER;
+    return nullptr;
+  }
+  return std::make_unique<SequencerDevice>(std::move(*bytes));
+}
+
+}  // namespace media
+}  // namespace platform
