@@ -35,8 +35,9 @@ bool LoadProjectFile(const std::string& gameFolder, std::string_view cp932Name, 
   out = ProjectFile();
   std::optional<Bytes> bytes = ReadGameFile(gameFolder, cp932Name);
   if (!bytes) {
+    // The caption is the file's path, written the way this system writes paths.
     std::string shownPath =
-        platform::Utf8ToCp932(gameFolder) + "\\" + std::string(cp932Name);
+        platform::JoinPath(platform::Utf8ToCp932(gameFolder), std::string(cp932Name));
     platform::MessageBox(nullptr, "Can't open file!!!", shownPath, platform::MB_OK);
     return false;
   }
