@@ -44,8 +44,11 @@ Toolkit::~Toolkit() {
 
 const std::shared_ptr<platform::Font>& Toolkit::Font() {
   if (!font_) {
-    font_ = platform::Font::Create({-16, 700, kWindowFontFace});
-    lineHeight_ = font_->Height() + 2;
+    font_ = platform::Font::Create({-kWindowFontPixels, 700, kWindowFontFace});
+    // The face we ask for has no internal leading: its cell is exactly 16
+    // pixels. A stand-in face with taller line metrics must not make the rows
+    // taller, or ten rows of a paged list would run into its page buttons.
+    lineHeight_ = std::min(font_->Height(), kWindowFontPixels) + 2;
     charWidth_ = font_->MaxCharWidth();
   }
   return font_;

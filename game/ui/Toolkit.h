@@ -21,6 +21,9 @@ namespace ui {
 inline constexpr char kWindowFontFace[] =
     "\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e";
 
+// Character height of the window font in pixels.
+constexpr int kWindowFontPixels = 16;
+
 class Toolkit {
  public:
   // gameWindow is the parent of every window and receives their messages.

@@ -50,7 +50,7 @@ bool ToolkitWindow::Open(const Rect& rect, const ListStyle* style, int entryCoun
     TakeBackdrop();
   }
   font_ = toolkit_.Font();
-  rowHeight_ = font_->Height() + 2;
+  rowHeight_ = toolkit_.LineHeight();
   const ListStyle* ownStyle = style_ ? &*style_ : nullptr;
   itemWidth_ = ui::ItemWidth(rect.Width(), ownStyle);
 

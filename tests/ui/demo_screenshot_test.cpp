@@ -22,23 +22,26 @@ std::string OutputPath(const char* name) {
   return (folder / name).string();
 }
 
-// A sky-to-grass picture: a 64-step blue ramp over a 64-step green ramp.
+// A field-like picture over a 6x6x6 colour cube and a grey ramp: grass in a
+// checker of two greens, a river, a sandy path and a few trees.
 void PaintPicture() {
   Display& display = GetDisplay();
   Palette palette{};
-  for (int i = 0; i < 64; ++i) {
-    palette[i] = {uint8_t(40 + i), uint8_t(90 + 2 * i), uint8_t(255 - i), 4};
-    palette[64 + i] = {uint8_t(30 + i), uint8_t(160 - i), uint8_t(40), 4};
-    palette[128 + i] = {uint8_t(2 * i), uint8_t(2 * i), uint8_t(2 * i), 4};
-  }
+  for (int i = 0; i < 216; ++i)
+    palette[i] = {uint8_t(i / 36 * 51), uint8_t(i / 6 % 6 * 51), uint8_t(i % 6 * 51), 4};
+  for (int i = 0; i < 40; ++i) palette[216 + i] = {uint8_t(i * 6), uint8_t(i * 6), uint8_t(i * 6), 4};
   display.SetPalette(0, 256, palette.data());
+  auto cube = [](int r, int g, int b) { return uint8_t(r * 36 + g * 6 + b); };
   Surface& picture = display.Primary();
   for (int y = 0; y < kDisplayHeight; ++y) {
     uint8_t* row = picture.Row(y);
     for (int x = 0; x < kDisplayWidth; ++x) {
-      const bool sky = y < 280;
-      const int step = sky ? y * 64 / 280 : (y - 280) * 64 / 200;
-      row[x] = uint8_t((sky ? 0 : 64) + ((step + (x / 80) % 2) & 63));
+      const int cx = x / 32, cy = y / 32, fx = x % 32 - 16, fy = y % 32 - 16;
+      uint8_t c = (cx + cy) % 2 ? cube(0, 3, 0) : cube(1, 3, 0);
+      if (cx == 4 || cx == 5) c = (y / 8 + x / 16) % 5 ? cube(0, 2, 4) : cube(1, 3, 5);
+      if (cy == 7 && cx != 4 && cx != 5) c = cube(4, 3, 2);
+      if (cy % 4 == 1 && cx % 3 == 0 && cx != 4 && fx * fx + fy * fy < 160) c = cube(0, 1, 0);
+      row[x] = c;
     }
   }
   display.MarkAllDirty();
