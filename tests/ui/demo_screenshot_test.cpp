@@ -63,7 +63,8 @@ TEST_F(ToolkitTest, MessageAndChoiceOverAPicture) {
       toolkit_->OpenWindow(ui::kMessageSlot, Rect::FromSize(92, 360, 456, 92));
   ASSERT_NE(message, nullptr);
   message->SetFieldText(1, Utf8ToCp932("ようこそ、旅の人。この町には宿屋と武器屋があります。"
-                                       "今夜はゆっくり休んでいってください。"));
+                                       "今夜はゆっくり休んでいってください。\n北の洞窟には"
+                                       "恐ろしい魔物が住んでいるそうです。\n気をつけて。"));
   toolkit_->TranslucentWindows = false;
   const std::string choices = Utf8ToCp932("はい\nいいえ\nわからない");
   toolkit_->OpenListWindow(-1, 100, 140, 3, choices, 5, ui::kWrapCentre, ui::kChoiceSlot, 0b100);

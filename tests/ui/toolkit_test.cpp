@@ -163,7 +163,10 @@ TEST_F(ListWindowTest, PagingPostsPagesAndKeepsTheCounter) {
 
   w->HandleKey(VK_LEFT);  // already on page 0
   w->HandleKey(VK_RIGHT);
-  w->HandleKey(VK_NUMPAD6);
+  // A click on ">>" pages like Right and gives the keyboard back to the game.
+  const Rect button = w->PageForwardButton()->WindowRect();
+  Click(w->ClientToDisplay({button.left + 5, button.top + 5}));
+  EXPECT_TRUE(game_->HasFocus());
   Pump();
   EXPECT_EQ(w->Page(), 2);
   EXPECT_EQ(w->FieldText(ui::kPageNumberField), "3");
