@@ -40,8 +40,8 @@ Input ReadFile(const std::filesystem::path& path) {
 // One mutation step of the kinds that break binary readers: flipped bits,
 // interesting values, cut and inserted runs, repeated chunks.
 void Mutate(Input& in, Random& rng, size_t maxSize) {
-  static const uint8_t kInteresting[] = {0x00, 0x01, 0x02, 0x0A, 0x0D, 0x3F, 0x40,
-                                         0x7F, 0x80, 0x81, 0xFE, 0xFF};
+  static const uint8_t kInteresting[] = {0x00, 0x01, 0x02, 0x0A, 0x0D, 0x3F,
+                                         0x40, 0x7F, 0x80, 0x81, 0xFE, 0xFF};
   switch (rng.Below(8)) {
     case 0:
       if (!in.empty()) in[rng.Below(in.size())] ^= static_cast<uint8_t>(1u << rng.Below(8));
@@ -111,9 +111,12 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if ((arg == "--runs" || arg == "--seed" || arg == "--max-size") && i + 1 < argc) {
       uint64_t v = std::strtoull(argv[++i], nullptr, 10);
-      if (arg == "--runs") runs = static_cast<size_t>(v);
-      else if (arg == "--seed") seed = v;
-      else maxSize = static_cast<size_t>(v);
+      if (arg == "--runs")
+        runs = static_cast<size_t>(v);
+      else if (arg == "--seed")
+        seed = v;
+      else
+        maxSize = static_cast<size_t>(v);
     } else if (arg.rfind("--", 0) == 0) {
       return Usage();
     } else {

@@ -6,11 +6,11 @@ namespace data {
 
 namespace {
 // The sixteen-bit fields from offset 0 to 0x1C, in stored order.
-constexpr int16_t Battler::* kLeadingFields[] = {
-    &Battler::level,   &Battler::hp,           &Battler::magicDefence, &Battler::maxHp,
-    &Battler::unused08, &Battler::mp,          &Battler::maxMp,        &Battler::vitality,
-    &Battler::strength, &Battler::agility,     &Battler::intelligence, &Battler::luck,
-    &Battler::defence, &Battler::attack,       &Battler::sleepCounter};
+constexpr int16_t Battler::*kLeadingFields[] = {
+    &Battler::level,    &Battler::hp,      &Battler::magicDefence, &Battler::maxHp,
+    &Battler::unused08, &Battler::mp,      &Battler::maxMp,        &Battler::vitality,
+    &Battler::strength, &Battler::agility, &Battler::intelligence, &Battler::luck,
+    &Battler::defence,  &Battler::attack,  &Battler::sleepCounter};
 }  // namespace
 
 int Battler::StatusKind() const {

@@ -77,9 +77,13 @@ class ByteReader {
   bool S32(int32_t& v);
   bool Raw(uint8_t* out, size_t n);
   template <size_t N>
-  bool Fixed(std::array<uint8_t, N>& out) { return Raw(out.data(), N); }
+  bool Fixed(std::array<uint8_t, N>& out) {
+    return Raw(out.data(), N);
+  }
   template <size_t N>
-  bool Text(FixedText<N>& out) { return Raw(out.bytes.data(), N); }
+  bool Text(FixedText<N>& out) {
+    return Raw(out.bytes.data(), N);
+  }
   bool Skip(size_t n);
   // One line as described for Line; fails only when no byte is left.
   bool ReadLine(Line& out);
@@ -99,9 +103,13 @@ class ByteWriter {
   void Raw(const uint8_t* p, size_t n) { out_.insert(out_.end(), p, p + n); }
   void Raw(std::span<const uint8_t> s) { Raw(s.data(), s.size()); }
   template <size_t N>
-  void Fixed(const std::array<uint8_t, N>& a) { Raw(a.data(), N); }
+  void Fixed(const std::array<uint8_t, N>& a) {
+    Raw(a.data(), N);
+  }
   template <size_t N>
-  void Text(const FixedText<N>& t) { Raw(t.bytes.data(), N); }
+  void Text(const FixedText<N>& t) {
+    Raw(t.bytes.data(), N);
+  }
   void WriteLine(const Line& l);
 
   Bytes& Data() { return out_; }

@@ -55,7 +55,8 @@ void LoadTileAttributes(const std::string& gameFolder, const MapRecord& map,
     // A name with a drive was an absolute path on the editor's machine. The
     // player reads only inside the game folder, so such a set (like one that
     // climbs out with "..") gets the attributes of a missing file.
-    if (!name.empty() && !NamesDrive(name)) bytes = ReadGameFile(gameFolder, TileAttributeFileName(name));
+    if (!name.empty() && !NamesDrive(name))
+      bytes = ReadGameFile(gameFolder, TileAttributeFileName(name));
     if (bytes) {
       TileAttributeFile file;
       ReadTileAttributeFile(*bytes, file);

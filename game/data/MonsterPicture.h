@@ -20,7 +20,7 @@ constexpr size_t kPictureHeaderSize = 4;
 struct MonsterPicture {
   uint16_t width = 0;
   uint16_t height = 0;
-  Bytes pixels;                                     // width * height, bottom row first
+  Bytes pixels;                                        // width * height, bottom row first
   std::array<uint8_t, kPicturePaletteSize> palette{};  // 256 x (blue, green, red, reserved)
 
   size_t EntrySize() const { return kPictureHeaderSize + pixels.size() + kPicturePaletteSize; }

@@ -8,8 +8,8 @@ namespace {
 
 // Built-in names of the system music, entries 0..11.
 constexpr const char* kDefaultMusic[kSystemMusicCount] = {
-    "WALK.wav", "WAGON.wav", "SLED.wav",    "BOAT.wav",   "SHIP.wav",    "BALLOON.wav",
-    "AIRSHIP.wav", "ENCOUNT.wav", "BATTLE.wav", "WIN.wav", "LEVELUP.wav", "REST.wav"};
+    "WALK.wav",    "WAGON.wav",   "SLED.wav",   "BOAT.wav", "SHIP.wav",    "BALLOON.wav",
+    "AIRSHIP.wav", "ENCOUNT.wav", "BATTLE.wav", "WIN.wav",  "LEVELUP.wav", "REST.wav"};
 
 // "ｺﾞｰﾙﾄﾞ", the built-in currency name.
 constexpr const char* kDefaultCurrency = "\xba\xde\xb0\xd9\xc4\xde";
@@ -19,7 +19,7 @@ HeroRecord DecodeHero(const uint8_t* p) {
   h.graphic = LoadU32(p + 0x000);
   h.inStartingParty = LoadU32(p + 0x004);
   std::copy_n(p + 0x008, 20, h.name.bytes.begin());
-  int32_t* stats[] = {&h.level,   &h.hp,    &h.mp,     &h.vitality, &h.strength,
+  int32_t* stats[] = {&h.level,        &h.hp,      &h.mp,   &h.vitality, &h.strength,
                       &h.intelligence, &h.agility, &h.luck, &h.attack,   &h.defence};
   for (size_t i = 0; i < std::size(stats); ++i)
     *stats[i] = static_cast<int32_t>(LoadU32(p + 0x01C + 4 * i));

@@ -85,9 +85,9 @@ struct HeroRecord {
   int32_t defence = 0;
   // Five tables of 100 bytes (levels 1..100), bytes 0x044..0x237 of the record.
   std::array<uint8_t, 500> growth{};
-  std::array<uint8_t, 160> editorData{};  // growth curve points, not used in play
-  std::array<uint8_t, 5> equipment{};     // weapon, armour, shield, helmet, other; 0xFF none
-  std::array<uint8_t, 100> magicLevels{};         // level each magic is learnt at; 0 never
+  std::array<uint8_t, 160> editorData{};   // growth curve points, not used in play
+  std::array<uint8_t, 5> equipment{};      // weapon, armour, shield, helmet, other; 0xFF none
+  std::array<uint8_t, 100> magicLevels{};  // level each magic is learnt at; 0 never
   std::array<uint8_t, 100> magicEffectiveness{};  // percent per magic number
 
   // Value of growth table (GrowthTable) at level 1..100. Level 0 is the byte
@@ -196,7 +196,8 @@ Bytes WriteProjectFile(const ProjectFile& project);
 // The run-length layer codes. Decoding fills at most cells.size() cells
 // (tile: bits 0-15; event: bits 16-31, other bits untouched) and returns the
 // number of bytes used; `filled` tells whether every cell was covered.
-size_t DecodeTileLayer(std::span<const uint8_t> in, std::span<uint32_t> cells, bool* filled = nullptr);
+size_t DecodeTileLayer(std::span<const uint8_t> in, std::span<uint32_t> cells,
+                       bool* filled = nullptr);
 size_t DecodeEventLayer(std::span<const uint8_t> in, std::span<uint32_t> cells,
                         bool* filled = nullptr);
 // Our own coding: longest runs first (64 tiles, 32768 empty cells).

@@ -1,7 +1,6 @@
-#include "game/data/Database.h"
-
 #include <gtest/gtest.h>
 
+#include "game/data/Database.h"
 #include "tests/data/Fixtures.h"
 
 using namespace data;
@@ -13,16 +12,16 @@ namespace {
 Bytes BattlerBytes(int seed) {
   Builder b;
   for (int i = 0; i < 15; ++i) b.u16(static_cast<uint16_t>(seed * 100 + i));  // 0x00..0x1C
-  b.u32(0x01020304u + seed);                                             // 0x1E experience
-  b.u32(0x80000000u + seed);                                             // 0x22 gold
-  b.u16(0x3205);                                                         // 0x26 drop
-  b.u16(0x0021);                                                         // 0x28 status
-  b.u16(0xBEEF);                                                         // 0x2A
-  b.field("Slime", 21);                                                  // 0x2C name
-  for (int i = 0; i < 100; ++i) b.u8(static_cast<uint8_t>(i + seed));   // 0x41
-  for (int i = 0; i < 10; ++i) b.u8(static_cast<uint8_t>(200 + i));     // 0xA5
-  b.u8(0xFE);                                                            // 0xAF hero number
-  b.u32(0x11111111).u32(0x22222222);                                     // 0xB0, 0xB4
+  b.u32(0x01020304u + seed);                                                  // 0x1E experience
+  b.u32(0x80000000u + seed);                                                  // 0x22 gold
+  b.u16(0x3205);                                                              // 0x26 drop
+  b.u16(0x0021);                                                              // 0x28 status
+  b.u16(0xBEEF);                                                              // 0x2A
+  b.field("Slime", 21);                                                       // 0x2C name
+  for (int i = 0; i < 100; ++i) b.u8(static_cast<uint8_t>(i + seed));         // 0x41
+  for (int i = 0; i < 10; ++i) b.u8(static_cast<uint8_t>(200 + i));           // 0xA5
+  b.u8(0xFE);                                                                 // 0xAF hero number
+  b.u32(0x11111111).u32(0x22222222);                                          // 0xB0, 0xB4
   return b.b;
 }
 
@@ -32,9 +31,9 @@ TEST(Battler, FieldsAtTheirOffsets) {
   Bytes bytes = BattlerBytes(3);
   ASSERT_EQ(bytes.size(), kBattlerSize);
   Battler b = DecodeBattler(bytes.data());
-  const int16_t expect[] = {b.level,   b.hp,      b.magicDefence, b.maxHp, b.unused08,
-                            b.mp,      b.maxMp,   b.vitality,     b.strength, b.agility,
-                            b.intelligence, b.luck, b.defence,   b.attack, b.sleepCounter};
+  const int16_t expect[] = {b.level,        b.hp,    b.magicDefence, b.maxHp,    b.unused08,
+                            b.mp,           b.maxMp, b.vitality,     b.strength, b.agility,
+                            b.intelligence, b.luck,  b.defence,      b.attack,   b.sleepCounter};
   for (int i = 0; i < 15; ++i) EXPECT_EQ(expect[i], 300 + i) << i;
   EXPECT_EQ(b.experience, 0x01020307);
   EXPECT_EQ(b.gold, static_cast<int32_t>(0x80000003u));
@@ -68,9 +67,9 @@ TEST(Battler, DropChanceAndStatusKind) {
     uint16_t bits;
     int kind;
   };
-  for (StatusCase c : {StatusCase{0, 0}, StatusCase{kStatusPoison, 1},
-                       StatusCase{kStatusPoison | kStatusSleep, 5}, StatusCase{kStatusDown, 6},
-                       StatusCase{0x80, 8}, StatusCase{0x100, 0}}) {
+  for (StatusCase c :
+       {StatusCase{0, 0}, StatusCase{kStatusPoison, 1}, StatusCase{kStatusPoison | kStatusSleep, 5},
+        StatusCase{kStatusDown, 6}, StatusCase{0x80, 8}, StatusCase{0x100, 0}}) {
     Battler b;
     b.status = c.bits;
     EXPECT_EQ(b.StatusKind(), c.kind) << c.bits;
@@ -112,7 +111,8 @@ TEST(Database, ItemMagicAndEnemyPartyRecords) {
   EncodeEnemyParty(e, out.data());
   EXPECT_EQ(out, party.b);
 
-  for (auto [count, used] : {std::pair{-5, 0}, std::pair{0, 0}, std::pair{10, 10}, std::pair{11, 10}}) {
+  for (auto [count, used] :
+       {std::pair{-5, 0}, std::pair{0, 0}, std::pair{10, 10}, std::pair{11, 10}}) {
     e.count = count;
     EXPECT_EQ(e.SlotsUsed(), used) << count;
   }

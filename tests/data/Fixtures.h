@@ -63,20 +63,20 @@ inline void Put16(Bytes& b, size_t at, uint16_t v) {
 inline Bytes HeroBytes(uint32_t seed) {
   Bytes h(933);
   for (size_t i = 0; i < h.size(); ++i) h[i] = static_cast<uint8_t>((i * 7 + seed) & 0xFF);
-  Put32(h, 0x000, 10 + seed);   // graphic
-  Put32(h, 0x004, seed & 1);    // in starting party
+  Put32(h, 0x000, 10 + seed);  // graphic
+  Put32(h, 0x004, seed & 1);   // in starting party
   for (size_t i = 0; i < 20; ++i) h[0x008 + i] = 0;
   h[0x008] = 'H';
   h[0x009] = static_cast<uint8_t>('0' + seed);
-  Put32(h, 0x01C, 1 + seed);    // level
-  Put32(h, 0x020, 100 + seed);  // hp
-  Put32(h, 0x024, 200 + seed);  // mp
-  Put32(h, 0x028, 300 + seed);  // vitality
-  Put32(h, 0x02C, 400 + seed);  // strength
-  Put32(h, 0x030, 500 + seed);  // intelligence
-  Put32(h, 0x034, 600 + seed);  // agility
-  Put32(h, 0x038, 700 + seed);  // luck
-  Put32(h, 0x03C, 800 + seed);  // attack
+  Put32(h, 0x01C, 1 + seed);                    // level
+  Put32(h, 0x020, 100 + seed);                  // hp
+  Put32(h, 0x024, 200 + seed);                  // mp
+  Put32(h, 0x028, 300 + seed);                  // vitality
+  Put32(h, 0x02C, 400 + seed);                  // strength
+  Put32(h, 0x030, 500 + seed);                  // intelligence
+  Put32(h, 0x034, 600 + seed);                  // agility
+  Put32(h, 0x038, 700 + seed);                  // luck
+  Put32(h, 0x03C, 800 + seed);                  // attack
   Put32(h, 0x040, 0x5A000000u | (900 + seed));  // defence; top byte doubles as growth[0][0]
   return h;
 }
@@ -97,13 +97,13 @@ inline Bytes FixedPart(const ProjectSpec& s = {}) {
     p.u32(40 + i).u32(0x00010002u + i);
     p.line("music" + std::to_string(i) + ".mid");
   }
-  p.u32(1).u32(2).u32(3);                    // transition effects
-  p.field("\x89\x7e", 21);                   // currency "円"
-  p.u32(99);                                 // item cap
+  p.u32(1).u32(2).u32(3);   // transition effects
+  p.field("\x89\x7e", 21);  // currency "円"
+  p.u32(99);                // item cap
   p.u32(s.systemWord);
   for (uint32_t h = 0; h < 8; ++h) p.append(HeroBytes(h));
   for (int i = 0; i < 100; ++i) p.u16(static_cast<uint16_t>(i * 3));  // starting items
-  p.u32(1234);                               // gold
+  p.u32(1234);                                                        // gold
   p.u32(s.startMap).u32(s.startX).u32(s.startY);
   return p.b;
 }

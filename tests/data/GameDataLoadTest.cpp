@@ -1,11 +1,10 @@
-#include "game/data/GameDataLoad.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
+#include "game/data/GameDataLoad.h"
 #include "platform/Dialogs.h"
 #include "tests/data/Fixtures.h"
 
@@ -29,7 +28,8 @@ class GameFolder : public ::testing::Test {
 
   void Put(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   void Put(const char* name, const Bytes& bytes) { Put(folder_ / name, bytes); }
   std::string Folder() const { return folder_.string(); }
@@ -71,8 +71,8 @@ TEST_F(GameFolder, TileAttributesStayInsideTheGameFolder) {
   Put(folder_ / "sub" / "town.ATR", Sized(256, 4));
   MapRecord m;
   m.tileSetNames[0].text = "FIELD";
-  m.tileSetNames[1].text = "C:\\rpg\\y";     // a drive: not read
-  m.tileSetNames[2].text = "..\\outside";     // climbs out: not read
+  m.tileSetNames[1].text = "C:\\rpg\\y";   // a drive: not read
+  m.tileSetNames[2].text = "..\\outside";  // climbs out: not read
   m.tileSetNames[3].text = "sub\\town";
   TileAttributeTable table;
   table.terrain.fill(9);
@@ -128,7 +128,8 @@ TEST_F(GameFolder, MissingMonsterItemAndMagicFilesAreSilent) {
 
 TEST_F(GameFolder, BattlePicturesBySlot) {
   fixtures::Builder pics;
-  for (uint16_t n = 0; n < 3; ++n) pics.u16(2).u16(n + 1).fill(2u * (n + 1), static_cast<uint8_t>(n)).fill(1024, 0);
+  for (uint16_t n = 0; n < 3; ++n)
+    pics.u16(2).u16(n + 1).fill(2u * (n + 1), static_cast<uint8_t>(n)).fill(1024, 0);
   Put("EPARTY.DAT", Sized(32000, 0));
   Put("MONSTPIC.DAT", pics.b);
   DatabaseTables t;
@@ -139,7 +140,7 @@ TEST_F(GameFolder, BattlePicturesBySlot) {
   party.slots[1].monster = 2;   // the same monster twice: two copies
   party.slots[2].monster = 99;  // beyond the index: no picture
   party.slots[3].monster = -1;
-  party.slots[4].monster = 0;   // beyond the count: not loaded
+  party.slots[4].monster = 0;  // beyond the count: not loaded
   std::array<MonsterPicture, kEnemySlots> out;
   ASSERT_TRUE(LoadMonsterPictures(Folder(), t, party, out));
   EXPECT_EQ(out[0].height, 3);

@@ -1,7 +1,6 @@
-#include "game/data/MonsterPicture.h"
-
 #include <gtest/gtest.h>
 
+#include "game/data/MonsterPicture.h"
 #include "tests/data/Fixtures.h"
 
 using namespace data;
@@ -32,7 +31,7 @@ TEST(MonsterPicture, ThreePicturesOf64By48) {
   ASSERT_EQ(p.pixels.size(), 64u * 48u);
   EXPECT_EQ(p.pixels[0], 10);
   EXPECT_EQ(p.pixels[5], 15);
-  EXPECT_EQ(p.palette[0], 10);       // blue of colour 0
+  EXPECT_EQ(p.palette[0], 10);  // blue of colour 0
   EXPECT_EQ(p.palette[4 * 3], 10 ^ 3);
   EXPECT_EQ(p.palette[4 * 3 + 2], 2);  // red
   // The offset after the last picture holds no picture.
@@ -77,8 +76,7 @@ TEST(MonsterPicture, DamagedFiles) {
   EXPECT_FALSE(ReadMonsterPicture(two, 0xFFFFFFFFu, p));
   // A huge size in a tiny file indexes past the end and reads nothing.
   Bytes huge{0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
-  EXPECT_EQ(IndexMonsterPictures(huge),
-            (std::vector<uint32_t>{0, 4 + 65535u * 65535u + 1024}));
+  EXPECT_EQ(IndexMonsterPictures(huge), (std::vector<uint32_t>{0, 4 + 65535u * 65535u + 1024}));
   EXPECT_FALSE(ReadMonsterPicture(huge, 0, p));
 }
 

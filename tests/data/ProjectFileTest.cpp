@@ -1,9 +1,8 @@
-#include "game/data/ProjectFile.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "game/data/ProjectFile.h"
 #include "tests/data/Fixtures.h"
 
 using namespace data;
@@ -19,8 +18,7 @@ ProjectFile Read(const Bytes& bytes, bool expectComplete = true) {
 
 // A map entry of kind 0 with a w x h layer pair given as raw u16 values.
 Bytes MapEntry(uint32_t number, const fixtures::MapHeader& h, const std::vector<uint16_t>& tiles,
-               const std::vector<uint16_t>& events,
-               const char* names[4] = nullptr) {
+               const std::vector<uint16_t>& events, const char* names[4] = nullptr) {
   Builder m;
   m.u32(number).append(fixtures::MapHeaderBytes(h));
   if (h.kind == 2) return m.b;
@@ -34,9 +32,9 @@ Bytes MapEntry(uint32_t number, const fixtures::MapHeader& h, const std::vector<
 
 TEST(ProjectFile, DefaultsBeforeAnyFile) {
   ProjectFile p;
-  const char* names[] = {"WALK.wav", "WAGON.wav", "SLED.wav",   "BOAT.wav", "SHIP.wav",
-                         "BALLOON.wav", "AIRSHIP.wav", "ENCOUNT.wav", "BATTLE.wav", "WIN.wav",
-                         "LEVELUP.wav", "REST.wav"};
+  const char* names[] = {"WALK.wav",   "WAGON.wav",   "SLED.wav",    "BOAT.wav",
+                         "SHIP.wav",   "BALLOON.wav", "AIRSHIP.wav", "ENCOUNT.wav",
+                         "BATTLE.wav", "WIN.wav",     "LEVELUP.wav", "REST.wav"};
   for (size_t i = 0; i < 12; ++i) {
     EXPECT_EQ(p.musicEntries[i].name.text, names[i]);
     EXPECT_EQ(p.musicEntries[i].balance(), 50);
@@ -245,8 +243,8 @@ TEST(ProjectFile, LayerDecodingStopsAtTheLayerEnd) {
     for (uint16_t v : c.values) in.u16(v);
     std::vector<uint32_t> cells(c.cells, 0);
     bool filled = false;
-    size_t used = c.events ? DecodeEventLayer(in.b, cells, &filled)
-                           : DecodeTileLayer(in.b, cells, &filled);
+    size_t used =
+        c.events ? DecodeEventLayer(in.b, cells, &filled) : DecodeTileLayer(in.b, cells, &filled);
     EXPECT_EQ(used, c.used);
     EXPECT_EQ(filled, c.filled);
     EXPECT_EQ(cells, c.expect);
@@ -301,7 +299,8 @@ TEST(ProjectFile, EditorsOwnRunCodingIsWrittenBack) {
   h.height = 2;
   Builder b;
   b.append(fixtures::FixedPart());
-  b.append(MapEntry(1, h, {(1 << 10) | 6, (1 << 10) | 6, (20 << 10) | 6}, {0, 0x8000, 0x8001, 4, 0x8002}));
+  b.append(MapEntry(1, h, {(1 << 10) | 6, (1 << 10) | 6, (20 << 10) | 6},
+                    {0, 0x8000, 0x8001, 4, 0x8002}));
   ProjectFile p = Read(b.b);
   const MapRecord& m = p.Map(1);
   EXPECT_TRUE(m.storedTileLayer);

@@ -1,7 +1,6 @@
-#include "game/data/SystemText.h"
-
 #include <gtest/gtest.h>
 
+#include "game/data/SystemText.h"
 #include "platform/Cp932.h"
 #include "tests/data/Fixtures.h"
 
@@ -217,7 +216,9 @@ TEST(SystemText, LineRules) {
       // 255 bytes are taken and the last dropped; the line feed then reads
       // as an empty entry of its own and every later line moves down one.
       {"255 bytes cut", b255, {std::string(254, 'y'), "", "text1"}},
-      {"double-byte text", "\x83\x5c\x83\x74\x83\x67", {"\x83\x5c\x83\x74\x83\x67", "text1", "text2"}},
+      {"double-byte text",
+       "\x83\x5c\x83\x74\x83\x67",
+       {"\x83\x5c\x83\x74\x83\x67", "text1", "text2"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

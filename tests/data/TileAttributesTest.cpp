@@ -1,6 +1,6 @@
-#include "game/data/TileAttributes.h"
-
 #include <gtest/gtest.h>
+
+#include "game/data/TileAttributes.h"
 
 using namespace data;
 
