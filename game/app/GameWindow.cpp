@@ -71,7 +71,13 @@ GameWindow::GameWindow(GameFrame* frame, std::string gameFolder, std::string sta
 }
 
 GameWindow::~GameWindow() {
-  platform::SetStateProvider(nullptr);
+  // The run's state dump is written after the window has gone: leave it the
+  // state as the game ended.
+  platform::Json finalState = platform::Json::MakeObject();
+  FillStateDump(finalState);
+  platform::SetStateProvider([finalState](platform::Json& state) {
+    for (const auto& [key, value] : *finalState.AsObject()) state.Set(key, value);
+  });
   platform::SetQuitRequestHandler(nullptr);
   if (input.joystickPresent) KillTimer(kJoystickTimer);
   toolkit_.reset();
