@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Media.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/backends/Backend.h"
 
@@ -60,6 +61,9 @@ class HeadlessDevice : public AudioDevice {
       if (capture_) Capture(n);
       rendered_ += static_cast<uint64_t>(n);
     }
+    // The clock only moves on the window thread: a good moment to turn ended
+    // plays into their notifications.
+    PollMedia();
   }
 
  private:
