@@ -1,0 +1,101 @@
+// Start-up of the player, judged from headless runs' state dumps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/PlayerRun.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+const std::string kDemo = std::string(KIVORA_BINARY_DIR) + "/demo-game";
+
+std::vector<std::string> WindowTexts(const platform::Json& state, int slot) {
+  std::vector<std::string> texts;
+  const platform::Json* windows = state.Find("windows");
+  if (!windows || !windows->AsArray()) return texts;
+  for (const auto& w : *windows->AsArray()) {
+    const platform::Json* s = w.Find("slot");
+    if (!s || !s->AsInt() || *s->AsInt() != slot) continue;
+    for (const auto& t : *w.Find("texts")->AsArray()) texts.push_back(*t.AsString());
+  }
+  return texts;
+}
+
+// A copy of the demo game without some of its files.
+std::string DemoWithout(const std::string& tag, const std::vector<std::string>& missing) {
+  std::string folder = e2e::MakeTempFolder(tag);
+  for (const auto& entry : fs::directory_iterator(kDemo)) {
+    std::string name = entry.path().filename().string();
+    bool skip = false;
+    for (const auto& m : missing) skip = skip || name == m;
+    if (!skip) fs::copy(entry.path(), fs::path(folder) / name, fs::copy_options::recursive);
+  }
+  return folder;
+}
+
+TEST(Startup, EmptyFolderRefusesToRunAndExitsNormally) {
+  std::string folder = e2e::MakeTempFolder("empty");
+  e2e::PlayerResult r = e2e::RunPlayer(folder, {});
+  EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+  ASSERT_TRUE(r.state.IsObject()) << r.stderrText;
+  const platform::Json* boxes = r.state.Find("message_boxes");
+  ASSERT_TRUE(boxes && boxes->AsArray());
+  ASSERT_EQ(boxes->AsArray()->size(), 1u);
+  const platform::Json& box = (*boxes->AsArray())[0];
+  EXPECT_EQ(*box.Find("caption")->AsString(), "Kivora - Game.exe");
+  EXPECT_EQ(*box.Find("text")->AsString(), "このプログラムは単独では動作しません。");
+}
+
+TEST(Startup, DemoLoadsWithoutAMessageBox) {
+  e2e::PlayerResult r = e2e::RunPlayer(kDemo, {"--until", "1000"});
+  EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+  ASSERT_TRUE(r.state.IsObject()) << r.stderrText;
+  EXPECT_TRUE(e2e::MessageBoxTexts(r.state).empty()) << r.stderrText;
+  // The project's heroes make up the party.
+  const platform::Json* party = r.state.Find("party");
+  ASSERT_TRUE(party && party->AsArray());
+  EXPECT_FALSE(party->AsArray()->empty());
+}
+
+TEST(Startup, TitleMenuAppearsAfterTheOpeningPicturesAndNewGameLeavesIt) {
+  // Two opening pictures of up to three seconds each, then the title picture,
+  // which waits for a confirm; then the menu.
+  const std::string script =
+      "8000 key Enter\n"
+      "9000 dump " + e2e::MakeTempFolder("title") + "/menu.json\n"
+      "9500 key Enter\n";
+  e2e::PlayerResult r = e2e::RunPlayer(kDemo, {"--until", "12000"}, script);
+  EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+  ASSERT_TRUE(r.state.IsObject()) << r.stderrText;
+  const platform::Json* left = r.state.Find("title_left");
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->Dump(0), "true");
+  EXPECT_TRUE(WindowTexts(r.state, 6).empty()) << "the title menu closed";
+}
+
+TEST(Startup, TitleMenuListsBothChoices) {
+  std::string dumpPath = e2e::MakeTempFolder("menu") + "/menu.json";
+  const std::string script = "8000 key Enter\n9000 dump " + dumpPath + "\n";
+  e2e::PlayerResult r = e2e::RunPlayer(kDemo, {"--until", "9500"}, script);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  std::ifstream in(dumpPath);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  bool ok = false;
+  platform::Json menu = platform::Json::Parse(ss.str(), &ok);
+  ASSERT_TRUE(ok) << r.stderrText;
+  EXPECT_EQ(WindowTexts(menu, 6), (std::vector<std::string>{"はじめから", "続きから"}));
+}
+
+TEST(Startup, MissingEnemyPartiesFileIsReportedAndTheGameStops) {
+  std::string folder = DemoWithout("noeparty", {"EPARTY.DAT"});
+  e2e::PlayerResult r = e2e::RunPlayer(folder, {"--until", "5000"});
+  EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+  EXPECT_EQ(e2e::MessageBoxTexts(r.state),
+            (std::vector<std::string>{"ﾌｧｲﾙ[EPARTY.DAT]が見つかりません"}));
+}
+
+}  // namespace
