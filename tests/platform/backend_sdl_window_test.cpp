@@ -1,0 +1,179 @@
+// The SDL back end in a real window (run under Xvfb): what the window shows
+// is what the display composes, text included; desktop events arrive as the
+// game's messages in display coordinates.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/Canvas.h"
+#include "platform/Display.h"
+#include "platform/Keys.h"
+#include "platform/System.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+#include "platform/backends/sdl/SdlBackend.h"
+
+namespace platform {
+namespace {
+
+// Records the messages it receives.
+class Recorder : public Window {
+ public:
+  std::vector<Message> got;
+  intptr_t WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) override {
+    if (msg != WM_PAINT && msg != WM_TIMER) got.push_back({this, msg, wparam, lparam, 0});
+    return DefWindowProc(msg, wparam, lparam);
+  }
+};
+
+class SdlWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+      GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
+    Options options;
+    options.backend = BackendKind::Sdl;
+    options.scale = 1;
+    options.forceWindow = true;
+    options.windowTitle = "Kivora test";
+    std::string error;
+    if (!Initialize(options, &error)) GTEST_SKIP() << error;
+    started_ = true;
+    ASSERT_TRUE(root_.Create(nullptr, {0, 0, kDisplayWidth, kDisplayHeight}, WS_PICTURE | WS_VISIBLE));
+  }
+  void TearDown() override {
+    if (!started_) return;
+    if (child_.IsCreated()) child_.Destroy();
+    if (root_.IsCreated()) root_.Destroy();
+    Shutdown();
+  }
+  // Lets the window system and the desktop settle.
+  void Pump(uint32_t ms) {
+    const uint32_t end = Ticks() + ms;
+    while (static_cast<int32_t>(end - Ticks()) > 0) {
+      PumpMessages();
+      IdleUntil(std::min(end, Ticks() + 10));
+    }
+  }
+  std::vector<Message> Drain() {
+    std::vector<Message> out;
+    Message m;
+    while (PeekMessage(m, nullptr, 0, 0, true)) {
+      if (m.id == WM_PAINT) {
+        DispatchMessage(m);
+        continue;
+      }
+      if (m.id != WM_TIMER) out.push_back(m);
+    }
+    return out;
+  }
+
+  bool started_ = false;
+  Recorder root_;
+  Recorder child_;
+};
+
+TEST_F(SdlWindow, ShowsTheComposedDisplayWithJapaneseText) {
+  PaletteEntry entries[2] = {{0, 0, 0, 0}, {0, 0, 160, 0}};
+  GetDisplay().SetPalette(0, 2, entries);
+  GetDisplay().Primary().Fill({0, 0, kDisplayWidth, kDisplayHeight}, 1);
+  GetDisplay().MarkAllDirty();
+
+  ASSERT_TRUE(child_.Create(&root_, {100, 100, 420, 180}, WS_CHILD | WS_VISIBLE));
+  Canvas& canvas = child_.GetCanvas();
+  canvas.FillRgb(canvas.Bounds(), {255, 255, 255});
+  std::shared_ptr<Font> font = Font::Create({-16, 700, ""});
+  Rect textRect{8, 8, canvas.Width() - 8, canvas.Height() - 8};
+  // "はじめから" in CP932.
+  const char* text = "\x82\xcd\x82\xb6\x82\xdf\x82\xa9\x82\xe7";
+  DrawText(canvas, *font, text, textRect, DT_LEFT | DT_SINGLELINE, {0, 0, 0});
+  child_.CanvasChanged();
+  Pump(200);
+
+  std::vector<uint32_t> window;
+  int w = 0, h = 0;
+  ASSERT_TRUE(detail::ReadSdlWindowPixels(window, w, h));
+  ASSERT_EQ(w, kDisplayWidth);
+  ASSERT_EQ(h, kDisplayHeight);
+  std::vector<uint32_t> composed;
+  GetDisplay().Compose(composed);
+  ASSERT_EQ(window.size(), composed.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < window.size(); ++i) differing += (window[i] != (composed[i] & 0xFFFFFF));
+  EXPECT_EQ(differing, 0u) << "the window shows exactly the composed display at scale 1";
+
+  // The picture around the window, the white client, and dark text pixels
+  // inside the text's box only.
+  EXPECT_EQ(window[50 * w + 50], 0x0000A0u);
+  EXPECT_EQ(window[175 * w + 400], 0xFFFFFFu);
+  int dark = 0, darkOutside = 0;
+  for (int y = 100; y < 180; ++y)
+    for (int x = 100; x < 420; ++x) {
+      const uint32_t p = window[y * w + x];
+      const bool isDark = ((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96;
+      const bool inText = x >= 108 && x < 108 + 5 * 20 && y >= 108 && y < 108 + 24;
+      if (isDark && inText) ++dark;
+      if (isDark && !inText) ++darkOutside;
+    }
+  EXPECT_GT(dark, 60) << "five glyphs leave ink";
+  EXPECT_EQ(darkOutside, 0);
+}
+
+TEST_F(SdlWindow, DesktopEventsBecomeMessagesInDisplayCoordinates) {
+  ASSERT_TRUE(child_.Create(&root_, {0, 0, kDisplayWidth, kDisplayHeight}, WS_CHILD | WS_VISIBLE));
+  child_.SetFocus();
+  Pump(100);
+  Drain();
+  child_.got.clear();
+  root_.got.clear();
+
+  SDL_Window* sdlWindow = SDL_GetKeyboardFocus();
+  if (sdlWindow == nullptr) sdlWindow = SDL_GetMouseFocus();
+  const Uint32 windowId = sdlWindow ? SDL_GetWindowID(sdlWindow) : 1;
+
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = windowId;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.scancode = SDL_SCANCODE_KP_4;
+  e.key.keysym.sym = SDLK_LEFT;  // NumLock off
+  SDL_PushEvent(&e);
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  SDL_PushEvent(&e);
+
+  SDL_Event m{};
+  m.type = SDL_MOUSEBUTTONDOWN;
+  m.button.windowID = windowId;
+  m.button.button = SDL_BUTTON_LEFT;
+  m.button.state = SDL_PRESSED;
+  m.button.clicks = 2;
+  m.button.x = 300;
+  m.button.y = 200;
+  SDL_PushEvent(&m);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+
+  for (const Message& msg : Drain()) DispatchMessage(msg);
+
+  // (The root window, asked to close, closes and takes the child with it.)
+  std::vector<uint32_t> ids;
+  for (const Message& msg : child_.got)
+    if (msg.id != WM_DESTROY) ids.push_back(msg.id);
+  ASSERT_EQ(ids, (std::vector<uint32_t>{WM_KEYDOWN, WM_KEYUP, WM_LBUTTONDBLCLK}));
+  EXPECT_EQ(child_.got[0].wparam, static_cast<uintptr_t>(VK_NUMPAD4));
+  EXPECT_EQ(LParamX(child_.got[2].lparam), 300);
+  EXPECT_EQ(LParamY(child_.got[2].lparam), 200);
+  EXPECT_EQ(CursorPos(), (Point{300, 200}));
+  ASSERT_FALSE(root_.got.empty());
+  EXPECT_EQ(root_.got.front().id, WM_CLOSE) << "closing the desktop window asks the root window";
+}
+
+}  // namespace
+}  // namespace platform
