@@ -1,0 +1,58 @@
+// LHA archives for the installer: listing, checking and unpacking into a
+// folder. Names in the archive are CP932 bytes (DOS and Windows archivers
+// wrote them so); they are turned into UTF-8 names on disk here, and a name
+// that would land outside the destination folder is refused, never written.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Types.h"
+
+namespace platform {
+
+enum class ArchiveEntryKind { File, Directory, Symlink };
+
+struct ArchiveEntry {
+  std::string rawName;     // as stored, '/' between folders (CP932 bytes as a rule)
+  std::string name;        // UTF-8 relative path written on disk; empty when refused
+  ArchiveEntryKind kind = ArchiveEntryKind::File;
+  std::string linkTarget;  // UTF-8, symlinks only
+  uint64_t size = 0;       // unpacked size of a file
+  std::string refusal;     // why the entry would not be written ("" when acceptable)
+};
+
+struct ArchiveReport {
+  bool ok = false;                   // every entry read and written
+  std::string error;                 // UTF-8, the first problem met ("" when ok)
+  std::vector<std::string> written;  // UTF-8 relative names written
+  std::vector<std::string> refused;  // "name: reason" for entries refused as unsafe
+};
+
+// Turns an archive name into a relative UTF-8 path: folders split at '/' and
+// at single-byte '\\' (a 0x5C trail byte belongs to its character), each part
+// converted from CP932. nullopt with a reason for absolute names, drive
+// letters, "..", NUL bytes and names without any part.
+std::optional<std::string> ArchiveNameToPath(std::string_view rawName, std::string* reason = nullptr);
+
+// True when a symlink stored at the relative path linkPath with this target
+// would stay inside the extraction folder: the target is relative, ".." only
+// leads it and climbs no higher than linkPath's own folder.
+bool LinkStaysInside(std::string_view linkPath, std::string_view target);
+
+// Reads the headers and every entry's data of an archive in memory, writing
+// nothing: the entries with their names checked, or nullopt with a message
+// for truncated, corrupt or unsupported archives.
+std::optional<std::vector<ArchiveEntry>> ScanArchive(const Bytes& data, std::string* error);
+std::optional<std::vector<ArchiveEntry>> ScanArchiveFile(const std::string& path, std::string* error);
+
+// Unpacks every entry of the archive into destFolder (which must exist),
+// overwriting files of the same name. Files are written with normal,
+// writable permissions. Unsafe entries are refused and reported; writing
+// never follows a symlink, so nothing lands outside destFolder.
+ArchiveReport ExtractArchive(const std::string& archivePath, const std::string& destFolder);
+
+}  // namespace platform

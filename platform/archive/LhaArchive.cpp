@@ -1,0 +1,492 @@
+// LHA archives through libarchive. libarchive is asked to hand names over as
+// ISO-8859-1, which maps every byte to one character, so the stored bytes can
+// be recovered exactly and converted from CP932 here; its own CP932 handling
+// depends on the process locale and loses the 0x5C trail bytes of names like
+// "表" when it turns DOS backslashes into slashes.
+//
+// Writing goes through file descriptors opened relative to the destination
+// folder with O_NOFOLLOW on every step, so no entry, however it is named or
+// whatever links the archive made before it, can write outside that folder.
+#include "platform/Archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "platform/Cp932.h"
+
+namespace platform {
+
+namespace {
+
+// libarchive converts names with the calling thread's locale; a UTF-8 locale
+// for the duration of one archive operation keeps that conversion lossless
+// without touching the rest of the program.
+class Utf8LocaleScope {
+ public:
+  Utf8LocaleScope() {
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+      locale_ = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+      if (locale_) break;
+    }
+    if (locale_) previous_ = uselocale(locale_);
+  }
+  ~Utf8LocaleScope() {
+    if (locale_) {
+      uselocale(previous_);
+      freelocale(locale_);
+    }
+  }
+  Utf8LocaleScope(const Utf8LocaleScope&) = delete;
+  Utf8LocaleScope& operator=(const Utf8LocaleScope&) = delete;
+
+ private:
+  locale_t locale_ = static_cast<locale_t>(0);
+  locale_t previous_ = static_cast<locale_t>(0);
+};
+
+struct ArchiveDeleter {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { Reset(); }
+  Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  Fd& operator=(Fd&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      fd_ = o.fd_;
+      o.fd_ = -1;
+    }
+    return *this;
+  }
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  void Reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  // Closes now and reports whether the data reached the file.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+ArchivePtr NewReader() {
+  ArchivePtr a(archive_read_new());
+  if (!a) return a;
+  archive_read_support_format_lha(a.get());
+  archive_read_support_filter_none(a.get());
+  archive_read_set_options(a.get(), "hdrcharset=ISO-8859-1");
+  return a;
+}
+
+std::string ErrorOf(archive* a, const char* fallback) {
+  const char* s = archive_error_string(a);
+  return (s && *s) ? std::string(s) : std::string(fallback);
+}
+
+// Decodes the UTF-8 that libarchive produced. When every character is below
+// U+0100 the name came through ISO-8859-1 and the bytes are the stored ones;
+// otherwise the archive declared its own code page and the UTF-8 is final.
+bool DecodeLatin1(std::string_view utf8, std::string& bytes) {
+  bytes.clear();
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<uint8_t>(utf8[i]);
+    if (c < 0x80) {
+      bytes.push_back(static_cast<char>(c));
+      ++i;
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size() && c <= 0xC3) {
+      bytes.push_back(static_cast<char>(((c & 0x1F) << 6) | (static_cast<uint8_t>(utf8[i + 1]) & 0x3F)));
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Level-0 headers use '\\' between folders and libarchive turns every
+// backslash into '/', trail bytes included. A '/' can never be a trail byte,
+// so one that follows a lead byte was a 0x5C of that character.
+void RestoreTrailBackslashes(std::string& raw) {
+  for (size_t i = 0; i + 1 < raw.size(); ++i) {
+    if (IsCp932LeadByte(static_cast<uint8_t>(raw[i]))) {
+      if (raw[i + 1] == '/') raw[i + 1] = '\\';
+      ++i;
+    }
+  }
+}
+
+bool IsValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<uint8_t>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// Splits at '/' and at single-byte '\\' (CP932-aware when cp932 is set).
+std::vector<std::string> SplitName(std::string_view name, bool cp932) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (size_t i = 0; i < name.size();) {
+    const size_t n = cp932 ? Cp932CharLength(name, i) : 1;
+    if (n == 1 && (name[i] == '/' || name[i] == '\\')) {
+      parts.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.append(name.substr(i, n));
+    }
+    i += n;
+  }
+  parts.push_back(std::move(current));
+  return parts;
+}
+
+std::string PartToUtf8(const std::string& part, bool cp932) {
+  if (!cp932) return part;
+  if (auto u = Cp932ToUtf8Strict(part)) return *u;
+  if (IsValidUtf8(part)) return part;  // an archive made on a UTF-8 system
+  return Cp932ToUtf8(part);
+}
+
+std::optional<std::string> ConvertName(std::string_view raw, bool cp932, std::string* reason) {
+  auto fail = [&](const char* why) -> std::optional<std::string> {
+    if (reason) *reason = why;
+    return std::nullopt;
+  };
+  if (raw.find('\0') != std::string_view::npos) return fail("name holds a NUL byte");
+  const std::vector<std::string> parts = SplitName(raw, cp932);
+  if (!parts.empty() && parts.front().empty() && raw.size() > 0) return fail("absolute name");
+  std::string path;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const std::string& p = parts[k];
+    if (p.empty() || p == ".") continue;
+    if (p == "..") return fail("name leaves the folder (..)");
+    if (k == 0 && p.size() >= 2 && p[1] == ':' &&
+        ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')))
+      return fail("name starts with a drive");
+    std::string u = PartToUtf8(p, cp932);
+    if (u == "." || u == ".." || u.find('/') != std::string::npos) return fail("name leaves the folder (..)");
+    if (!path.empty()) path += '/';
+    path += u;
+  }
+  if (path.empty()) return fail("empty name");
+  return path;
+}
+
+// Recovers the stored bytes of a name libarchive handed over.
+std::string RecoverName(const char* fromArchive, bool& cp932) {
+  std::string raw;
+  const std::string_view s = fromArchive ? fromArchive : "";
+  cp932 = DecodeLatin1(s, raw);
+  if (!cp932) return std::string(s);
+  RestoreTrailBackslashes(raw);
+  return raw;
+}
+
+std::string ConvertLinkTarget(const std::string& raw, bool cp932) {
+  std::string out;
+  const std::vector<std::string> parts = SplitName(raw, cp932);
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k) out += '/';
+    out += PartToUtf8(parts[k], cp932);
+  }
+  return out;
+}
+
+ArchiveEntry DescribeEntry(archive_entry* e) {
+  ArchiveEntry entry;
+  bool cp932 = true;
+  entry.rawName = RecoverName(archive_entry_pathname(e), cp932);
+  const mode_t type = archive_entry_filetype(e);
+  entry.kind = type == AE_IFDIR ? ArchiveEntryKind::Directory
+               : type == AE_IFLNK ? ArchiveEntryKind::Symlink
+                                  : ArchiveEntryKind::File;
+  if (archive_entry_size_is_set(e) && archive_entry_size(e) > 0)
+    entry.size = static_cast<uint64_t>(archive_entry_size(e));
+  std::string reason;
+  if (auto path = ConvertName(entry.rawName, cp932, &reason)) {
+    entry.name = *path;
+  } else {
+    entry.refusal = reason;
+  }
+  if (entry.kind == ArchiveEntryKind::Symlink) {
+    bool linkCp932 = true;
+    const std::string rawTarget = RecoverName(archive_entry_symlink(e), linkCp932);
+    entry.linkTarget = ConvertLinkTarget(rawTarget, linkCp932);
+    if (entry.refusal.empty() && !LinkStaysInside(entry.name, entry.linkTarget)) {
+      entry.refusal = "link leaves the folder";
+      entry.name.clear();
+    }
+  } else if (type != AE_IFDIR && type != AE_IFREG && type != 0 && entry.refusal.empty()) {
+    entry.refusal = "not a plain file";
+    entry.name.clear();
+  }
+  return entry;
+}
+
+// Reads an entry's data, handing each block to sink; false with a message on
+// a data error. The byte count must match the size in the header.
+bool ReadData(archive* a, const ArchiveEntry& entry, const std::function<bool(const void*, size_t)>& sink,
+              std::string& error, bool& fatal) {
+  uint64_t total = 0;
+  for (;;) {
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    const int r = archive_read_data_block(a, &block, &size, &offset);
+    if (r == ARCHIVE_EOF) break;
+    if (r != ARCHIVE_OK) {
+      error = ErrorOf(a, "damaged data");
+      fatal = r <= ARCHIVE_FAILED;
+      return false;
+    }
+    if (size == 0) continue;
+    if (!sink(block, size)) {
+      error = "cannot write the file";
+      return false;
+    }
+    total += size;
+  }
+  if (total != entry.size) {
+    error = "damaged data (size differs from the header)";
+    return false;
+  }
+  return true;
+}
+
+template <typename OnEntry>
+bool Walk(archive* a, std::string* error, OnEntry&& onEntry) {
+  for (;;) {
+    archive_entry* e = nullptr;
+    const int r = archive_read_next_header(a, &e);
+    if (r == ARCHIVE_EOF) return true;
+    if (r < ARCHIVE_WARN) {
+      if (error) *error = ErrorOf(a, "damaged archive header");
+      return false;
+    }
+    if (!onEntry(e)) return false;
+  }
+}
+
+std::optional<std::vector<ArchiveEntry>> Scan(archive* a, std::string* error) {
+  std::vector<ArchiveEntry> entries;
+  std::string problem;
+  const bool ok = Walk(a, &problem, [&](archive_entry* e) {
+    ArchiveEntry entry = DescribeEntry(e);
+    if (entry.kind == ArchiveEntryKind::File) {
+      bool fatal = false;
+      std::string dataError;
+      if (!ReadData(a, entry, [](const void*, size_t) { return true; }, dataError, fatal)) {
+        problem = (entry.name.empty() ? Cp932ToUtf8(entry.rawName) : entry.name) + ": " + dataError;
+        return false;
+      }
+    }
+    entries.push_back(std::move(entry));
+    return true;
+  });
+  if (ok && entries.empty()) problem = "the archive holds no files";
+  if (!ok || entries.empty()) {
+    if (error) *error = problem;
+    return std::nullopt;
+  }
+  return entries;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Opens (creating where missing) the folders of a relative path below root,
+// never following a link. Returns the folder that holds the last part and
+// sets leaf to that part.
+Fd OpenParent(int root, const std::string& path, std::string& leaf, std::string& error) {
+  std::vector<std::string> parts = SplitName(path, false);
+  leaf = parts.back();
+  parts.pop_back();
+  Fd current(fcntl(root, F_DUPFD_CLOEXEC, 0));
+  for (const std::string& part : parts) {
+    int fd = openat(current.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      if (mkdirat(current.Get(), part.c_str(), 0777) != 0 && errno != EEXIST) {
+        error = std::string("cannot create folder: ") + std::strerror(errno);
+        return Fd();
+      }
+      fd = openat(current.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) {
+      error = (errno == ELOOP || errno == ENOTDIR) ? "refused: the path goes through a link or a file"
+                                                   : std::string("cannot open folder: ") + std::strerror(errno);
+      return Fd();
+    }
+    current = Fd(fd);
+  }
+  return current;
+}
+
+// Removes what stands at leaf so that a new file or link can take its place:
+// an old file, or a link (which is removed, not followed).
+bool ClearLeaf(int dir, const std::string& leaf, std::string& error) {
+  if (unlinkat(dir, leaf.c_str(), 0) == 0 || errno == ENOENT) return true;
+  error = errno == EISDIR || errno == EPERM ? "a folder of that name is in the way"
+                                            : std::string("cannot replace the file: ") + std::strerror(errno);
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> ArchiveNameToPath(std::string_view rawName, std::string* reason) {
+  return ConvertName(rawName, true, reason);
+}
+
+bool LinkStaysInside(std::string_view linkPath, std::string_view target) {
+  if (target.empty() || target.front() == '/') return false;
+  // Depth of the folder that holds the link.
+  int depth = 0;
+  for (const std::string& p : SplitName(linkPath, false))
+    if (!p.empty() && p != ".") ++depth;
+  --depth;
+  bool leading = true;
+  int climbs = 0;
+  for (const std::string& p : SplitName(target, false)) {
+    if (p.empty() || p == ".") continue;
+    if (p == "..") {
+      // A ".." after a named part would be resolved through whatever that
+      // part is on disk (possibly another link), so only leading ones count.
+      if (!leading) return false;
+      ++climbs;
+    } else {
+      leading = false;
+    }
+  }
+  return climbs <= depth;
+}
+
+std::optional<std::vector<ArchiveEntry>> ScanArchive(const Bytes& data, std::string* error) {
+  Utf8LocaleScope locale;
+  ArchivePtr a = NewReader();
+  if (!a || archive_read_open_memory(a.get(), data.data(), data.size()) != ARCHIVE_OK) {
+    if (error) *error = a ? ErrorOf(a.get(), "not an LHA archive") : "out of memory";
+    return std::nullopt;
+  }
+  return Scan(a.get(), error);
+}
+
+std::optional<std::vector<ArchiveEntry>> ScanArchiveFile(const std::string& path, std::string* error) {
+  Utf8LocaleScope locale;
+  ArchivePtr a = NewReader();
+  if (!a || archive_read_open_filename(a.get(), path.c_str(), 65536) != ARCHIVE_OK) {
+    if (error) *error = a ? ErrorOf(a.get(), "cannot open the archive") : "out of memory";
+    return std::nullopt;
+  }
+  return Scan(a.get(), error);
+}
+
+ArchiveReport ExtractArchive(const std::string& archivePath, const std::string& destFolder) {
+  ArchiveReport report;
+  Utf8LocaleScope locale;
+  Fd root(open(destFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root.Valid()) {
+    report.error = "cannot open the destination folder: " + std::string(std::strerror(errno));
+    return report;
+  }
+  ArchivePtr a = NewReader();
+  if (!a || archive_read_open_filename(a.get(), archivePath.c_str(), 65536) != ARCHIVE_OK) {
+    report.error = a ? ErrorOf(a.get(), "cannot open the archive") : "out of memory";
+    return report;
+  }
+  auto note = [&](const std::string& message) {
+    if (report.error.empty()) report.error = message;
+  };
+  std::string walkError;
+  const bool walked = Walk(a.get(), &walkError, [&](archive_entry* e) {
+    const ArchiveEntry entry = DescribeEntry(e);
+    if (!entry.refusal.empty()) {
+      // Skipping the data keeps the stream in step for the entries that follow.
+      report.refused.push_back(Cp932ToUtf8(entry.rawName) + ": " + entry.refusal);
+      note("refused " + report.refused.back());
+      return archive_read_data_skip(a.get()) == ARCHIVE_OK;
+    }
+    if (entry.kind == ArchiveEntryKind::Directory) {
+      std::string leaf, error;
+      Fd parent = OpenParent(root.Get(), entry.name, leaf, error);
+      if (parent.Valid() && mkdirat(parent.Get(), leaf.c_str(), 0777) != 0 && errno != EEXIST)
+        error = std::string("cannot create folder: ") + std::strerror(errno);
+      if (!error.empty()) {
+        note(entry.name + ": " + error);
+        return true;
+      }
+      report.written.push_back(entry.name);
+      return true;
+    }
+    std::string leaf, error;
+    Fd parent = OpenParent(root.Get(), entry.name, leaf, error);
+    if (!parent.Valid() || !ClearLeaf(parent.Get(), leaf, error)) {
+      note(entry.name + ": " + error);
+      return archive_read_data_skip(a.get()) == ARCHIVE_OK;
+    }
+    if (entry.kind == ArchiveEntryKind::Symlink) {
+      if (symlinkat(entry.linkTarget.c_str(), parent.Get(), leaf.c_str()) != 0) {
+        note(entry.name + ": cannot create link: " + std::strerror(errno));
+        return true;
+      }
+      report.written.push_back(entry.name);
+      return true;
+    }
+    Fd out(openat(parent.Get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!out.Valid()) {
+      note(entry.name + ": cannot create the file: " + std::strerror(errno));
+      return archive_read_data_skip(a.get()) == ARCHIVE_OK;
+    }
+    bool fatal = false;
+    const bool ok = ReadData(
+        a.get(), entry, [&](const void* data, size_t size) { return WriteAll(out.Get(), data, size); }, error,
+        fatal);
+    if (out.Close() && ok) {
+      report.written.push_back(entry.name);
+      return true;
+    }
+    // A damaged or half-written file is not left behind as if it were whole.
+    unlinkat(parent.Get(), leaf.c_str(), 0);
+    note(entry.name + ": " + (error.empty() ? std::string("cannot write the file") : error));
+    return !fatal;
+  });
+  if (!walked) note(walkError.empty() ? std::string("damaged archive") : walkError);
+  if (walked && report.written.empty() && report.refused.empty()) note("the archive holds no files");
+  report.ok = walked && report.error.empty();
+  return report;
+}
+
+}  // namespace platform
