@@ -3,7 +3,6 @@
 // fallback when no font file can be used.
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
@@ -87,17 +86,25 @@ class FreeTypeFont final : public text::RasterFont {
  private:
   FreeTypeFont(FT_Face face, std::string path, const FontSpec& spec) : face_(face), path_(std::move(path)) {
     bold_ = spec.weight >= 700;
-    // GDI's metrics come from the OS/2 table's Windows ascent and descent.
-    double winAscent = face->ascender, winDescent = -face->descender;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->usWinAscent > 0) {
-      winAscent = os2->usWinAscent;
-      winDescent = os2->usWinDescent;
+    // The cell is the ascent and descent of the OS/2 typographic metrics:
+    // for the IPA gothics these add up to one em, as the Windows metrics of
+    // the gothic the games were made with did, so a -16 font is 16 pixels
+    // high and layouts built on the font height come out the same.
+    double ascender = face->ascender, descender = -face->descender;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+      if (os2->sTypoAscender > 0 && os2->sTypoDescender <= 0) {
+        ascender = os2->sTypoAscender;
+        descender = -os2->sTypoDescender;
+      } else if (os2->usWinAscent > 0) {
+        ascender = os2->usWinAscent;
+        descender = os2->usWinDescent;
+      }
     }
     const double units = face->units_per_EM ? face->units_per_EM : 1000;
-    em_ = EmPixels(spec.height, (winAscent + winDescent) / units);
+    em_ = EmPixels(spec.height, (ascender + descender) / units);
     FT_Set_Pixel_Sizes(face_, 0, em_);
-    ascent_ = static_cast<int>(std::ceil(winAscent * em_ / units - 0.01));
-    descent_ = static_cast<int>(std::ceil(winDescent * em_ / units - 0.01));
+    ascent_ = static_cast<int>(std::lround(ascender * em_ / units));
+    descent_ = static_cast<int>(std::lround(descender * em_ / units));
     if (ascent_ + descent_ <= 0) ascent_ = em_;
     // The widest character: the widest of the ASCII set, the half-width kana
     // and the full-width forms (all a Japanese game writes).
@@ -115,23 +122,27 @@ class FreeTypeFont final : public text::RasterFont {
     const FT_UInt index = FT_Get_Char_Index(face_, cp);
     if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
     FT_GlyphSlot slot = face_->glyph;
-    int extra = 0;
-    if (bold_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-      // GDI's synthetic bold: strokes one pixel wider, advance one pixel more.
-      FT_Outline_Embolden(&slot->outline, 64);
-      extra = 1;
-    }
-    g.advance = static_cast<int>((slot->advance.x + 32) >> 6) + extra;
+    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
     const FT_Bitmap& bm = slot->bitmap;
-    g.width = static_cast<int>(bm.width);
+    const int w = static_cast<int>(bm.width);
+    // GDI's synthetic bold: the glyph drawn twice, one pixel apart, and one
+    // pixel more advance. (Emboldening the outline instead loses small
+    // contours, such as the dot of an i, in fonts whose contours wind both ways.)
+    const int extra = bold_ ? 1 : 0;
+    g.advance += extra;
+    g.width = w + (w > 0 ? extra : 0);
     g.height = static_cast<int>(bm.rows);
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
-    g.coverage.resize(static_cast<size_t>(g.width) * g.height);
+    g.coverage.assign(static_cast<size_t>(g.width) * g.height, 0);
     for (int y = 0; y < g.height; ++y) {
       const uint8_t* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
-      std::copy_n(row, g.width, g.coverage.begin() + static_cast<ptrdiff_t>(y) * g.width);
+      uint8_t* out = &g.coverage[static_cast<size_t>(y) * g.width];
+      for (int x = 0; x < w; ++x) {
+        out[x] = std::max(out[x], row[x]);
+        if (extra) out[x + 1] = std::max(out[x + 1], row[x]);
+      }
     }
     return g;
   }
