@@ -22,9 +22,8 @@ class PlatformDevice final : public ScreenDevice {
  public:
   platform::Surface& Primary() override { return platform::GetDisplay().Primary(); }
   void SetPalette(const platform::Palette& entries) override {
+    // The display marks itself changed: new colours recolour every pixel.
     platform::GetDisplay().SetPalette(0, 256, entries.data());
-    // A palette change recolours every pixel on the display.
-    platform::GetDisplay().MarkAllDirty();
   }
   void MarkDirty(const platform::Rect& rect) override { platform::GetDisplay().MarkDirty(rect); }
   void WaitVerticalBlank() override { platform::GetDisplay().WaitVerticalBlank(); }
