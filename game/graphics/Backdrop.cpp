@@ -14,15 +14,17 @@ std::array<uint8_t, 256> BackdropRemap(const platform::Palette& palette, int kin
   std::array<uint8_t, 256> remap{};
   for (int i = 0; i < 256; ++i) {
     const platform::PaletteEntry& e = palette[i];
-    const platform::Rgb dark{static_cast<uint8_t>(e.r * fr / 10), static_cast<uint8_t>(e.g * fg / 10),
+    const platform::Rgb dark{static_cast<uint8_t>(e.r * fr / 10),
+                             static_cast<uint8_t>(e.g * fg / 10),
                              static_cast<uint8_t>(e.b * fb / 10)};
     remap[i] = platform::NearestPaletteIndex(palette, dark);
   }
   return remap;
 }
 
-platform::Surface DarkenedBackdrop(const platform::Surface& picture, const platform::Palette& palette, int x,
-                                   int y, int width, int height, int kind) {
+platform::Surface DarkenedBackdrop(const platform::Surface& picture,
+                                   const platform::Palette& palette, int x, int y, int width,
+                                   int height, int kind) {
   const int w = width > 0 ? (width + 3) / 4 * 4 : 0;
   const int h = height > 0 ? (height + 3) / 4 * 4 : 0;
   platform::Surface out(w, h);

@@ -15,8 +15,9 @@ namespace graphics {
 // a multiple of 4. kind 0 darkens to 70 %, kind 1 towards blue (red and green
 // 60 %, blue 80 %), any other kind to 50 %; each darkened colour is replaced
 // by the nearest entry of the palette. Parts outside the picture are index 0.
-platform::Surface DarkenedBackdrop(const platform::Surface& picture, const platform::Palette& palette, int x,
-                                   int y, int width, int height, int kind);
+platform::Surface DarkenedBackdrop(const platform::Surface& picture,
+                                   const platform::Palette& palette, int x, int y, int width,
+                                   int height, int kind);
 
 // The 256-entry remap table of a kind.
 std::array<uint8_t, 256> BackdropRemap(const platform::Palette& palette, int kind);

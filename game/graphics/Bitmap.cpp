@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "game/graphics/Screen.h"
+#include "platform/Cp932.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
-#include "platform/Cp932.h"
 
 namespace graphics {
 
@@ -18,7 +18,8 @@ using platform::Rgb;
 using platform::Surface;
 
 // "GDI ﾌｧｲﾙの読み込みに失敗"
-const char kBitmapReadFailed[] = "GDI \xcc\xa7\xb2\xd9\x82\xcc\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x82\xc9\x8e\xb8\x94\x73";
+const char kBitmapReadFailed[] =
+    "GDI \xcc\xa7\xb2\xd9\x82\xcc\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x82\xc9\x8e\xb8\x94\x73";
 
 namespace {
 
@@ -27,7 +28,8 @@ constexpr char kCaption[] = "Kivora";
 
 uint32_t U16(std::span<const uint8_t> b, size_t at) { return b[at] | (uint32_t(b[at + 1]) << 8); }
 uint32_t U32(std::span<const uint8_t> b, size_t at) {
-  return b[at] | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
+  return b[at] | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
+         (uint32_t(b[at + 3]) << 24);
 }
 
 std::optional<Bitmap> Fail(std::string* error, const char* why) {
@@ -92,7 +94,8 @@ std::optional<Bitmap> ReadBitmap(std::span<const uint8_t> bytes, std::string* er
   // The colour table follows the header. Its count: the used-colours value or
   // 2^bits, never more than the 256 entries a palette has.
   const uint32_t full = 1u << bmp.bitsPerPixel;
-  uint32_t entries = headerSize == 12 ? full : (usedColors == 0 ? full : std::min<uint32_t>(usedColors, 256));
+  uint32_t entries =
+      headerSize == 12 ? full : (usedColors == 0 ? full : std::min<uint32_t>(usedColors, 256));
   bmp.colorCount = headerSize == 12 ? 0 : static_cast<int>(entries);
   const size_t tableAt = kFileHeader + headerSize;
   const size_t tableBytes = size_t(entries) * entrySize;
@@ -108,7 +111,8 @@ std::optional<Bitmap> ReadBitmap(std::span<const uint8_t> bytes, std::string* er
   const size_t stride = (static_cast<size_t>(bmp.width) * bmp.bitsPerPixel + 31) / 32 * 4;
   const size_t pixelBytes = stride * static_cast<size_t>(bmp.height);
   size_t start = pixelOffset != 0 ? pixelOffset : tableAt + tableBytes;
-  if (start > bytes.size() || pixelBytes > bytes.size() - start) return Fail(error, "bitmap pixels cut short");
+  if (start > bytes.size() || pixelBytes > bytes.size() - start)
+    return Fail(error, "bitmap pixels cut short");
 
   bmp.pixels.assign(static_cast<size_t>(bmp.width) * bmp.height, 0);
   const int perByte = 8 / bmp.bitsPerPixel;
@@ -228,7 +232,8 @@ bool CopyDibToSurface(Screen& screen, Surface& surface, const Bitmap& bitmap) {
   return CopyDibToSurface(surface, bitmap, hardware);
 }
 
-std::unique_ptr<Surface> CreateSurfaceFromFile(Screen& screen, const std::string& path, std::string* error) {
+std::unique_ptr<Surface> CreateSurfaceFromFile(Screen& screen, const std::string& path,
+                                               std::string* error) {
   auto bitmap = ReadBitmapFile(path, error);
   if (!bitmap) return nullptr;
   auto surface = std::make_unique<Surface>(bitmap->width, bitmap->height);
@@ -244,7 +249,8 @@ std::unique_ptr<Surface> CreateSurfaceFromDib(Screen& screen, const Bitmap& bitm
   return surface;
 }
 
-bool ReloadSurfaceFromFile(Screen& screen, Surface& surface, const std::string& path, std::string* error) {
+bool ReloadSurfaceFromFile(Screen& screen, Surface& surface, const std::string& path,
+                           std::string* error) {
   auto bitmap = ReadBitmapFile(path, error);
   if (!bitmap) return false;
   SetStaticColors(*bitmap);
@@ -258,7 +264,8 @@ void LoadPaletteFromDib(Screen& screen, Bitmap& bitmap, bool makeShown) {
   screen.WritePalette(&screen.BasePalette, makeShown);
 }
 
-bool LoadPaletteFromFile(Screen& screen, const std::string& path, bool makeShown, std::string* error) {
+bool LoadPaletteFromFile(Screen& screen, const std::string& path, bool makeShown,
+                         std::string* error) {
   auto bitmap = ReadBitmapFile(path, error);
   if (!bitmap) return false;
   LoadPaletteFromDib(screen, *bitmap, makeShown);
@@ -301,13 +308,15 @@ std::optional<std::string> GamePath(const std::string& folder, std::string_view 
   return platform::ResolveInFolder(folder, cp932Name, true);
 }
 
-void ReportOnce(Screen& screen, FieldBitmaps& bitmaps, const std::string& cp932Name, const std::string& why) {
+void ReportOnce(Screen& screen, FieldBitmaps& bitmaps, const std::string& cp932Name,
+                const std::string& why) {
   screen.Device().Log("bitmap " + platform::Cp932ToUtf8(cp932Name) + ": " + why);
   if (!bitmaps.reported.insert(cp932Name).second) return;
   std::string text = kBitmapReadFailed;
   text += "\n";
   text += cp932Name;
-  screen.Device().ShowMessage(screen.GameWindow(), text, kCaption, platform::MB_OK | platform::MB_ICONSTOP);
+  screen.Device().ShowMessage(screen.GameWindow(), text, kCaption,
+                              platform::MB_OK | platform::MB_ICONSTOP);
 }
 
 // Step 2 of the sheet loading: a new surface from the file, or the file drawn
@@ -333,7 +342,8 @@ bool LoadSheet(Screen& screen, FieldBitmaps& bitmaps, std::unique_ptr<Surface>& 
 
 bool LoadSheets(Screen& screen, FieldBitmaps& bitmaps, const std::string& gameFolder,
                 const std::array<std::string, 4>& tileSetNames) {
-  if (!bitmaps.fieldCache) bitmaps.fieldCache = std::make_unique<Surface>(Screen::kWidth, Screen::kHeight);
+  if (!bitmaps.fieldCache)
+    bitmaps.fieldCache = std::make_unique<Surface>(Screen::kWidth, Screen::kHeight);
   const std::string chara = "CHARA.BMP";
   // 1. The field palette, written to the hardware but not yet shown, so that
   //    every sheet is matched against the untinted colours.
@@ -344,7 +354,8 @@ bool LoadSheets(Screen& screen, FieldBitmaps& bitmaps, const std::string& gameFo
   // 4. The tile sheets take the character sheet's key.
   for (size_t i = 0; i < bitmaps.tileSheets.size(); ++i) {
     auto& sheet = bitmaps.tileSheets[i];
-    if (!tileSetNames[i].empty()) LoadSheet(screen, bitmaps, sheet, gameFolder, tileSetNames[i] + ".BMP");
+    if (!tileSetNames[i].empty())
+      LoadSheet(screen, bitmaps, sheet, gameFolder, tileSetNames[i] + ".BMP");
     // A sheet that could not be read stays a blank picture that draws nothing.
     if (!sheet) sheet = std::make_unique<Surface>(0, 0);
     if (bitmaps.sheetColorKey == kInvalidColor)
@@ -369,7 +380,8 @@ bool LoadSheets(Screen& screen, FieldBitmaps& bitmaps, const std::string& gameFo
   return true;
 }
 
-void ResetGamePalette(Screen& screen, bool reload, bool battleRunning, const std::string& gameFolder) {
+void ResetGamePalette(Screen& screen, bool reload, bool battleRunning,
+                      const std::string& gameFolder) {
   if (reload) {
     const std::string name = battleRunning ? "BG01.BMP" : "CHARA.BMP";
     std::string why = "not found";

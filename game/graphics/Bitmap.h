@@ -70,7 +70,8 @@ constexpr uint32_t MakeColor(uint8_t r, uint8_t g, uint8_t b) {
 // Draws the bitmap 1:1 at the top-left of the surface, every colour of its
 // table matched to the nearest entry of the palette (the surface's attached
 // palette when it has one); what lies outside the surface is cut off.
-bool CopyDibToSurface(platform::Surface& surface, const Bitmap& bitmap, const platform::Palette& palette);
+bool CopyDibToSurface(platform::Surface& surface, const Bitmap& bitmap,
+                      const platform::Palette& palette);
 // The same with the screen's palette object for surfaces without a palette.
 bool CopyDibToSurface(Screen& screen, platform::Surface& surface, const Bitmap& bitmap);
 
@@ -126,7 +127,8 @@ bool LoadSheets(Screen& screen, FieldBitmaps& bitmaps, const std::string& gameFo
 // reload: the palette of "CHARA.BMP" ("BG01.BMP" while a battle runs) made
 // shown, then the current tint; otherwise the shown palette written again.
 // The game window then takes the keyboard focus.
-void ResetGamePalette(Screen& screen, bool reload, bool battleRunning, const std::string& gameFolder);
+void ResetGamePalette(Screen& screen, bool reload, bool battleRunning,
+                      const std::string& gameFolder);
 
 // The message the class library gave for a bitmap it could not read:
 // "GDI ﾌｧｲﾙの読み込みに失敗".

@@ -13,7 +13,8 @@ using platform::Point;
 using platform::Rect;
 using platform::Surface;
 
-Screen::Screen(platform::Window* window, bool fullScreen, int width, int height, ScreenDevice& device)
+Screen::Screen(platform::Window* window, bool fullScreen, int width, int height,
+               ScreenDevice& device)
     : device_(device),
       window_(window),
       fullScreen_(fullScreen),
@@ -35,15 +36,18 @@ Screen::Screen(platform::Window* window, bool fullScreen, int width, int height,
 
 Screen::~Screen() = default;
 
-bool Screen::BltToBack(const Rect& dst, const Surface& src, const Rect& srcRect, bool useSourceKey) {
+bool Screen::BltToBack(const Rect& dst, const Surface& src, const Rect& srcRect,
+                       bool useSourceKey) {
   return backBuffer_.Blt(dst, src, srcRect, useSourceKey);
 }
 
-bool Screen::BltFastToBack(int x, int y, const Surface& src, const Rect& srcRect, bool useSourceKey) {
+bool Screen::BltFastToBack(int x, int y, const Surface& src, const Rect& srcRect,
+                           bool useSourceKey) {
   return backBuffer_.BltFast(x, y, src, srcRect, useSourceKey);
 }
 
-bool Screen::BltFastFromBack(Surface& target, int x, int y, const Rect& backRect, bool useSourceKey) {
+bool Screen::BltFastFromBack(Surface& target, int x, int y, const Rect& backRect,
+                             bool useSourceKey) {
   return target.BltFast(x, y, backBuffer_, backRect, useSourceKey);
 }
 
@@ -56,10 +60,22 @@ void Screen::CopyToWindow(const Rect& src, Point destination, const Surface* sur
   Rect s = src;
   Point d{destination.x + origin.x, destination.y + origin.y};
   // Cut the copy to both surfaces, keeping source and destination in step.
-  if (s.left < 0) { d.x -= s.left; s.left = 0; }
-  if (s.top < 0) { d.y -= s.top; s.top = 0; }
-  if (d.x < 0) { s.left -= d.x; d.x = 0; }
-  if (d.y < 0) { s.top -= d.y; d.y = 0; }
+  if (s.left < 0) {
+    d.x -= s.left;
+    s.left = 0;
+  }
+  if (s.top < 0) {
+    d.y -= s.top;
+    s.top = 0;
+  }
+  if (d.x < 0) {
+    s.left -= d.x;
+    d.x = 0;
+  }
+  if (d.y < 0) {
+    s.top -= d.y;
+    d.y = 0;
+  }
   s.right = std::min({s.right, from.Width(), s.left + (primary.Width() - d.x)});
   s.bottom = std::min({s.bottom, from.Height(), s.top + (primary.Height() - d.y)});
   if (s.Empty()) return;
@@ -70,7 +86,8 @@ void Screen::CopyToWindow(const Rect& src, Point destination, const Surface* sur
 void Screen::PresentRect(const Rect& rect) { PresentRectAt(rect, {rect.left, rect.top}); }
 
 void Screen::PresentRectAt(const Rect& source, Point destination) {
-  if (!(source.right > 0 && source.bottom > 0 && source.left < kWidth && source.top < kHeight)) return;
+  if (!(source.right > 0 && source.bottom > 0 && source.left < kWidth && source.top < kHeight))
+    return;
   Rect s{std::max(0, source.left), std::max(0, source.top), std::min(kWidth, source.right),
          std::min(kHeight, source.bottom)};
   if (s.Empty()) return;
@@ -81,7 +98,8 @@ void Screen::PresentRectAt(const Rect& source, Point destination) {
 void Screen::PresentAll(const Surface* surface) {
   const Surface& from = surface ? *surface : backBuffer_;
   device_.WaitVerticalBlank();
-  CopyToWindow(Rect{0, 0, std::min(width_, from.Width()), std::min(height_, from.Height())}, {0, 0}, &from);
+  CopyToWindow(Rect{0, 0, std::min(width_, from.Width()), std::min(height_, from.Height())}, {0, 0},
+               &from);
 }
 
 void Screen::ReadPalette(Palette& out) const { out = *paletteObject_; }
@@ -144,7 +162,8 @@ Palette Screen::TintedPalette(const Palette& base, const Tint& tint) {
 
 bool Screen::ChangesPicture(const Palette& next) const {
   for (int i = 0; i < 256; ++i)
-    if (next[i].r != ShownPalette[i].r || next[i].g != ShownPalette[i].g || next[i].b != ShownPalette[i].b)
+    if (next[i].r != ShownPalette[i].r || next[i].g != ShownPalette[i].g ||
+        next[i].b != ShownPalette[i].b)
       return true;
   return false;
 }
@@ -189,7 +208,8 @@ void Screen::ApplyTint(TintMode mode, std::optional<Tint> tint, bool remember) {
     default:
       return;
   }
-  if ((mode == TintMode::Set || mode == TintMode::Fade || mode == TintMode::Fade7) && tint && remember)
+  if ((mode == TintMode::Set || mode == TintMode::Fade || mode == TintMode::Fade7) && tint &&
+      remember)
     ScreenTint = *tint;
 }
 

@@ -82,8 +82,8 @@ class Screen {
   Tint ScreenTint{};  // the current colour tone
 
   // Blits into the back buffer; false when a rectangle does not fit.
-  bool BltToBack(const platform::Rect& dst, const platform::Surface& src, const platform::Rect& srcRect,
-                 bool useSourceKey);
+  bool BltToBack(const platform::Rect& dst, const platform::Surface& src,
+                 const platform::Rect& srcRect, bool useSourceKey);
   bool BltFastToBack(int x, int y, const platform::Surface& src, const platform::Rect& srcRect,
                      bool useSourceKey = false);
   bool BltFastFromBack(platform::Surface& target, int x, int y, const platform::Rect& backRect,

@@ -21,7 +21,8 @@ void Dissolve(Screen& screen, TransitionEffect effect, const Rect& region) {
   const int cols = region.Width() / b;
   const int rows = region.Height() / b;
   for (int k : DissolveOrder(effect, cols, rows, screen.Device()))
-    screen.CopyToWindow(Rect::FromSize(region.left + (k % cols) * b, region.top + (k / cols) * b, b, b));
+    screen.CopyToWindow(
+        Rect::FromSize(region.left + (k % cols) * b, region.top + (k / cols) * b, b, b));
 }
 
 void ScatteredBlocks(Screen& screen) {
@@ -34,7 +35,8 @@ void ScatteredBlocks(Screen& screen) {
     for (int cy = 0; cy < H / 64 + 1; ++cy)
       for (int cx = 0; cx < W / 64 + 1; ++cx) {
         const int bx = 8 * cx + p % 8, by = 8 * cy + p / 8;
-        if (bx < blocksAcross && by < blocksDown) screen.CopyToWindow(Rect::FromSize(8 * bx, 8 * by, 8, 8));
+        if (bx < blocksAcross && by < blocksDown)
+          screen.CopyToWindow(Rect::FromSize(8 * bx, 8 * by, 8, 8));
       }
     screen.Device().BusyWait(5);
   }
@@ -77,7 +79,8 @@ void Strips(Screen& screen, bool oddReversed) {
 void CellSpiral(Screen& screen) {
   const int cw = W / 10, ch = H / 10;
   for (const Point& cell : SpiralOrder(4, 10)) {
-    screen.CopyToWindow(Rect{cell.x * cw, cell.y * ch, std::min(W, cell.x * cw + cw), std::min(H, cell.y * ch + ch)});
+    screen.CopyToWindow(Rect{cell.x * cw, cell.y * ch, std::min(W, cell.x * cw + cw),
+                             std::min(H, cell.y * ch + ch)});
     screen.Device().BusyWait(3);
   }
 }
@@ -213,7 +216,8 @@ std::vector<Point> MosaicInSizes(int width, int height) {
 
 std::vector<Point> MosaicOutSizes(int width, int height) {
   std::vector<Point> sizes;
-  for (int w = width / 2, h = height / 2; w >= 4 && h >= 4; w = w * 2 / 3, h = h * 2 / 3) sizes.push_back({w, h});
+  for (int w = width / 2, h = height / 2; w >= 4 && h >= 4; w = w * 2 / 3, h = h * 2 / 3)
+    sizes.push_back({w, h});
   return sizes;
 }
 
@@ -243,30 +247,63 @@ void ShowScreen(Screen& screen, TransitionEffect effect, std::optional<platform:
   const Rect whole{0, 0, W, H};
   const Rect area = region.value_or(whole);
   switch (effect) {
-    case TransitionEffect::Cut: screen.PresentRect(area); break;
+    case TransitionEffect::Cut:
+      screen.PresentRect(area);
+      break;
     case TransitionEffect::RandomDissolve:
     case TransitionEffect::DissolveDown:
-    case TransitionEffect::DissolveUp: Dissolve(screen, effect, area); break;
-    case TransitionEffect::ScatteredBlocks: ScatteredBlocks(screen); break;
-    case TransitionEffect::HorizontalBlinds: Blinds(screen, true); break;
-    case TransitionEffect::VerticalBlinds: Blinds(screen, false); break;
-    case TransitionEffect::ClosingBands: Bands(screen); break;
-    case TransitionEffect::Strips: Strips(screen, false); break;
-    case TransitionEffect::StripsReversed: Strips(screen, true); break;
-    case TransitionEffect::CellSpiral: CellSpiral(screen); break;
-    case TransitionEffect::BlockSpiral: BlockSpiral(screen); break;
-    case TransitionEffect::Box: OpeningBox(screen); break;
-    case TransitionEffect::Mosaic: MosaicIn(screen, area); break;
-    case TransitionEffect::PaletteFade: PaletteFadeIn(screen); break;
-    default: break;
+    case TransitionEffect::DissolveUp:
+      Dissolve(screen, effect, area);
+      break;
+    case TransitionEffect::ScatteredBlocks:
+      ScatteredBlocks(screen);
+      break;
+    case TransitionEffect::HorizontalBlinds:
+      Blinds(screen, true);
+      break;
+    case TransitionEffect::VerticalBlinds:
+      Blinds(screen, false);
+      break;
+    case TransitionEffect::ClosingBands:
+      Bands(screen);
+      break;
+    case TransitionEffect::Strips:
+      Strips(screen, false);
+      break;
+    case TransitionEffect::StripsReversed:
+      Strips(screen, true);
+      break;
+    case TransitionEffect::CellSpiral:
+      CellSpiral(screen);
+      break;
+    case TransitionEffect::BlockSpiral:
+      BlockSpiral(screen);
+      break;
+    case TransitionEffect::Box:
+      OpeningBox(screen);
+      break;
+    case TransitionEffect::Mosaic:
+      MosaicIn(screen, area);
+      break;
+    case TransitionEffect::PaletteFade:
+      PaletteFadeIn(screen);
+      break;
+    default:
+      break;
   }
 }
 
 void EraseScreen(Screen& screen, TransitionEffect effect, bool blacken) {
   switch (effect) {
-    case TransitionEffect::Mosaic: MosaicOut(screen, blacken); return;
-    case TransitionEffect::Box: ClosingBox(screen, blacken); return;
-    case TransitionEffect::PaletteFade: PaletteFadeOut(screen); return;
+    case TransitionEffect::Mosaic:
+      MosaicOut(screen, blacken);
+      return;
+    case TransitionEffect::Box:
+      ClosingBox(screen, blacken);
+      return;
+    case TransitionEffect::PaletteFade:
+      PaletteFadeOut(screen);
+      return;
     default:
       if (blacken) screen.BackBuffer().Fill(Rect{0, 0, W, H}, 0);
       ShowScreen(screen, effect);
@@ -278,6 +315,8 @@ void Screen::ShowScreen(TransitionEffect effect, std::optional<platform::Rect> r
   graphics::ShowScreen(*this, effect, region);
 }
 
-void Screen::EraseScreen(TransitionEffect effect, bool blacken) { graphics::EraseScreen(*this, effect, blacken); }
+void Screen::EraseScreen(TransitionEffect effect, bool blacken) {
+  graphics::EraseScreen(*this, effect, blacken);
+}
 
 }  // namespace graphics

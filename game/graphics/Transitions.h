@@ -32,7 +32,8 @@ enum class TransitionEffect : int {
 
 // Shows the back buffer with the effect. The region (the whole screen when
 // none) counts for effects 0, 1, 2, 3 and 13; the others cover the screen.
-void ShowScreen(Screen& screen, TransitionEffect effect, std::optional<platform::Rect> region = std::nullopt);
+void ShowScreen(Screen& screen, TransitionEffect effect,
+                std::optional<platform::Rect> region = std::nullopt);
 // Takes the picture off the whole screen. With blacken clear the current back
 // buffer is shown with the erase pattern instead of black.
 void EraseScreen(Screen& screen, TransitionEffect effect, bool blacken = true);

@@ -13,10 +13,10 @@ namespace graphics::testing {
 
 struct DeviceEvent {
   enum Kind { Copy, Palette, VBlank, Wait, Message } kind;
-  platform::Rect rect{};       // Copy: the destination on the display
-  uint32_t ms = 0;             // Wait
-  platform::Palette palette{}; // Palette
-  std::string text;            // Message
+  platform::Rect rect{};        // Copy: the destination on the display
+  uint32_t ms = 0;              // Wait
+  platform::Palette palette{};  // Palette
+  std::string text;             // Message
 };
 
 class FakeDevice final : public ScreenDevice {
@@ -28,7 +28,9 @@ class FakeDevice final : public ScreenDevice {
     hardware = entries;
     events.push_back({DeviceEvent::Palette, {}, 0, entries, {}});
   }
-  void MarkDirty(const platform::Rect& rect) override { events.push_back({DeviceEvent::Copy, rect, 0, {}, {}}); }
+  void MarkDirty(const platform::Rect& rect) override {
+    events.push_back({DeviceEvent::Copy, rect, 0, {}, {}});
+  }
   void WaitVerticalBlank() override { events.push_back({DeviceEvent::VBlank, {}, 0, {}, {}}); }
   void BusyWait(uint32_t ms) override {
     clock += ms;
@@ -80,7 +82,8 @@ class FakeDevice final : public ScreenDevice {
 inline platform::Palette RampPalette() {
   platform::Palette p{};
   for (int i = 0; i < 256; ++i)
-    p[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>((i * 7) & 0xFF), 0};
+    p[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+            static_cast<uint8_t>((i * 7) & 0xFF), 0};
   return p;
 }
 

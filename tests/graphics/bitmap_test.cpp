@@ -1,12 +1,13 @@
 // The BMP reader, colour matching into surfaces, bitmap palettes, colour keys
 // and the field sheets with their fixed loading order.
+#include "game/graphics/Bitmap.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "FakeDevice.h"
-#include "game/graphics/Bitmap.h"
 #include "game/graphics/Screen.h"
 
 namespace graphics {
@@ -40,8 +41,9 @@ void Put(Bytes& b, uint32_t v, int n) {
 
 Bytes MakeBmp(const BmpSpec& s) {
   const size_t entry = s.headerSize == 12 ? 3 : 4;
-  const uint32_t offset = s.pixelOffset != 0xFFFFFFFF ? s.pixelOffset
-                                                      : uint32_t(14 + s.headerSize + s.tableEntries * entry);
+  const uint32_t offset = s.pixelOffset != 0xFFFFFFFF
+                              ? s.pixelOffset
+                              : uint32_t(14 + s.headerSize + s.tableEntries * entry);
   Bytes b{'B', 'M'};
   Put(b, 0, 4);
   Put(b, 0, 4);
@@ -128,12 +130,11 @@ TEST(ReadBitmap, ColourTableCount) {
     int expected;
   };
   const Case cases[] = {
-      {40, 8, 16, 16, 16},     // the used-colours value
-      {40, 8, 0, 256, 256},    // 2^bits when it is 0
-      {40, 4, 0, 16, 16},
-      {124, 8, 0, 256, 256},   // longer headers read the same
-      {12, 8, 0, 256, 0},      // no full info header: no palette
-      {40, 8, 300, 256, 256},  // more than a palette holds: the first 256
+      {40, 8, 16, 16, 16},                            // the used-colours value
+      {40, 8, 0, 256, 256},                           // 2^bits when it is 0
+      {40, 4, 0, 16, 16},     {124, 8, 0, 256, 256},  // longer headers read the same
+      {12, 8, 0, 256, 0},                             // no full info header: no palette
+      {40, 8, 300, 256, 256},                         // more than a palette holds: the first 256
   };
   for (const Case& c : cases) {
     BmpSpec s;
@@ -164,27 +165,43 @@ TEST(ReadBitmap, RefusesWhatItCannotRead) {
   };
   const Case cases[] = {
       {"header of 20 bytes", with([](BmpSpec& s) { s.headerSize = 20; })},
-      {"24 bits", with([](BmpSpec& s) { s.bpp = 24; s.tableEntries = 0; })},
+      {"24 bits", with([](BmpSpec& s) {
+         s.bpp = 24;
+         s.tableEntries = 0;
+       })},
       {"16 bits", with([](BmpSpec& s) { s.bpp = 16; })},
       {"RLE8", with([](BmpSpec& s) { s.compression = 1; })},
       {"two planes", with([](BmpSpec& s) { s.planes = 2; })},
       {"zero width", with([](BmpSpec& s) { s.width = 0; })},
       {"negative width", with([](BmpSpec& s) { s.width = -3; })},
       {"zero height", with([](BmpSpec& s) { s.height = 0; })},
-      {"huge", with([](BmpSpec& s) { s.width = 0x7FFFFFFF; s.height = 0x7FFFFFFF; })},
+      {"huge", with([](BmpSpec& s) {
+         s.width = 0x7FFFFFFF;
+         s.height = 0x7FFFFFFF;
+       })},
       {"most negative height", with([](BmpSpec& s) { s.height = INT32_MIN; })},
-      {"too many pixels", with([](BmpSpec& s) { s.width = 16384; s.height = 16384; })},
+      {"too many pixels", with([](BmpSpec& s) {
+         s.width = 16384;
+         s.height = 16384;
+       })},
       {"short pixel block", with([](BmpSpec& s) { s.cut = 1; })},
       {"pixels past the end", with([](BmpSpec& s) { s.pixelOffset = 0x7FFFFFF0; })},
-      {"table cut short", with([](BmpSpec& s) { s.pixels.clear(); s.cut = 1030; })},
-      {"header cut short", with([](BmpSpec& s) { s.pixels.clear(); s.cut = 1040; })},
+      {"table cut short", with([](BmpSpec& s) {
+         s.pixels.clear();
+         s.cut = 1030;
+       })},
+      {"header cut short", with([](BmpSpec& s) {
+         s.pixels.clear();
+         s.cut = 1040;
+       })},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(ReadBitmap(MakeBmp(c.spec), &error)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
   }
-  for (Bytes junk : {Bytes{}, Bytes{'B'}, Bytes{'B', 'M', 0, 0}, Bytes(64, 'B'), Bytes{'M', 'B', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0}})
+  for (Bytes junk : {Bytes{}, Bytes{'B'}, Bytes{'B', 'M', 0, 0}, Bytes(64, 'B'),
+                     Bytes{'M', 'B', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0}})
     EXPECT_FALSE(ReadBitmap(junk));
 }
 
@@ -297,7 +314,8 @@ struct GameFolder : ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir); }
   void Write(const std::string& name, const Bitmap& bmp) {
     const Bytes bytes = WriteBitmap(bmp);
-    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   // A 256-colour picture whose entry i has a colour of its own.
   static Bitmap Picture(int w, int h, uint8_t topLeft, uint8_t fill) {

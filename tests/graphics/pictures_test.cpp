@@ -30,15 +30,15 @@ TEST(Backdrop, RemapPerKind) {
     int expected;
   };
   const Case cases[] = {
-      {0, 20, 14},  // 200 * 0.7 = 140: grey 14
-      {0, 31, 14},
-      {1, 31, 30},  // 200 * (0.6, 0.6, 0.8) = (120, 120, 160)
-      {2, 20, 10},  // halved
-      {5, 25, 12},  // 250 / 2 = 125: nearest 120 (the first of equals)
+      {0, 20, 14},               // 200 * 0.7 = 140: grey 14
+      {0, 31, 14}, {1, 31, 30},  // 200 * (0.6, 0.6, 0.8) = (120, 120, 160)
+      {2, 20, 10},               // halved
+      {5, 25, 12},               // 250 / 2 = 125: nearest 120 (the first of equals)
       {0, 0, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BackdropRemap(palette, c.kind)[c.entry], c.expected) << "kind " << c.kind << " entry " << c.entry;
+    EXPECT_EQ(BackdropRemap(palette, c.kind)[c.entry], c.expected)
+        << "kind " << c.kind << " entry " << c.entry;
   }
 }
 

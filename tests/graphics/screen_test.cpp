@@ -1,9 +1,10 @@
 // The screen's colour tone arithmetic, tint modes, fades, flashes, shakes and
 // presents, observed through a recording device on a virtual clock.
+#include "game/graphics/Screen.h"
+
 #include <gtest/gtest.h>
 
 #include "FakeDevice.h"
-#include "game/graphics/Screen.h"
 
 namespace graphics {
 namespace {
@@ -63,8 +64,8 @@ TEST(TintedPalette, ChannelArithmetic) {
     base[100] = {c.in.r, c.in.g, c.in.b, 0};
     const Palette out = Screen::TintedPalette(base, c.tint);
     EXPECT_EQ(out[100], (platform::PaletteEntry{c.out.r, c.out.g, c.out.b, 4}))
-        << int(c.in.r) << "," << int(c.in.g) << "," << int(c.in.b) << " tint " << int(c.tint.red) << ","
-        << int(c.tint.green) << "," << int(c.tint.blue) << " grey " << int(c.tint.grey);
+        << int(c.in.r) << "," << int(c.in.g) << "," << int(c.in.b) << " tint " << int(c.tint.red)
+        << "," << int(c.tint.green) << "," << int(c.tint.blue) << " grey " << int(c.tint.grey);
   }
 }
 
@@ -188,7 +189,8 @@ TEST_F(ScreenFixture, HiddenSoftFlashAndUnknownModes) {
 
   // Any mode of 8 or more, or below -1, does nothing.
   device.Clear();
-  for (int mode : {8, 9, 100, -2}) screen.ApplyTint(static_cast<TintMode>(mode), Tint{0, 0, 0, 0}, true);
+  for (int mode : {8, 9, 100, -2})
+    screen.ApplyTint(static_cast<TintMode>(mode), Tint{0, 0, 0, 0}, true);
   EXPECT_TRUE(device.events.empty());
   EXPECT_EQ(screen.ScreenTint, Tint{});
 
@@ -203,7 +205,8 @@ TEST_F(ScreenFixture, PresentClipsAndSkips) {
   Screen screen(nullptr, false, 640, 480, device);
   screen.BackBuffer().Fill(screen.BackBuffer().Bounds(), 7);
   // Wholly outside: no copy and no wait for the vertical blank.
-  for (Rect r : {Rect{640, 0, 700, 10}, Rect{0, 480, 10, 500}, Rect{-20, 0, 0, 10}, Rect{0, -9, 10, 0}})
+  for (Rect r :
+       {Rect{640, 0, 700, 10}, Rect{0, 480, 10, 500}, Rect{-20, 0, 0, 10}, Rect{0, -9, 10, 0}})
     screen.PresentRect(r);
   EXPECT_TRUE(device.events.empty());
 
@@ -224,20 +227,22 @@ TEST_F(ScreenFixture, PresentClipsAndSkips) {
 TEST_F(ScreenFixture, ShakeMovesThePictureAndPutsItBack) {
   Screen screen(nullptr, false, 640, 480, device);
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) screen.BackBuffer().Row(y)[x] = static_cast<uint8_t>((x + 3 * y) & 0xFF);
+    for (int x = 0; x < 640; ++x)
+      screen.BackBuffer().Row(y)[x] = static_cast<uint8_t>((x + 3 * y) & 0xFF);
   device.randoms = {3, 20, 15};  // dy = r mod 16 - 8: -5, -4, 7
   screen.Shake(false);
   const auto copies = device.Of(DeviceEvent::Copy);
   ASSERT_EQ(copies.size(), 4u);
-  EXPECT_EQ(copies[0].rect, (Rect{8, 0, 640, 475}));   // dx +8, dy -5
-  EXPECT_EQ(copies[1].rect, (Rect{0, 0, 632, 476}));   // dx -8, dy -4
-  EXPECT_EQ(copies[2].rect, (Rect{8, 7, 640, 480}));   // dx +8, dy +7
+  EXPECT_EQ(copies[0].rect, (Rect{8, 0, 640, 475}));  // dx +8, dy -5
+  EXPECT_EQ(copies[1].rect, (Rect{0, 0, 632, 476}));  // dx -8, dy -4
+  EXPECT_EQ(copies[2].rect, (Rect{8, 7, 640, 480}));  // dx +8, dy +7
   EXPECT_EQ(copies[3].rect, (Rect{0, 0, 640, 480}));
   EXPECT_EQ(device.Waits(), (std::vector<uint32_t>{70, 70, 70, 70}));
   EXPECT_EQ(device.Count(DeviceEvent::VBlank), 4);
   EXPECT_EQ(device.Count(DeviceEvent::Palette), 0);
   for (int y = 0; y < 480; y += 13)
-    for (int x = 0; x < 640; x += 11) ASSERT_EQ(device.primary.At(x, y), screen.BackBuffer().At(x, y));
+    for (int x = 0; x < 640; x += 11)
+      ASSERT_EQ(device.primary.At(x, y), screen.BackBuffer().At(x, y));
 
   device.Clear();
   device.randoms = {31, 0, 16};  // large: dy = r mod 32 - 16: 15, -16, 0

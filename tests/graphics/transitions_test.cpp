@@ -1,11 +1,12 @@
 // The show and erase transitions: what each effect copies, in which order,
 // with which waits, and what the window shows at the end.
+#include "game/graphics/Transitions.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "FakeDevice.h"
-#include "game/graphics/Transitions.h"
 
 namespace graphics {
 namespace {
@@ -26,7 +27,8 @@ struct TransitionFixture : ::testing::Test {
     screen->ShownPalette = Screen::TintedPalette(screen->BasePalette, {});
     screen->WritePalette();
     for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 640; ++x) screen->BackBuffer().Row(y)[x] = static_cast<uint8_t>(1 + (x * 7 + y * 13) % 250);
+      for (int x = 0; x < 640; ++x)
+        screen->BackBuffer().Row(y)[x] = static_cast<uint8_t>(1 + (x * 7 + y * 13) % 250);
     device.primary.Fill(device.primary.Bounds(), 0);
     device.randoms = {12345, 777, 31, 20000, 5, 32767, 4096, 1};
     device.cycleRandoms = true;
@@ -62,10 +64,10 @@ TEST_F(TransitionFixture, EveryEffectCoversTheScreenWithItsPattern) {
     int vblanks;
   };
   const Case cases[] = {
-      {0, 1, 0, 0, 1},          {1, 4800, 0, 0, 0},      {2, 4800, 0, 0, 0},     {3, 4800, 0, 0, 0},
-      {4, 4800, 64, 5, 0},      {5, 480, 16, 60, 0},     {6, 640, 16, 60, 0},    {7, 60, 30, 30, 0},
-      {8, 80, 80, 10, 0},       {9, 80, 80, 10, 0},      {10, 100, 100, 3, 0},   {11, 4800, 0, 0, 0},
-      {12, 16, 16, 40, 16},     {13, 10, 9, 2, 10},      {14, 1, 0, 0, 1},
+      {0, 1, 0, 0, 1},      {1, 4800, 0, 0, 0},  {2, 4800, 0, 0, 0},   {3, 4800, 0, 0, 0},
+      {4, 4800, 64, 5, 0},  {5, 480, 16, 60, 0}, {6, 640, 16, 60, 0},  {7, 60, 30, 30, 0},
+      {8, 80, 80, 10, 0},   {9, 80, 80, 10, 0},  {10, 100, 100, 3, 0}, {11, 4800, 0, 0, 0},
+      {12, 16, 16, 40, 16}, {13, 10, 9, 2, 10},  {14, 1, 0, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.effect);
@@ -139,7 +141,8 @@ TEST_F(TransitionFixture, DissolveBlockSizes) {
       seen.insert({e.rect.left, e.rect.top});
     }
     EXPECT_EQ(seen.size(), copies.size());
-    const Rect covered = Rect::FromSize(c.region.left, c.region.top, c.cols * c.block, c.rows * c.block);
+    const Rect covered =
+        Rect::FromSize(c.region.left, c.region.top, c.cols * c.block, c.rows * c.block);
     EXPECT_TRUE(WindowShowsBackBuffer(covered));
     EXPECT_TRUE(WindowUntouchedOutside(covered));
   }
@@ -147,20 +150,24 @@ TEST_F(TransitionFixture, DissolveBlockSizes) {
 
 TEST(DissolveOrder, ShufflesAsDescribed) {
   FakeDevice zero;  // random() always 0: no entry moves
-  EXPECT_EQ(DissolveOrder(TransitionEffect::DissolveDown, 3, 2, zero), (std::vector<int>{0, 1, 2, 3, 4, 5}));
-  EXPECT_EQ(DissolveOrder(TransitionEffect::DissolveUp, 3, 2, zero), (std::vector<int>{5, 4, 3, 2, 1, 0}));
+  EXPECT_EQ(DissolveOrder(TransitionEffect::DissolveDown, 3, 2, zero),
+            (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(DissolveOrder(TransitionEffect::DissolveUp, 3, 2, zero),
+            (std::vector<int>{5, 4, 3, 2, 1, 0}));
 
   // Effects 2 and 3 swap with an entry at most 8 rows on, cut to the last.
   FakeDevice fixed;
   fixed.randoms = {4};
   fixed.cycleRandoms = true;
   // cols 1: r = i + 4 mod 8 = i + 4, lowered to n - 1.
-  EXPECT_EQ(DissolveOrder(TransitionEffect::DissolveDown, 1, 6, fixed), (std::vector<int>{4, 5, 1, 2, 3, 0}));
+  EXPECT_EQ(DissolveOrder(TransitionEffect::DissolveDown, 1, 6, fixed),
+            (std::vector<int>{4, 5, 1, 2, 3, 0}));
 
   // Effect 1 draws r = random mod n.
   FakeDevice drawn;
   drawn.randoms = {2, 5, 32767};  // 2, 2, 1 mod 3
-  EXPECT_EQ(DissolveOrder(TransitionEffect::RandomDissolve, 3, 1, drawn), (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(DissolveOrder(TransitionEffect::RandomDissolve, 3, 1, drawn),
+            (std::vector<int>{2, 1, 0}));
 
   EXPECT_TRUE(DissolveOrder(TransitionEffect::RandomDissolve, 0, 5, zero).empty());
 }
@@ -236,7 +243,7 @@ TEST(Spirals, VisitEveryCellOnce) {
 }
 
 TEST(Mosaic, StepSizes) {
-  const std::vector<Point> in = {{10, 8},   {15, 12},  {22, 18},   {33, 27},  {49, 40},
+  const std::vector<Point> in = {{10, 8},  {15, 12},  {22, 18},   {33, 27},  {49, 40},
                                  {73, 60}, {109, 90}, {163, 135}, {244, 202}};
   EXPECT_EQ(MosaicInSizes(640, 480), in);
   const std::vector<Point> out = {{320, 240}, {213, 160}, {142, 106}, {94, 70}, {62, 46},
@@ -266,7 +273,8 @@ TEST_F(TransitionFixture, EraseWithoutBlackening) {
   EXPECT_EQ(device.Count(DeviceEvent::Copy), 16);
   EXPECT_EQ(WaitedMs(), 16u * 40);
   EXPECT_TRUE(WindowShowsBackBuffer());
-  EXPECT_TRUE(std::equal(before.Pixels(), before.Pixels() + 640 * 480, screen->BackBuffer().Pixels()));
+  EXPECT_TRUE(
+      std::equal(before.Pixels(), before.Pixels() + 640 * 480, screen->BackBuffer().Pixels()));
 
   // Effect 13 leaves the coarsest mosaic: 8 x 5 blocks of 80 x 96 pixels.
   Make(false);
@@ -275,7 +283,8 @@ TEST_F(TransitionFixture, EraseWithoutBlackening) {
   EXPECT_EQ(device.Count(DeviceEvent::Wait), 0);
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x)
-      ASSERT_EQ(device.primary.At(x, y), device.primary.At(x / 80 * 80, y / 96 * 96)) << x << "," << y;
+      ASSERT_EQ(device.primary.At(x, y), device.primary.At(x / 80 * 80, y / 96 * 96))
+          << x << "," << y;
   EXPECT_FALSE(WindowShowsBackBuffer());
 }
 
@@ -297,7 +306,8 @@ TEST_F(TransitionFixture, PaletteFadeOutAndIn) {
     EXPECT_EQ(screen->BackBuffer().At(320, 240), 0);
 
     // Showing with 14 fades the new picture up from black.
-    for (int y = 0; y < 480; ++y) screen->BackBuffer().Fill({0, y, 640, y + 1}, static_cast<uint8_t>(20 + y % 200));
+    for (int y = 0; y < 480; ++y)
+      screen->BackBuffer().Fill({0, y, 640, y + 1}, static_cast<uint8_t>(20 + y % 200));
     device.Clear();
     ShowScreen(*screen, TransitionEffect::PaletteFade);
     writes = device.Of(DeviceEvent::Palette);
