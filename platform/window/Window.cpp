@@ -484,7 +484,7 @@ intptr_t DispatchMessage(const Message& message) {
   Window* w = message.window;
   if (!WindowManager::Created(w)) return 0;
   if (message.id == WM_PAINT) return WindowManager::DispatchPaint(w);
-  const bool drawsCanvas = (w->Style() & WS_PICTURE) == 0;
+  const bool drawsCanvas = w->GetCanvas().Width() > 0;
   const intptr_t r = w->WindowProc(message.id, message.wparam, message.lparam);
   // Handlers draw into their canvas directly (a cursor moved by a key); show it.
   if (drawsCanvas) detail::NotifyDisplayChanged();
