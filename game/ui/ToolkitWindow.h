@@ -78,6 +78,7 @@ class ToolkitWindow : public platform::Window {
   int CursorColumn() const { return cursorCol_; }
   int CursorRow() const { return cursorRow_; }
   int Page() const { return page_; }
+  int ChosenIndex() const { return chosenIndex_; }  // the entry last sent, −1 before
   bool Locked() const { return locked_; }
   bool Inactive() const { return inactive_; }
   bool LastPageReached() const { return lastPage_; }
