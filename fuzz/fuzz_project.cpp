@@ -1,5 +1,5 @@
-// Project files: any bytes must parse without a fault, and a file whose fixed
-// part is complete must be written back byte for byte.
+// Project files: any bytes must parse without a fault and be written back
+// byte for byte.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);
   data::ProjectFile project;
-  if (!data::ReadProjectFile(bytes, project)) return 0;
+  data::ReadProjectFile(bytes, project);
   for (uint32_t n = 0; n < data::kMapCount; ++n) {
     const data::MapRecord& m = project.Map(n);
     if (!m.IsArea() && m.cells.size() != size_t{m.width} * m.height) std::abort();

@@ -198,46 +198,71 @@ void ProjectFile::RebuildMapTable() {
   }
 }
 
-bool ReadProjectFile(std::span<const uint8_t> bytes, ProjectFile& out) {
-  out = ProjectFile();
-  ByteReader r(bytes);
-  if (!r.Fixed(out.header) || !r.Fixed(out.version)) return false;
+namespace {
+
+// The part before the maps. `element` is left at the start of the first field
+// that could not be read in full.
+bool ReadFixedPart(ByteReader& r, ProjectFile& out, size_t& element) {
+  element = r.Offset();
+  if (!r.Fixed(out.header)) return false;
+  element = r.Offset();
+  if (!r.Fixed(out.version)) return false;
 
   for (size_t i = 0; i < out.MusicEntriesStored(); ++i) {
+    element = r.Offset();
     SystemMusicEntry e;
     if (!r.U32(e.param1) || !r.U32(e.param2) || !r.ReadLine(e.name)) return false;
     out.musicEntries[i] = std::move(e);
   }
 
+  element = r.Offset();
   std::array<uint32_t, 3> effects;
   for (auto& v : effects)
     if (!r.U32(v)) return false;
   out.transitionEffects = effects;
+  element = r.Offset();
   FixedText<21> currency;
   if (!r.Text(currency)) return false;
   out.currency = currency;
-  uint32_t itemCap, systemWord;
-  if (!r.U32(itemCap)) return false;
-  out.itemCap = itemCap;
-  if (!r.U32(systemWord)) return false;
-  out.systemWord = systemWord;
+  element = r.Offset();
+  if (!r.U32(out.itemCap)) return false;
+  element = r.Offset();
+  if (!r.U32(out.systemWord)) return false;
 
   for (HeroRecord& hero : out.heroes) {
+    element = r.Offset();
     uint8_t record[kHeroRecordSize];
     if (!r.Raw(record, sizeof record)) return false;
     hero = DecodeHero(record);
   }
+  element = r.Offset();
   std::array<uint16_t, kStartingItemCount> items;
   for (auto& v : items)
     if (!r.U16(v)) return false;
   out.startingItems = items;
-  uint32_t gold, map, x, y;
-  if (!r.U32(gold)) return false;
-  out.startingGold = gold;
+  element = r.Offset();
+  if (!r.U32(out.startingGold)) return false;
+  element = r.Offset();
+  uint32_t map, x, y;
   if (!r.U32(map) || !r.U32(x) || !r.U32(y)) return false;
   out.startMap = map;
   out.startX = x;
   out.startY = y;
+  return true;
+}
+
+}  // namespace
+
+bool ReadProjectFile(std::span<const uint8_t> bytes, ProjectFile& out) {
+  out = ProjectFile();
+  ByteReader r(bytes);
+  size_t element = 0;
+  if (!ReadFixedPart(r, out, element)) {
+    // Everything up to the cut was read; the rest stays as it came.
+    out.fixedPartCut = element;
+    out.trailing.assign(bytes.begin() + static_cast<std::ptrdiff_t>(element), bytes.end());
+    return false;
+  }
 
   for (;;) {
     const size_t start = r.Offset();
@@ -286,6 +311,12 @@ Bytes WriteProjectFile(const ProjectFile& p) {
   w.U32(p.startMap);
   w.U32(p.startX);
   w.U32(p.startY);
+  if (p.fixedPartCut) {
+    Bytes out = w.Take();
+    out.resize(std::min(out.size(), *p.fixedPartCut));
+    out.insert(out.end(), p.trailing.begin(), p.trailing.end());
+    return out;
+  }
 
   for (const MapRecord& m : p.maps) {
     if (m.truncated) continue;

@@ -159,6 +159,10 @@ struct ProjectFile {
   std::vector<MapRecord> maps;
   // Bytes after the last complete map entry.
   Bytes trailing;
+  // Set when the file ended before the start position: the offset of the
+  // first field it did not hold in full. The writer then writes the fields
+  // before it, followed by `trailing`, and no maps.
+  std::optional<size_t> fixedPartCut;
 
   ProjectFile();
 
@@ -189,7 +193,8 @@ struct ProjectFile {
 // Parses a project file. `out` is reset to the defaults first and then takes
 // everything the bytes supply. Returns false when the bytes end before the
 // start position (the fixed part); what was read is kept. Never fails on
-// garbage: bad map numbers are ignored and layers stop at their end.
+// garbage: bad map numbers are ignored and layers stop at their end. Writing
+// the result gives the same bytes back, whatever they were.
 bool ReadProjectFile(std::span<const uint8_t> bytes, ProjectFile& out);
 Bytes WriteProjectFile(const ProjectFile& project);
 

@@ -376,7 +376,6 @@ TEST(ProjectFile, EveryPrefixReadsSafelyAndWritesBackExactly) {
     ProjectFile p;
     bool complete = ReadProjectFile(prefix, p);
     ASSERT_EQ(complete, cut >= fixedSize) << cut;
-    if (!complete) continue;
     ASSERT_EQ(WriteProjectFile(p), prefix) << cut;
     // Whatever was read of a truncated map is there for the player, with
     // every cell in place.
