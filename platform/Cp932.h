@@ -10,7 +10,9 @@
 namespace platform {
 
 // True for a byte that starts a double-byte character (0x81..0x9F, 0xE0..0xFC).
-inline bool IsCp932LeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline bool IsCp932LeadByte(uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // Conversions through iconv. Bytes that do not convert become U+FFFD / '?'.
 std::string Cp932ToUtf8(std::string_view cp932);

@@ -30,8 +30,16 @@ class Json {
   Json(std::string s) : value_(std::move(s)) {}  // UTF-8
   Json(Array a) : value_(std::move(a)) {}
 
-  static Json MakeObject() { Json j; j.value_ = Object{}; return j; }
-  static Json MakeArray() { Json j; j.value_ = Array{}; return j; }
+  static Json MakeObject() {
+    Json j;
+    j.value_ = Object{};
+    return j;
+  }
+  static Json MakeArray() {
+    Json j;
+    j.value_ = Array{};
+    return j;
+  }
 
   // Object access: sets (replacing an existing key) or finds a member.
   Json& Set(const std::string& key, Json value);

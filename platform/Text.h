@@ -42,7 +42,7 @@ class Font {
   // Never null: without any usable font file a built-in fallback draws boxes.
   static std::shared_ptr<Font> Create(const FontSpec& spec);
 
-  virtual int Height() const = 0;        // tmHeight: ascent + descent
+  virtual int Height() const = 0;  // tmHeight: ascent + descent
   virtual int Ascent() const = 0;
   virtual int MaxCharWidth() const = 0;  // tmMaxCharWidth
   virtual int AveCharWidth() const = 0;  // tmAveCharWidth
@@ -56,8 +56,8 @@ class Font {
 // drawn (as DrawText does). With DT_CALCRECT nothing is drawn and rect is set
 // to the size the text needs. '\n' always breaks a line; with DT_WORDBREAK lines
 // also break at spaces and between double-byte characters to fit the width.
-int DrawText(Canvas& canvas, const Font& font, std::string_view cp932, Rect& rect,
-             uint32_t format, Rgb color);
+int DrawText(Canvas& canvas, const Font& font, std::string_view cp932, Rect& rect, uint32_t format,
+             Rgb color);
 // The same onto an 8-bit surface, the colour matched to its attached palette
 // (no antialiasing: every covered pixel takes the index).
 int DrawText(Surface& surface, const Font& font, std::string_view cp932, Rect& rect,

@@ -40,7 +40,15 @@ constexpr int kDialogFrameWidth = 3;
 constexpr int kDialogFrameHeight = 3;
 
 // System colours of the classic desktop scheme.
-enum class SysColor { Menu, GrayText, ButtonFace, ButtonShadow, ButtonHighlight, ButtonText, WindowFrame };
+enum class SysColor {
+  Menu,
+  GrayText,
+  ButtonFace,
+  ButtonShadow,
+  ButtonHighlight,
+  ButtonText,
+  WindowFrame
+};
 Rgb GetSysColor(SysColor which);
 
 // Mouse cursors. 6, 7 and 8 are the program's own cursor images.

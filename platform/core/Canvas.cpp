@@ -36,7 +36,8 @@ void Canvas::CopyIndexed(int x, int y, const Surface& src, const Rect& srcRect) 
   // Clip the source to its surface, move the destination with it, then clip both.
   Rect s = srcRect.Intersect(src.Bounds());
   if (s.Empty()) return;
-  Rect d = Rect::FromSize(x + (s.left - srcRect.left), y + (s.top - srcRect.top), s.Width(), s.Height());
+  Rect d =
+      Rect::FromSize(x + (s.left - srcRect.left), y + (s.top - srcRect.top), s.Width(), s.Height());
   const Rect dc = d.Intersect(clip_);
   if (dc.Empty()) return;
   const int sx = s.left + (dc.left - d.left);
@@ -51,7 +52,8 @@ void Canvas::CopyIndexed(int x, int y, const Surface& src, const Rect& srcRect) 
 void Canvas::Copy(int x, int y, const Canvas& src, const Rect& srcRect) {
   Rect s = srcRect.Intersect(src.Bounds());
   if (s.Empty()) return;
-  Rect d = Rect::FromSize(x + (s.left - srcRect.left), y + (s.top - srcRect.top), s.Width(), s.Height());
+  Rect d =
+      Rect::FromSize(x + (s.left - srcRect.left), y + (s.top - srcRect.top), s.Width(), s.Height());
   const Rect dc = d.Intersect(clip_);
   if (dc.Empty()) return;
   const int sx = s.left + (dc.left - d.left);
@@ -60,9 +62,11 @@ void Canvas::Copy(int x, int y, const Canvas& src, const Rect& srcRect) {
     // Same canvas: go through a copy so overlapping moves stay correct.
     std::vector<CanvasPixel> tmp(static_cast<size_t>(dc.Width()) * dc.Height());
     for (int row = 0; row < dc.Height(); ++row)
-      std::copy_n(src.Row(sy + row) + sx, dc.Width(), tmp.begin() + static_cast<ptrdiff_t>(row) * dc.Width());
+      std::copy_n(src.Row(sy + row) + sx, dc.Width(),
+                  tmp.begin() + static_cast<ptrdiff_t>(row) * dc.Width());
     for (int row = 0; row < dc.Height(); ++row)
-      std::copy_n(tmp.begin() + static_cast<ptrdiff_t>(row) * dc.Width(), dc.Width(), Row(dc.top + row) + dc.left);
+      std::copy_n(tmp.begin() + static_cast<ptrdiff_t>(row) * dc.Width(), dc.Width(),
+                  Row(dc.top + row) + dc.left);
     return;
   }
   for (int row = 0; row < dc.Height(); ++row)

@@ -2,8 +2,9 @@
 // double-byte characters (whose trail byte may look like '\\' or ',').
 #include "platform/Cp932.h"
 
-#include <cerrno>
 #include <iconv.h>
+
+#include <cerrno>
 
 namespace platform {
 
@@ -83,7 +84,9 @@ std::string Cp932ToUtf8(std::string_view cp932) {
   return ToUtf8().Run(cp932, "\xEF\xBF\xBD", SkipCp932, nullptr);
 }
 
-std::string Utf8ToCp932(std::string_view utf8) { return ToCp932().Run(utf8, "?", SkipUtf8, nullptr); }
+std::string Utf8ToCp932(std::string_view utf8) {
+  return ToCp932().Run(utf8, "?", SkipUtf8, nullptr);
+}
 
 std::optional<std::string> Cp932ToUtf8Strict(std::string_view cp932) {
   bool clean = false;

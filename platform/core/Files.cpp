@@ -75,7 +75,7 @@ bool ComponentAcceptable(std::string_view c) {
 // name that differs only in ASCII case (the first in byte order wins).
 std::optional<std::string> MatchComponent(const std::string& folder, const std::string& rawCp932,
                                           const std::optional<std::string>& utf8) {
-  struct stat st{};
+  struct stat st {};
   if (utf8 && lstat(JoinPath(folder, *utf8).c_str(), &st) == 0) return *utf8;
   if (lstat(JoinPath(folder, rawCp932).c_str(), &st) == 0) return rawCp932;
   for (const std::string& entry : DirectoryEntries(folder)) {
@@ -107,7 +107,8 @@ std::optional<std::string> ResolveInFolder(const std::string& folder, std::strin
     const bool last = k + 1 == parts.size();
     std::optional<std::string> utf8 = Cp932ToUtf8Strict(parts[k]);
     // A converted name must still be one plain component.
-    if (utf8 && (utf8->find('/') != std::string::npos || !ComponentAcceptable(*utf8))) return std::nullopt;
+    if (utf8 && (utf8->find('/') != std::string::npos || !ComponentAcceptable(*utf8)))
+      return std::nullopt;
     std::optional<std::string> entry = MatchComponent(path, parts[k], utf8);
     if (!entry) {
       if (!last || mustExist) return std::nullopt;
@@ -123,7 +124,7 @@ std::optional<std::string> ResolveInFolder(const std::string& folder, std::strin
 std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxBytes) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
     close(fd);
     return std::nullopt;
@@ -156,7 +157,7 @@ bool WriteWholeFile(const std::string& path, const Bytes& data) {
   const int fd = mkstemp(tmp.data());
   if (fd < 0) return false;
   mode_t mode = 0644;
-  struct stat st{};
+  struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
   } else {
@@ -184,12 +185,12 @@ bool WriteWholeFile(const std::string& path, const Bytes& data) {
 }
 
 bool FileExists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsDirectory(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

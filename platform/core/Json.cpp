@@ -46,16 +46,21 @@ size_t Utf8SequenceLength(const std::string& s, size_t i) {
   size_t n;
   uint32_t cp;
   if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1F;
-  else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0F;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4, cp = c & 0x07;
-  else return 0;
+  if (c >= 0xC2 && c <= 0xDF)
+    n = 2, cp = c & 0x1F;
+  else if (c >= 0xE0 && c <= 0xEF)
+    n = 3, cp = c & 0x0F;
+  else if (c >= 0xF0 && c <= 0xF4)
+    n = 4, cp = c & 0x07;
+  else
+    return 0;
   if (i + n > s.size()) return 0;
   for (size_t k = 1; k < n; ++k) {
     if ((b(i + k) & 0xC0) != 0x80) return 0;
     cp = (cp << 6) | (b(i + k) & 0x3F);
   }
-  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF))
     return 0;
   return n;
 }
@@ -65,14 +70,36 @@ void DumpString(std::string& out, const std::string& s) {
   for (size_t i = 0; i < s.size();) {
     const char c = s[i];
     switch (c) {
-      case '"': out += "\\\""; ++i; continue;
-      case '\\': out += "\\\\"; ++i; continue;
-      case '\n': out += "\\n"; ++i; continue;
-      case '\r': out += "\\r"; ++i; continue;
-      case '\t': out += "\\t"; ++i; continue;
-      case '\b': out += "\\b"; ++i; continue;
-      case '\f': out += "\\f"; ++i; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        ++i;
+        continue;
+      case '\\':
+        out += "\\\\";
+        ++i;
+        continue;
+      case '\n':
+        out += "\\n";
+        ++i;
+        continue;
+      case '\r':
+        out += "\\r";
+        ++i;
+        continue;
+      case '\t':
+        out += "\\t";
+        ++i;
+        continue;
+      case '\b':
+        out += "\\b";
+        ++i;
+        continue;
+      case '\f':
+        out += "\\f";
+        ++i;
+        continue;
+      default:
+        break;
     }
     const auto u = static_cast<uint8_t>(c);
     if (u < 0x20 || u == 0x7F) {
@@ -176,7 +203,8 @@ class Parser {
   static constexpr int kMaxDepth = 512;
 
   void Skip() {
-    while (p_ < t_.size() && (t_[p_] == ' ' || t_[p_] == '\t' || t_[p_] == '\n' || t_[p_] == '\r')) ++p_;
+    while (p_ < t_.size() && (t_[p_] == ' ' || t_[p_] == '\t' || t_[p_] == '\n' || t_[p_] == '\r'))
+      ++p_;
   }
   bool Literal(const char* word) {
     const std::string_view w(word);
@@ -190,9 +218,18 @@ class Parser {
     Skip();
     if (p_ >= t_.size()) return false;
     const char c = t_[p_];
-    if (c == 'n') { out = Json(); return Literal("null"); }
-    if (c == 't') { out = Json(true); return Literal("true"); }
-    if (c == 'f') { out = Json(false); return Literal("false"); }
+    if (c == 'n') {
+      out = Json();
+      return Literal("null");
+    }
+    if (c == 't') {
+      out = Json(true);
+      return Literal("true");
+    }
+    if (c == 'f') {
+      out = Json(false);
+      return Literal("false");
+    }
     if (c == '"') {
       std::string s;
       if (!String(s)) return false;
@@ -203,15 +240,24 @@ class Parser {
       ++p_;
       out = Json::MakeArray();
       Skip();
-      if (p_ < t_.size() && t_[p_] == ']') { ++p_; return true; }
+      if (p_ < t_.size() && t_[p_] == ']') {
+        ++p_;
+        return true;
+      }
       for (;;) {
         Json item;
         if (!Value(item, depth + 1)) return false;
         out.Push(std::move(item));
         Skip();
         if (p_ >= t_.size()) return false;
-        if (t_[p_] == ',') { ++p_; continue; }
-        if (t_[p_] == ']') { ++p_; return true; }
+        if (t_[p_] == ',') {
+          ++p_;
+          continue;
+        }
+        if (t_[p_] == ']') {
+          ++p_;
+          return true;
+        }
         return false;
       }
     }
@@ -219,7 +265,10 @@ class Parser {
       ++p_;
       out = Json::MakeObject();
       Skip();
-      if (p_ < t_.size() && t_[p_] == '}') { ++p_; return true; }
+      if (p_ < t_.size() && t_[p_] == '}') {
+        ++p_;
+        return true;
+      }
       for (;;) {
         Skip();
         std::string key;
@@ -232,8 +281,14 @@ class Parser {
         out.Set(key, std::move(item));
         Skip();
         if (p_ >= t_.size()) return false;
-        if (t_[p_] == ',') { ++p_; continue; }
-        if (t_[p_] == '}') { ++p_; return true; }
+        if (t_[p_] == ',') {
+          ++p_;
+          continue;
+        }
+        if (t_[p_] == '}') {
+          ++p_;
+          return true;
+        }
         return false;
       }
     }
@@ -244,8 +299,10 @@ class Parser {
     const size_t start = p_;
     if (p_ < t_.size() && t_[p_] == '-') ++p_;
     if (p_ >= t_.size() || !isdigit(static_cast<unsigned char>(t_[p_]))) return false;
-    if (t_[p_] == '0') ++p_;
-    else while (p_ < t_.size() && isdigit(static_cast<unsigned char>(t_[p_]))) ++p_;
+    if (t_[p_] == '0')
+      ++p_;
+    else
+      while (p_ < t_.size() && isdigit(static_cast<unsigned char>(t_[p_]))) ++p_;
     bool real = false;
     if (p_ < t_.size() && t_[p_] == '.') {
       real = true;
@@ -301,10 +358,14 @@ class Parser {
     for (int k = 0; k < 4; ++k) {
       const char c = t_[p_++];
       v <<= 4;
-      if (c >= '0' && c <= '9') v |= c - '0';
-      else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
-      else return false;
+      if (c >= '0' && c <= '9')
+        v |= c - '0';
+      else if (c >= 'a' && c <= 'f')
+        v |= c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        v |= c - 'A' + 10;
+      else
+        return false;
     }
     return true;
   }
@@ -322,14 +383,30 @@ class Parser {
       if (p_ >= t_.size()) return false;
       const char e = t_[p_++];
       switch (e) {
-        case '"': s.push_back('"'); break;
-        case '\\': s.push_back('\\'); break;
-        case '/': s.push_back('/'); break;
-        case 'b': s.push_back('\b'); break;
-        case 'f': s.push_back('\f'); break;
-        case 'n': s.push_back('\n'); break;
-        case 'r': s.push_back('\r'); break;
-        case 't': s.push_back('\t'); break;
+        case '"':
+          s.push_back('"');
+          break;
+        case '\\':
+          s.push_back('\\');
+          break;
+        case '/':
+          s.push_back('/');
+          break;
+        case 'b':
+          s.push_back('\b');
+          break;
+        case 'f':
+          s.push_back('\f');
+          break;
+        case 'n':
+          s.push_back('\n');
+          break;
+        case 'r':
+          s.push_back('\r');
+          break;
+        case 't':
+          s.push_back('\t');
+          break;
         case 'u': {
           uint32_t cp;
           if (!Hex4(cp)) return false;
@@ -345,7 +422,8 @@ class Parser {
           AppendUtf8(s, cp);
           break;
         }
-        default: return false;
+        default:
+          return false;
       }
     }
     return false;

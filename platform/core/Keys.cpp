@@ -1,8 +1,9 @@
 // Key names of the headless input script.
 #include "platform/Keys.h"
 
-#include <cstring>
 #include <strings.h>
+
+#include <cstring>
 
 namespace platform {
 
@@ -14,12 +15,12 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Up", VK_UP},         {"Down", VK_DOWN},       {"Left", VK_LEFT},       {"Right", VK_RIGHT},
-    {"Enter", VK_RETURN},  {"Space", VK_SPACE},     {"Escape", VK_ESCAPE},   {"Shift", VK_SHIFT},
-    {"F4", VK_F4},         {"Break", VK_CANCEL},    {"Num2", VK_NUMPAD2},    {"Num4", VK_NUMPAD4},
-    {"Num6", VK_NUMPAD6},  {"Num8", VK_NUMPAD8},    {"Control", VK_CONTROL}, {"Alt", VK_MENU},
-    {"Tab", VK_TAB},       {"Backspace", VK_BACK},  {"Pause", VK_PAUSE},     {"PageUp", VK_PRIOR},
-    {"PageDown", VK_NEXT}, {"Home", VK_HOME},       {"End", VK_END},         {"Insert", VK_INSERT},
+    {"Up", VK_UP},         {"Down", VK_DOWN},      {"Left", VK_LEFT},       {"Right", VK_RIGHT},
+    {"Enter", VK_RETURN},  {"Space", VK_SPACE},    {"Escape", VK_ESCAPE},   {"Shift", VK_SHIFT},
+    {"F4", VK_F4},         {"Break", VK_CANCEL},   {"Num2", VK_NUMPAD2},    {"Num4", VK_NUMPAD4},
+    {"Num6", VK_NUMPAD6},  {"Num8", VK_NUMPAD8},   {"Control", VK_CONTROL}, {"Alt", VK_MENU},
+    {"Tab", VK_TAB},       {"Backspace", VK_BACK}, {"Pause", VK_PAUSE},     {"PageUp", VK_PRIOR},
+    {"PageDown", VK_NEXT}, {"Home", VK_HOME},      {"End", VK_END},         {"Insert", VK_INSERT},
     {"Delete", VK_DELETE}, {"Num0", VK_NUMPAD0},
 };
 
@@ -55,9 +56,11 @@ const char* KeyName(int vk) {
   for (const NamedKey& k : kNamedKeys)
     if (k.vk == vk) return k.name;
   static const char* const kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-  static const char* const kLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
-                                         "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
-  static const char* const kFunction[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+  static const char* const kLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I",
+                                         "J", "K", "L", "M", "N", "O", "P", "Q", "R",
+                                         "S", "T", "U", "V", "W", "X", "Y", "Z"};
+  static const char* const kFunction[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                          "F7", "F8", "F9", "F10", "F11", "F12"};
   if (vk >= '0' && vk <= '9') return kDigits[vk - '0'];
   if (vk >= 'A' && vk <= 'Z') return kLetters[vk - 'A'];
   if (vk >= VK_F1 && vk <= VK_F12) return kFunction[vk - VK_F1];

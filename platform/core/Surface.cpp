@@ -7,7 +7,8 @@
 namespace platform {
 
 Surface::Surface(int width, int height)
-    : width_(std::max(0, width)), height_(std::max(0, height)),
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0) {}
 
 void Surface::Fill(const Rect& rect, uint8_t index) {
@@ -35,10 +36,12 @@ void CopyRows(Surface& dst, int dx, int dy, const Surface& src, const Rect& sr, 
   const bool overlap = (&dst == &src) && !sr.Intersect(Rect::FromSize(dx, dy, w, h)).Empty();
   if (overlap) {
     snapshot.resize(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y) std::memcpy(&snapshot[static_cast<size_t>(y) * w], src.Row(sr.top + y) + sr.left, w);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(&snapshot[static_cast<size_t>(y) * w], src.Row(sr.top + y) + sr.left, w);
   }
   for (int y = 0; y < h; ++y) {
-    const uint8_t* s = overlap ? &snapshot[static_cast<size_t>(y) * w] : src.Row(sr.top + y) + sr.left;
+    const uint8_t* s =
+        overlap ? &snapshot[static_cast<size_t>(y) * w] : src.Row(sr.top + y) + sr.left;
     uint8_t* d = dst.Row(dy + y) + dx;
     if (!useKey) {
       std::memcpy(d, s, w);

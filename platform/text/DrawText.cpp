@@ -50,7 +50,8 @@ std::vector<TextUnit> SplitUnits(const RasterFont& font, std::string_view cp932,
   return units;
 }
 
-std::vector<TextLine> BreakLines(const std::vector<TextUnit>& units, int maxWidth, uint32_t format) {
+std::vector<TextLine> BreakLines(const std::vector<TextUnit>& units, int maxWidth,
+                                 uint32_t format) {
   std::vector<TextLine> lines;
   const size_t n = units.size();
   if (n == 0) return lines;
@@ -139,15 +140,16 @@ Placement Place(const RasterFont& font, std::string_view cp932, Rect& rect, uint
     return p;
   }
   if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))) {
-    p.firstY = (format & DT_BOTTOM) ? rect.bottom - lineHeight : rect.top + (rect.Height() - lineHeight) / 2;
+    p.firstY = (format & DT_BOTTOM) ? rect.bottom - lineHeight
+                                    : rect.top + (rect.Height() - lineHeight) / 2;
     p.resultHeight = p.firstY - rect.top + total;
   }
   return p;
 }
 
 template <typename Plot>
-void Render(const RasterFont& font, const Placement& p, const Rect& rect, uint32_t format, const Rect& clip,
-            Plot plot) {
+void Render(const RasterFont& font, const Placement& p, const Rect& rect, uint32_t format,
+            const Rect& clip, Plot plot) {
   if (clip.Empty()) return;
   const int lineHeight = font.Height();
   const int ascent = font.Ascent();
@@ -156,8 +158,10 @@ void Render(const RasterFont& font, const Placement& p, const Rect& rect, uint32
     const int top = p.firstY + static_cast<int>(li) * lineHeight;
     if (top >= clip.bottom || top + lineHeight <= clip.top) continue;
     int x = rect.left;
-    if (format & DT_CENTER) x = rect.left + (rect.Width() - line.width) / 2;
-    else if (format & DT_RIGHT) x = rect.right - line.width;
+    if (format & DT_CENTER)
+      x = rect.left + (rect.Width() - line.width) / 2;
+    else if (format & DT_RIGHT)
+      x = rect.right - line.width;
     const int baseline = top + ascent;
     for (size_t k = line.begin; k < line.end; ++k) {
       const TextUnit& u = p.units[k];
@@ -176,7 +180,8 @@ void Render(const RasterFont& font, const Placement& p, const Rect& rect, uint32
       if (u.underline) {
         const int y = baseline + 1;
         if (y >= clip.top && y < clip.bottom)
-          for (int px = std::max(x, clip.left); px < std::min(x + u.width, clip.right); ++px) plot(px, y, 255);
+          for (int px = std::max(x, clip.left); px < std::min(x + u.width, clip.right); ++px)
+            plot(px, y, 255);
       }
       x += u.width;
     }
@@ -189,7 +194,8 @@ const RasterFont* AsRaster(const Font& font) { return dynamic_cast<const RasterF
 
 }  // namespace text
 
-int DrawText(Canvas& canvas, const Font& font, std::string_view cp932, Rect& rect, uint32_t format, Rgb color) {
+int DrawText(Canvas& canvas, const Font& font, std::string_view cp932, Rect& rect, uint32_t format,
+             Rgb color) {
   const text::RasterFont* raster = text::AsRaster(font);
   if (raster == nullptr) return 0;
   const text::Placement p = text::Place(*raster, cp932, rect, format);
@@ -200,7 +206,8 @@ int DrawText(Canvas& canvas, const Font& font, std::string_view cp932, Rect& rec
   return p.resultHeight;
 }
 
-int DrawText(Surface& surface, const Font& font, std::string_view cp932, Rect& rect, uint32_t format, Rgb color) {
+int DrawText(Surface& surface, const Font& font, std::string_view cp932, Rect& rect,
+             uint32_t format, Rgb color) {
   const text::RasterFont* raster = text::AsRaster(font);
   if (raster == nullptr) return 0;
   const text::Placement p = text::Place(*raster, cp932, rect, format);

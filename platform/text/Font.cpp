@@ -84,14 +84,16 @@ class FreeTypeFont final : public text::RasterFont {
   }
 
  private:
-  FreeTypeFont(FT_Face face, std::string path, const FontSpec& spec) : face_(face), path_(std::move(path)) {
+  FreeTypeFont(FT_Face face, std::string path, const FontSpec& spec)
+      : face_(face), path_(std::move(path)) {
     bold_ = spec.weight >= 700;
     // The cell is the ascent and descent of the OS/2 typographic metrics:
     // for the IPA gothics these add up to one em, as the Windows metrics of
     // the gothic the games were made with did, so a -16 font is 16 pixels
     // high and layouts built on the font height come out the same.
     double ascender = face->ascender, descender = -face->descender;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        os2 && os2->version != 0xFFFF) {
       if (os2->sTypoAscender > 0 && os2->sTypoDescender <= 0) {
         ascender = os2->sTypoAscender;
         descender = -os2->sTypoDescender;
@@ -113,7 +115,8 @@ class FreeTypeFont final : public text::RasterFont {
     for (uint32_t cp : {0xFF71u, 0xFF9Eu, 0x3042u, 0x56FDu, 0xFF37u, 0x2015u, 0x3000u, 0x25A0u})
       maxWidth_ = std::max(maxWidth_, GlyphFor(cp).advance);
     aveWidth_ = GlyphFor('x').advance;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->xAvgCharWidth > 0)
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        os2 && os2->xAvgCharWidth > 0)
       aveWidth_ = static_cast<int>(std::lround(os2->xAvgCharWidth * em_ / units)) + (bold_ ? 1 : 0);
   }
 
@@ -189,7 +192,8 @@ class BoxFont final : public text::RasterFont {
       g.coverage.assign(static_cast<size_t>(g.width) * g.height, 0);
       for (int y = 0; y < g.height; ++y)
         for (int x = 0; x < g.width; ++x)
-          if (x == 0 || y == 0 || x == g.width - 1 || y == g.height - 1) g.coverage[y * g.width + x] = 255;
+          if (x == 0 || y == 0 || x == g.width - 1 || y == g.height - 1)
+            g.coverage[y * g.width + x] = 255;
     }
     return g;
   }

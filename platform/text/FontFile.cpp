@@ -38,7 +38,8 @@ std::string FindFont(FcConfig* config, FcPattern* pattern) {
 }
 
 std::string Lookup() {
-  if (const char* forced = std::getenv("KIVORA_FONT_FILE"); forced && *forced && access(forced, R_OK) == 0)
+  if (const char* forced = std::getenv("KIVORA_FONT_FILE");
+      forced && *forced && access(forced, R_OK) == 0)
     return forced;
   if (!FcInit()) return {};
   FcConfig* config = FcConfigGetCurrent();
@@ -82,7 +83,8 @@ const std::string& FontFilePath() {
 }
 
 uint32_t CodePointOf(std::string_view cp932Char) {
-  if (cp932Char.size() == 1 && static_cast<uint8_t>(cp932Char[0]) < 0x80) return static_cast<uint8_t>(cp932Char[0]);
+  if (cp932Char.size() == 1 && static_cast<uint8_t>(cp932Char[0]) < 0x80)
+    return static_cast<uint8_t>(cp932Char[0]);
   uint32_t key = 0;
   for (char c : cp932Char) key = (key << 8) | static_cast<uint8_t>(c);
   static std::mutex mutex;
@@ -93,9 +95,12 @@ uint32_t CodePointOf(std::string_view cp932Char) {
   if (auto utf8 = Cp932ToUtf8Strict(cp932Char); utf8 && !utf8->empty()) {
     const auto* s = reinterpret_cast<const uint8_t*>(utf8->data());
     const size_t n = utf8->size();
-    if (s[0] < 0x80) cp = s[0];
-    else if ((s[0] & 0xE0) == 0xC0 && n >= 2) cp = ((s[0] & 0x1F) << 6) | (s[1] & 0x3F);
-    else if ((s[0] & 0xF0) == 0xE0 && n >= 3) cp = ((s[0] & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F);
+    if (s[0] < 0x80)
+      cp = s[0];
+    else if ((s[0] & 0xE0) == 0xC0 && n >= 2)
+      cp = ((s[0] & 0x1F) << 6) | (s[1] & 0x3F);
+    else if ((s[0] & 0xF0) == 0xE0 && n >= 3)
+      cp = ((s[0] & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F);
     else if ((s[0] & 0xF8) == 0xF0 && n >= 4)
       cp = ((s[0] & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F);
   }

@@ -17,14 +17,14 @@ struct TextUnit {
   uint32_t codePoint = 0;
   bool newline = false;
   bool space = false;
-  bool japanese = false;  // double-byte or half-width kana: a line may break beside it
+  bool japanese = false;   // double-byte or half-width kana: a line may break beside it
   bool underline = false;  // after a '&' prefix
 };
 
 struct TextLine {
   size_t begin = 0;  // unit indices
   size_t end = 0;
-  int width = 0;     // without trailing spaces
+  int width = 0;  // without trailing spaces
 };
 
 std::vector<TextUnit> SplitUnits(const RasterFont& font, std::string_view cp932, uint32_t format);

@@ -10,11 +10,11 @@
 namespace platform::text {
 
 struct Glyph {
-  int width = 0;    // bitmap size
+  int width = 0;  // bitmap size
   int height = 0;
-  int left = 0;     // bitmap origin relative to the pen on the baseline
-  int top = 0;      // rows above the baseline
-  int advance = 0;  // pen movement in pixels
+  int left = 0;                   // bitmap origin relative to the pen on the baseline
+  int top = 0;                    // rows above the baseline
+  int advance = 0;                // pen movement in pixels
   std::vector<uint8_t> coverage;  // width * height, 0..255
 };
 

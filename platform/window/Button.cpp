@@ -21,7 +21,8 @@ void VLine(Canvas& c, int x, int y0, int y1, Rgb color) { c.FillRgb({x, y0, x + 
 
 }  // namespace
 
-bool Button::CreateButton(Window* parent, const Rect& rect, std::string_view caption, int commandId) {
+bool Button::CreateButton(Window* parent, const Rect& rect, std::string_view caption,
+                          int commandId) {
   commandId_ = commandId;
   pressed_ = false;
   return Create(parent, rect, WS_CHILD | WS_VISIBLE | WS_TABSTOP, caption);
@@ -38,8 +39,9 @@ intptr_t Button::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
   auto click = [this]() {
     // Last thing we do: the parent may destroy this button in its handler.
     Window* parent = Parent();
-    if (parent) SendMessage(parent, WM_COMMAND, static_cast<uintptr_t>(commandId_ & 0xFFFF),
-                            reinterpret_cast<intptr_t>(this));
+    if (parent)
+      SendMessage(parent, WM_COMMAND, static_cast<uintptr_t>(commandId_ & 0xFFFF),
+                  reinterpret_cast<intptr_t>(this));
   };
   switch (msg) {
     case WM_LBUTTONDOWN:

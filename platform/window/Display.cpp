@@ -48,7 +48,8 @@ struct Composer {
   void FillRect(Rect r, const Rect& clip, Rgb c) {
     r = r.Intersect(clip);
     const uint32_t v = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
-    for (int y = r.top; y < r.bottom; ++y) std::fill(&out[y * W + r.left], &out[y * W + r.right], v);
+    for (int y = r.top; y < r.bottom; ++y)
+      std::fill(&out[y * W + r.left], &out[y * W + r.right], v);
   }
 
   void Picture(const Rect& r) {
@@ -84,7 +85,8 @@ struct Composer {
   }
 
   void CanvasPixels(const Canvas& canvas, const Rect& client, const Rect& clip) {
-    Rect area = client.Intersect(clip).Intersect(Rect::FromSize(client.left, client.top, canvas.Width(), canvas.Height()));
+    Rect area = client.Intersect(clip).Intersect(
+        Rect::FromSize(client.left, client.top, canvas.Width(), canvas.Height()));
     if (area.Empty()) return;
     painted = painted.Union(area);
     const int n = area.Width();
@@ -94,8 +96,10 @@ struct Composer {
       for (int x = 0; x < n; ++x) {
         const CanvasPixel p = s[x];
         const uint32_t kind = p >> 24;
-        if (kind == 0xFF) d[x] = p & 0xFFFFFFu;
-        else if (kind == 0x01) d[x] = lut[p & 0xFF];
+        if (kind == 0xFF)
+          d[x] = p & 0xFFFFFFu;
+        else if (kind == 0x01)
+          d[x] = lut[p & 0xFF];
         // anything else is transparent
       }
     }

@@ -92,7 +92,8 @@ class WindowManager {
 
   // Topmost visible, enabled window under a display point (mouse input).
   static Window* MouseTarget(Window* w, Point p) {
-    if (!Created(w) || (w->style_ & WS_VISIBLE) == 0 || (w->style_ & WS_DISABLED) != 0) return nullptr;
+    if (!Created(w) || (w->style_ & WS_VISIBLE) == 0 || (w->style_ & WS_DISABLED) != 0)
+      return nullptr;
     const Point o = w->ClientOrigin();
     const Rect outer = w->parent_ ? Rect::FromSize(o.x - Insets(w).left, o.y - Insets(w).top,
                                                    w->rect_.Width(), w->rect_.Height())
@@ -129,13 +130,20 @@ class WindowManager {
 
 Rgb GetSysColor(SysColor which) {
   switch (which) {
-    case SysColor::Menu: return {192, 192, 192};
-    case SysColor::GrayText: return {128, 128, 128};
-    case SysColor::ButtonFace: return {192, 192, 192};
-    case SysColor::ButtonShadow: return {128, 128, 128};
-    case SysColor::ButtonHighlight: return {255, 255, 255};
-    case SysColor::ButtonText: return {0, 0, 0};
-    case SysColor::WindowFrame: return {0, 0, 0};
+    case SysColor::Menu:
+      return {192, 192, 192};
+    case SysColor::GrayText:
+      return {128, 128, 128};
+    case SysColor::ButtonFace:
+      return {192, 192, 192};
+    case SysColor::ButtonShadow:
+      return {128, 128, 128};
+    case SysColor::ButtonHighlight:
+      return {255, 255, 255};
+    case SysColor::ButtonText:
+      return {0, 0, 0};
+    case SysColor::WindowFrame:
+      return {0, 0, 0};
   }
   return {0, 0, 0};
 }
@@ -152,7 +160,8 @@ Window::~Window() {
 
 Rect Window::FrameInsets() const {
   if (parent_ == nullptr) return {};  // the root's frame belongs to the desktop
-  if (style_ & WS_DLGFRAME) return {kDialogFrameWidth, kDialogFrameHeight, kDialogFrameWidth, kDialogFrameHeight};
+  if (style_ & WS_DLGFRAME)
+    return {kDialogFrameWidth, kDialogFrameHeight, kDialogFrameWidth, kDialogFrameHeight};
   if (style_ & WS_BORDER) return {1, 1, 1, 1};
   return {};
 }
@@ -177,8 +186,10 @@ bool Window::Create(Window* parent, const Rect& rect, uint32_t style, std::strin
     s.root = this;
   }
   const Rect client = ClientRect();
-  if ((style_ & WS_PICTURE) == 0 && parent) canvas_.Resize(client.Width(), client.Height());
-  else canvas_.Resize(0, 0);
+  if ((style_ & WS_PICTURE) == 0 && parent)
+    canvas_.Resize(client.Width(), client.Height());
+  else
+    canvas_.Resize(0, 0);
   if (SendMessage(this, WM_CREATE) == -1) {
     if (Alive(this)) Destroy();
     return false;
@@ -254,8 +265,10 @@ void Window::Move(const Rect& rect) {
 
 void Window::Show(bool visible) {
   const bool was = (style_ & WS_VISIBLE) != 0;
-  if (visible) style_ |= WS_VISIBLE;
-  else style_ &= ~WS_VISIBLE;
+  if (visible)
+    style_ |= WS_VISIBLE;
+  else
+    style_ &= ~WS_VISIBLE;
   if (was == visible || !created_) return;
   if (visible) Invalidate();
   detail::NotifyDisplayChanged();
@@ -269,8 +282,10 @@ bool Window::IsVisible() const {
 
 void Window::Enable(bool enabled) {
   const bool was = IsEnabled();
-  if (enabled) style_ &= ~WS_DISABLED;
-  else style_ |= WS_DISABLED;
+  if (enabled)
+    style_ &= ~WS_DISABLED;
+  else
+    style_ |= WS_DISABLED;
   if (was != enabled && created_) {
     // A window that is disabled loses the mouse it had captured.
     if (!enabled && S().capture == this) S().capture = nullptr;
@@ -310,8 +325,10 @@ void Window::SetFocus() {
   s.focus = this;
   std::erase(s.focusHistory, this);
   s.focusHistory.push_back(this);
-  if (WindowManager::Created(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<uintptr_t>(this));
-  if (Alive(this) && created_ && s.focus == this) SendMessage(this, WM_SETFOCUS, reinterpret_cast<uintptr_t>(old));
+  if (WindowManager::Created(old))
+    SendMessage(old, WM_KILLFOCUS, reinterpret_cast<uintptr_t>(this));
+  if (Alive(this) && created_ && s.focus == this)
+    SendMessage(this, WM_SETFOCUS, reinterpret_cast<uintptr_t>(old));
 }
 
 bool Window::HasFocus() const { return created_ && S().focus == this; }
@@ -382,8 +399,9 @@ Window* Window::HitTest(Point displayPoint) {
   if (!created_ || (style_ & WS_VISIBLE) == 0) return nullptr;
   const Point o = ClientOrigin();
   const Rect in = FrameInsets();
-  const Rect outer = parent_ ? Rect::FromSize(o.x - in.left, o.y - in.top, rect_.Width(), rect_.Height())
-                             : Rect{0, 0, kDisplayWidth, kDisplayHeight};
+  const Rect outer =
+      parent_ ? Rect::FromSize(o.x - in.left, o.y - in.top, rect_.Width(), rect_.Height())
+              : Rect{0, 0, kDisplayWidth, kDisplayHeight};
   if (!outer.Contains(displayPoint)) return nullptr;
   if (ClientRect().Offset(o.x, o.y).Contains(displayPoint)) {
     for (size_t i = children_.size(); i-- > 0;)
@@ -520,7 +538,8 @@ void WaitMessage() {
   uint32_t timeout = 100;
   const uint32_t now = Ticks();
   for (const Timer& t : s.timers)
-    timeout = std::min<uint32_t>(timeout, static_cast<uint32_t>(std::max(0, TicksUntil(t.due, now))));
+    timeout =
+        std::min<uint32_t>(timeout, static_cast<uint32_t>(std::max(0, TicksUntil(t.due, now))));
   detail::CurrentBackendObject().WaitForEvent(timeout);
   detail::CurrentBackendObject().PollInput();
 }
@@ -577,7 +596,8 @@ uintptr_t MouseFlags() {
 
 void PostMouse(uint32_t id, int x, int y) {
   State& s = S();
-  Window* target = WindowManager::Created(s.capture) ? s.capture : WindowManager::MouseTarget(s.root, {x, y});
+  Window* target =
+      WindowManager::Created(s.capture) ? s.capture : WindowManager::MouseTarget(s.root, {x, y});
   if (!target) return;
   const Point c = target->DisplayToClient({x, y});
   PostMessage(target, id, MouseFlags(), MakeLParam(c.x, c.y));
@@ -594,11 +614,15 @@ void InputMouseButton(int button, bool down, int x, int y, bool doubleClick) {
   State& s = S();
   s.cursor = {x, y};
   const uintptr_t bit = button == 0 ? MK_LBUTTON : MK_RBUTTON;
-  if (down) s.buttons |= bit;
-  else s.buttons &= ~bit;
+  if (down)
+    s.buttons |= bit;
+  else
+    s.buttons &= ~bit;
   uint32_t id;
-  if (button == 0) id = down ? (doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
-  else id = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+  if (button == 0)
+    id = down ? (doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+  else
+    id = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
   PostMouse(id, x, y);
 }
 

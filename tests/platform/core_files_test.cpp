@@ -66,8 +66,8 @@ TEST_F(FilesTest, ResolvesIgnoringAsciiCaseAndMatchingCp932AgainstUtf8) {
 
 TEST_F(FilesTest, RefusesNamesThatCouldLeaveTheFolder) {
   const std::string sub = root_ + "/sub";
-  for (const char* bad : {"", ".", "..", "..\\outside.txt", "x\\..\\..\\outside.txt", "C:x", "C:\\x",
-                          "\\abs", "/etc/passwd", "Sys\\\\SE", "Sys\\", "a:b"}) {
+  for (const char* bad : {"", ".", "..", "..\\outside.txt", "x\\..\\..\\outside.txt", "C:x",
+                          "C:\\x", "\\abs", "/etc/passwd", "Sys\\\\SE", "Sys\\", "a:b"}) {
     EXPECT_FALSE(ResolveInFolder(sub, bad).has_value()) << bad;
     EXPECT_FALSE(ResolveInFolder(sub, bad, false).has_value()) << bad;
   }
@@ -101,13 +101,20 @@ TEST(Wildcard, MatchesLikeFindFirstFile) {
     std::string name;
     bool match;
   } cases[] = {
-      {"*.rpg", "game.RPG", true},  {"*.rpg", "game.rpg.bak", false}, {"eve?????.dat", "EVE00012.DAT", true},
-      {"eve?????.dat", "eve0012.dat", false}, {"*", "", true},         {"*.*", "noext", true},
-      {"a*b*c", "aXXbYYc", true},   {"a*b*c", "aXXbYY", false},        {"?", "\x95\x5C", true},  // one character
+      {"*.rpg", "game.RPG", true},
+      {"*.rpg", "game.rpg.bak", false},
+      {"eve?????.dat", "EVE00012.DAT", true},
+      {"eve?????.dat", "eve0012.dat", false},
+      {"*", "", true},
+      {"*.*", "noext", true},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},
+      {"?", "\x95\x5C", true},  // one character
       // Trail bytes are not case-folded: 0x83 0x41 (ア) differs from 0x83 0x61 (ダ).
       {"\x83\x41", "\x83\x61", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST_F(FilesTest, WholeFileWriteReplacesAtomicallyAndReadHonoursLimit) {

@@ -67,12 +67,11 @@ TEST(Surface, RectanglesOutsideEitherSurfaceFailAndDrawNothing) {
     Rect dst;
     Rect srcRect;
   } cases[] = {
-      {{-1, 0, 3, 4}, {0, 0, 4, 4}},  // destination sticks out left
-      {{0, 0, 9, 8}, {0, 0, 4, 4}},   // bottom/right
-      {{0, 0, 4, 4}, {1, 1, 5, 5}},   // source sticks out
-      {{0, 0, 4, 4}, {-1, 0, 3, 4}},
-      {{2, 2, 2, 4}, {0, 0, 4, 4}},   // empty destination
-      {{0, 0, 4, 4}, {3, 0, 1, 4}},   // inverted source
+      {{-1, 0, 3, 4}, {0, 0, 4, 4}},                                // destination sticks out left
+      {{0, 0, 9, 8}, {0, 0, 4, 4}},                                 // bottom/right
+      {{0, 0, 4, 4}, {1, 1, 5, 5}},                                 // source sticks out
+      {{0, 0, 4, 4}, {-1, 0, 3, 4}}, {{2, 2, 2, 4}, {0, 0, 4, 4}},  // empty destination
+      {{0, 0, 4, 4}, {3, 0, 1, 4}},                                 // inverted source
   };
   for (const Case& c : cases) {
     Surface dst(8, 8);

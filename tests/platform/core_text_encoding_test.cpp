@@ -15,9 +15,12 @@ TEST(Cp932, ConvertsBothWaysAndReplacesBadBytes) {
   EXPECT_EQ(Cp932ToUtf8("a\\b"), "a\\b");
   // A lone lead byte at the end and an undefined byte become U+FFFD.
   EXPECT_EQ(Cp932ToUtf8("A\x82"), "A\xEF\xBF\xBD");
-  EXPECT_EQ(Cp932ToUtf8("A\xFF" "B"), "A\xEF\xBF\xBD" "B");
+  EXPECT_EQ(Cp932ToUtf8("A\xFF"
+                        "B"),
+            "A\xEF\xBF\xBD"
+            "B");
   EXPECT_EQ(Utf8ToCp932("x\xC3(y"), "x?(y");  // broken UTF-8
-  EXPECT_EQ(Utf8ToCp932("😀"), "?");       // no CP932 form
+  EXPECT_EQ(Utf8ToCp932("😀"), "?");           // no CP932 form
   EXPECT_FALSE(Cp932ToUtf8Strict("A\x82").has_value());
   EXPECT_FALSE(Utf8ToCp932Strict("😀").has_value());
   EXPECT_EQ(Utf8ToCp932Strict("表"), std::optional<std::string>("\x95\x5C"));
@@ -43,7 +46,8 @@ TEST(Json, DumpEscapesControlsAndKeepsUtf8AndOrder) {
   j.Set("list", Json::MakeArray()).Push(true);
   j.Set("z", 2);  // replaces, keeps its place
   j.Set("bad", std::string("\xff"));
-  EXPECT_EQ(j.Dump(0), "{\"z\":2,\"a\":\"é\\\"\\\\\\n\\u0001\",\"list\":[true],\"bad\":\"\xEF\xBF\xBD\"}");
+  EXPECT_EQ(j.Dump(0),
+            "{\"z\":2,\"a\":\"é\\\"\\\\\\n\\u0001\",\"list\":[true],\"bad\":\"\xEF\xBF\xBD\"}");
   EXPECT_EQ(Json::MakeObject().Dump(), "{}");
   EXPECT_EQ(Json(1.5).Dump(), "1.5");
   EXPECT_EQ(Json(2.0).Dump(), "2.0");
@@ -69,7 +73,8 @@ TEST(Json, ParseRoundTripsAndRejectsBrokenText) {
   Json u = Json::Parse("\"\\u00e9\\ud83d\\ude00\"", &ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(*u.AsString(), "é😀");
-  for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "01", "\"\\ud83d\"", "1 2", "\"a\nb\"", "tru", "-"}) {
+  for (const char* bad :
+       {"", "{", "[1,]", "{\"a\" 1}", "01", "\"\\ud83d\"", "1 2", "\"a\nb\"", "tru", "-"}) {
     Json::Parse(bad, &ok);
     EXPECT_FALSE(ok) << bad;
   }
@@ -81,10 +86,22 @@ TEST(Keys, ScriptNamesMapToVirtualKeysAndBack) {
   struct Case {
     const char* name;
     int vk;
-  } cases[] = {{"Up", VK_UP},         {"Down", VK_DOWN},       {"Left", VK_LEFT},     {"Right", VK_RIGHT},
-               {"Enter", VK_RETURN},  {"Space", VK_SPACE},     {"Escape", VK_ESCAPE}, {"Shift", VK_SHIFT},
-               {"F4", VK_F4},         {"Break", VK_CANCEL},    {"Num2", VK_NUMPAD2},  {"Num4", VK_NUMPAD4},
-               {"Num6", VK_NUMPAD6},  {"Num8", VK_NUMPAD8},    {"Z", 'Z'},            {"7", '7'}};
+  } cases[] = {{"Up", VK_UP},
+               {"Down", VK_DOWN},
+               {"Left", VK_LEFT},
+               {"Right", VK_RIGHT},
+               {"Enter", VK_RETURN},
+               {"Space", VK_SPACE},
+               {"Escape", VK_ESCAPE},
+               {"Shift", VK_SHIFT},
+               {"F4", VK_F4},
+               {"Break", VK_CANCEL},
+               {"Num2", VK_NUMPAD2},
+               {"Num4", VK_NUMPAD4},
+               {"Num6", VK_NUMPAD6},
+               {"Num8", VK_NUMPAD8},
+               {"Z", 'Z'},
+               {"7", '7'}};
   for (const Case& c : cases) {
     EXPECT_EQ(KeyFromName(c.name), c.vk) << c.name;
     EXPECT_STREQ(KeyName(c.vk), c.name);

@@ -30,7 +30,9 @@ class GridFont : public text::RasterFont {
   }
 
  private:
-  static text::Glyph Block(int w) { return {w, 16, 0, 16, w, std::vector<uint8_t>(static_cast<size_t>(w) * 16, 255)}; }
+  static text::Glyph Block(int w) {
+    return {w, 16, 0, 16, w, std::vector<uint8_t>(static_cast<size_t>(w) * 16, 255)};
+  }
   text::Glyph narrow_ = Block(8), wide_ = Block(16), space_{0, 0, 0, 0, 8, {}};
 };
 
@@ -83,7 +85,8 @@ TEST(TextLayout, WordBreakTable) {
       {"あい", 0, DT_WORDBREAK, {"あ", "い"}},
       {"", 100, DT_WORDBREAK, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Lines(Sjis(c.text), c.width, c.format), c.lines) << c.text << " @" << c.width;
+  for (const Case& c : cases)
+    EXPECT_EQ(Lines(Sjis(c.text), c.width, c.format), c.lines) << c.text << " @" << c.width;
 }
 
 TEST(TextLayout, CalcRectAndReturnedHeights) {
@@ -95,11 +98,12 @@ TEST(TextLayout, CalcRectAndReturnedHeights) {
   Canvas untouched(4, 4);
   EXPECT_EQ(DrawText(untouched, font, text, r, DT_WORDBREAK | DT_CALCRECT, {0, 0, 0}), 80);
   EXPECT_EQ(untouched.At(0, 0), kTransparent);  // measuring draws nothing
-  EXPECT_EQ(r, (Rect{10, 20, 170, 100}));  // width shrinks to the widest line
+  EXPECT_EQ(r, (Rect{10, 20, 170, 100}));       // width shrinks to the widest line
 
   Canvas canvas(200, 100);
   Rect single{0, 0, 200, 60};
-  EXPECT_EQ(DrawText(canvas, font, "ab", single, DT_SINGLELINE | DT_VCENTER, {0, 0, 0}), 40);  // offset 20 + 20
+  EXPECT_EQ(DrawText(canvas, font, "ab", single, DT_SINGLELINE | DT_VCENTER, {0, 0, 0}),
+            40);  // offset 20 + 20
   Rect bottom{0, 0, 200, 60};
   EXPECT_EQ(DrawText(canvas, font, "ab", bottom, DT_SINGLELINE | DT_BOTTOM, {0, 0, 0}), 60);
   Rect calc{0, 0, 0, 0};
@@ -115,7 +119,7 @@ TEST(TextLayout, AlignmentVerticalCentreAndClipping) {
     int firstInkX;
     int firstInkY;
   } cases[] = {
-      {DT_LEFT | DT_SINGLELINE, 10, 2 + 0},                  // glyph top = line top (ascent 16 = glyph top)
+      {DT_LEFT | DT_SINGLELINE, 10, 2 + 0},  // glyph top = line top (ascent 16 = glyph top)
       {DT_CENTER | DT_SINGLELINE, 10 + (100 - 16) / 2, 2},
       {DT_RIGHT | DT_SINGLELINE, 10 + 100 - 16, 2},
       {DT_LEFT | DT_SINGLELINE | DT_VCENTER, 10, 2 + (40 - 20) / 2},
@@ -176,9 +180,11 @@ TEST(TextRender, SurfaceTextTakesTheNearestPaletteIndex) {
 }
 
 TEST(TextRender, RealFontDrawsTheWindowFontWithJapaneseCoverage) {
-  if (access("/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", R_OK) != 0) GTEST_SKIP() << "IPAPGothic missing";
+  if (access("/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", R_OK) != 0)
+    GTEST_SKIP() << "IPAPGothic missing";
   // The game's window font: -16, bold, "ＭＳ Ｐゴシック" (a face we stand in for).
-  auto font = Font::Create({-16, 700, "\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e"});
+  auto font =
+      Font::Create({-16, 700, "\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e"});
   ASSERT_NE(font, nullptr);
   EXPECT_NE(font->FilePath().find("ipagp"), std::string::npos) << font->FilePath();
   EXPECT_EQ(Font::Create({-16, 700, ""}), font);  // shared
@@ -187,8 +193,8 @@ TEST(TextRender, RealFontDrawsTheWindowFontWithJapaneseCoverage) {
   EXPECT_LE(font->MaxCharWidth(), 18);
   auto regular = Font::Create({-16, 400, ""});
   const std::string hajime = "\x82\xcd\x82\xb6\x82\xdf\x82\xa9\x82\xe7";  // はじめから
-  EXPECT_GT(font->MeasureWidth(hajime), regular->MeasureWidth(hajime));  // bold is wider
-  EXPECT_EQ(font->MeasureWidth("\xb1"), font->MeasureWidth("\xb2"));     // half-width kana have width
+  EXPECT_GT(font->MeasureWidth(hajime), regular->MeasureWidth(hajime));   // bold is wider
+  EXPECT_EQ(font->MeasureWidth("\xb1"), font->MeasureWidth("\xb2"));  // half-width kana have width
   EXPECT_GT(font->MeasureWidth("\xb1"), 0);
 
   Canvas canvas(200, 40, RgbPixel({192, 192, 192}));

@@ -55,8 +55,8 @@ TEST_F(DisplayTest, WindowsComposeOverThePictureWithFrameTransparencyAndClipping
   Canvas& c = box.GetCanvas();
   ASSERT_EQ(c.Width(), 54);
   c.FillRgb(c.Bounds(), {0, 0, 200});
-  c.Set(1, 0, IndexPixel(20));   // follows the palette
-  c.Set(2, 0, kTransparent);     // the picture shows through
+  c.Set(1, 0, IndexPixel(20));  // follows the palette
+  c.Set(2, 0, kTransparent);    // the picture shows through
   // A child sticking out of its parent is cut at the parent's client edge.
   Plain kid;
   ASSERT_TRUE(kid.Create(&box, {50, 30, 80, 60}, WS_CHILD | WS_VISIBLE));
@@ -76,7 +76,8 @@ TEST_F(DisplayTest, WindowsComposeOverThePictureWithFrameTransparencyAndClipping
   EXPECT_EQ(At(120, 139), Rgb24(GetSysColor(SysColor::WindowFrame)));
   // The child: inside the client area only.
   EXPECT_EQ(At(103 + 53, 103 + 33), 0x090909u);
-  EXPECT_EQ(At(103 + 54, 103 + 33), Rgb24(GetSysColor(SysColor::ButtonFace)));  // the parent's frame
+  EXPECT_EQ(At(103 + 54, 103 + 33),
+            Rgb24(GetSysColor(SysColor::ButtonFace)));  // the parent's frame
   EXPECT_EQ(At(103 + 60, 103 + 33), Rgb24({10, 245, 7}));
 
   // Hidden windows and their children are not shown.

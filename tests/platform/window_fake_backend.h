@@ -51,7 +51,9 @@ class FakeBackend : public platform::detail::Backend {
   }
   void PresentDisplay() override { ++presents; }
   int ShowMessageBox(const std::string&, const std::string&, unsigned) override { return 1; }
-  std::optional<std::string> ShowFileDialog(const platform::FileDialogRequest&) override { return std::nullopt; }
+  std::optional<std::string> ShowFileDialog(const platform::FileDialogRequest&) override {
+    return std::nullopt;
+  }
   platform::AudioDevice& Audio() override { return audio; }
   bool JoystickPresent() override { return false; }
   bool ReadJoystick(platform::JoystickState&) override { return false; }

@@ -95,9 +95,9 @@ TEST_F(WindowTest, HitTestingFollowsZOrderVisibilityAndFrames) {
     Point p;
     Window* expected;
   } cases[] = {
-      {{150, 150}, &low},  {{250, 250}, &high},  {{350, 350}, &high}, {{50, 50}, &game},
+      {{150, 150}, &low},   {{250, 250}, &high}, {{350, 350}, &high}, {{50, 50}, &game},
       {{105, 105}, &inner}, {{101, 101}, &low},  // in the frame: the frame's owner, not the child
-      {{123, 123}, &low},   // just past inner (its right edge is exclusive)
+      {{123, 123}, &low},                        // just past inner (its right edge is exclusive)
   };
   for (const Case& c : cases) EXPECT_EQ(root.HitTest(c.p), c.expected) << c.p.x << "," << c.p.y;
 
@@ -176,7 +176,8 @@ TEST_F(WindowTest, AsyncKeyStateReportsHeldAndPressedSinceLastQuery) {
   EXPECT_EQ(GetAsyncKeyState(VK_SPACE), 0);
   detail::InputKey(VK_SPACE, true);
   EXPECT_EQ(static_cast<uint16_t>(GetAsyncKeyState(VK_SPACE)), 0x8001);
-  EXPECT_EQ(static_cast<uint16_t>(GetAsyncKeyState(VK_SPACE)), 0x8000);  // pressed bit cleared by the query
+  EXPECT_EQ(static_cast<uint16_t>(GetAsyncKeyState(VK_SPACE)),
+            0x8000);  // pressed bit cleared by the query
   detail::InputKey(VK_SPACE, false);
   EXPECT_EQ(GetAsyncKeyState(VK_SPACE), 0);
   // A tap between two queries still shows as pressed.
@@ -270,8 +271,10 @@ TEST_F(WindowTest, HandlerThatPumpsAndDestroysItsOwnWindow) {
         PumpMessages();
         if (!freeInside) delete &self;  // still alive here: free it on the way out
       } else if (msg == WM_USER + 2) {
-        if (freeInside) delete &self;
-        else self.Destroy();
+        if (freeInside)
+          delete &self;
+        else
+          self.Destroy();
       }
     };
     PostMessage(victim, WM_USER + 1);
