@@ -53,8 +53,9 @@ inline bool Exists(const std::string& path) {
 }
 
 // Every path below root, relative, sorted.
-inline std::vector<std::string> ListTree(const std::string& root) {
+inline std::vector<std::string> ListTree(std::string root) {
   std::vector<std::string> out;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
   for (const auto& e : std::filesystem::recursive_directory_iterator(root))
     out.push_back(e.path().string().substr(root.size() + 1));  // lexical: links stay links
   std::sort(out.begin(), out.end());

@@ -1,0 +1,105 @@
+// The terminal front end of the installer page.
+#include "setup/BatchFrontEnd.h"
+
+#include <istream>
+#include <ostream>
+
+#include "platform/Cp932.h"
+#include "platform/Dialogs.h"
+
+namespace setup {
+
+namespace {
+
+class BatchHost : public SetupHost {
+ public:
+  BatchHost(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+  void Attach(const SetupDialog* page) { page_ = page; }
+
+  int ShowMessage(std::string_view text, std::string_view caption, unsigned type) override {
+    out_ << "[" << platform::Cp932ToUtf8(caption) << "] " << platform::Cp932ToUtf8(text) << "\n";
+    switch (type & 0x0F) {
+      case platform::MB_OKCANCEL:
+        return Ask("Press Enter to go on, or q to cancel: ") ? platform::IDOK : platform::IDCANCEL;
+      case platform::MB_RETRYCANCEL:
+        return Ask("Press Enter to retry, or q to skip: ") ? platform::IDRETRY : platform::IDCANCEL;
+      default:
+        return platform::IDOK;
+    }
+  }
+
+  void ControlChanged(int id) override {
+    if (!page_ || (id != kStatusLine && id != kMessageLine)) return;
+    const ControlState& c = page_->Control(id);
+    std::string& last = id == kStatusLine ? lastStatus_ : lastMessage_;
+    if (!c.visible || c.text.empty() || c.text == last) return;
+    last = c.text;
+    out_ << platform::Cp932ToUtf8(c.text) << "\n";
+    out_.flush();
+  }
+
+  // True when the user pressed Enter; false for "q" or the end of input.
+  bool Ask(const char* prompt) {
+    out_ << prompt;
+    out_.flush();
+    std::string line;
+    if (!std::getline(in_, line)) {
+      out_ << "\n";
+      return false;
+    }
+    return line != "q" && line != "Q";
+  }
+
+ private:
+  std::istream& in_;
+  std::ostream& out_;
+  const SetupDialog* page_ = nullptr;
+  std::string lastStatus_;
+  std::string lastMessage_;
+};
+
+}  // namespace
+
+int RunBatch(const BatchOptions& options, SetupEnvironment env, std::istream& in, std::ostream& out,
+             std::ostream& err) {
+  BatchHost host(in, out);
+  SetupDialog page(std::move(env), host);
+  host.Attach(&page);
+  if (!page.FindSourceData()) return 1;
+  if (!options.destination.empty()) page.SetDestinationText(options.destination);
+  if (options.registerOnly) {
+    if (page.Kind() != SourceKind::PlainFiles) {
+      err << "kivora-setup: --register-only works only for plain game files (*.RPG), not archives\n";
+      return 2;
+    }
+    page.SetRegisterOnly(true);
+  }
+  for (;;) {
+    switch (page.OnNext()) {
+      case NextResult::Finished:
+        if (page.MenuEntryPath().empty())
+          err << "kivora-setup: the game was installed, but no menu entry was made: " << page.LastError() << "\n";
+        else
+          out << "Menu entry: " << page.MenuEntryPath() << "\n";
+        out << "Game folder: " << page.Destination() << "\n";
+        return 0;
+      case NextResult::Failed:
+        err << "kivora-setup: " << page.LastError() << "\n";
+        return 1;
+      case NextResult::DestinationFailed:
+        err << "kivora-setup: " << page.LastError() << "\n";
+        return 1;
+      case NextResult::DiskCancelled:
+        err << "kivora-setup: cancelled\n";
+        return 1;
+      case NextResult::NextDisk:
+        if (!host.Ask("Press Enter when the disk is in the drive, or q to cancel: ")) {
+          err << "kivora-setup: cancelled\n";
+          return 1;
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace setup

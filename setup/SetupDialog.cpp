@@ -1,0 +1,521 @@
+// The installer page: finding the game data, testing the destination,
+// joining a split archive disk by disk, unpacking or copying, and making the
+// menu entry.
+#include "setup/SetupDialog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/Archive.h"
+#include "platform/Cp932.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "setup/SetupTexts.h"
+#include "setup/VolumeLabel.h"
+
+namespace setup {
+
+namespace {
+
+// Fills the one "%s" or "%d" of a CP932 format ('%' is never a trail byte).
+std::string Format(std::string_view format, std::string_view value) {
+  const size_t at = format.find('%');
+  if (at == std::string_view::npos || at + 1 >= format.size()) return std::string(format);
+  return std::string(format.substr(0, at)) + std::string(value) + std::string(format.substr(at + 2));
+}
+std::string Format(std::string_view format, int value) { return Format(format, std::to_string(value)); }
+
+// A CP932 name as a native (UTF-8) name; names that came from disk without a
+// CP932 form are already native bytes.
+std::string NativeName(const std::string& cp932) { return platform::Cp932ToUtf8Strict(cp932).value_or(cp932); }
+std::string IniPath(const std::string& native) { return platform::Utf8ToCp932Strict(native).value_or(native); }
+
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The number a disk label gives: "3" for "3" or "END3", nullopt for labels
+// that number no disk (a hard disk's or a stick's own name).
+std::optional<std::string> LabelNumber(const std::string& label) {
+  size_t b = label.find_first_not_of(' ');
+  size_t e = label.find_last_not_of(' ');
+  if (b == std::string::npos) return std::nullopt;
+  std::string text = label.substr(b, e - b + 1);
+  const size_t end = text.find("END");
+  if (end != std::string::npos) text = text.substr(end + 3);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return text;
+}
+
+std::string WithSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+bool IsExecutable(const std::string& path) { return access(path.c_str(), X_OK) == 0 && platform::FileExists(path); }
+
+// Copies one file through a temporary file beside the target, so that a
+// failed copy never leaves half a file under the real name. The copy gets
+// plain read-write permissions whatever the source had (a CD is read-only).
+bool CopyFile(const std::string& from, const std::string& to) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  std::string tmp = to + ".kvtmpXXXXXX";
+  const int out = mkstemp(tmp.data());
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  bool ok = true;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t n = read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        ok = false;
+        break;
+      }
+      done += w;
+    }
+    if (!ok) break;
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  if (fchmod(out, 0666 & ~mask) != 0) ok = false;
+  if (close(out) != 0) ok = false;
+  close(in);
+  if (ok && rename(tmp.c_str(), to.c_str()) != 0) ok = false;
+  if (!ok) unlink(tmp.c_str());
+  return ok;
+}
+
+// Appends a whole file to another; on any error the target is cut back to
+// its old length, so a half-read part never ends up in the joined archive.
+bool AppendFile(const std::string& from, const std::string& to) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  const off_t start = lseek(out, 0, SEEK_END);
+  bool ok = start >= 0;
+  std::vector<char> buffer(1 << 16);
+  while (ok) {
+    const ssize_t n = read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        ok = false;
+        break;
+      }
+      done += w;
+    }
+  }
+  if (!ok && start >= 0 && ftruncate(out, start) != 0) ok = false;
+  if (close(out) != 0) ok = false;
+  close(in);
+  return ok;
+}
+
+}  // namespace
+
+SetupEnvironment DefaultEnvironment() {
+  SetupEnvironment env;
+  env.sourceFolder = platform::ProgramFolder();
+  env.dataHome = platform::UserDataFolder();
+  env.configHome = platform::UserConfigFolder();
+  env.tempFolder = platform::TempFolder();
+  const std::string beside = platform::JoinPath(platform::ProgramFolder(), "kivora");
+  env.gameProgram = IsExecutable(beside) ? beside : "kivora";
+  return env;
+}
+
+std::string SetupIniPath(const SetupEnvironment& env) {
+  return platform::JoinPath(platform::JoinPath(env.configHome, "Kivora"), "SETUP.INI");
+}
+
+MenuLocations MenuLocationsFor(const SetupEnvironment& env) {
+  MenuLocations where;
+  where.applications = platform::JoinPath(env.dataHome, "applications");
+  where.directories = platform::JoinPath(env.dataHome, "desktop-directories");
+  where.mergedMenus = platform::JoinPath(env.configHome, "menus/applications-merged");
+  where.gameProgram = env.gameProgram;
+  return where;
+}
+
+std::string JoinPath(std::string_view path, std::string_view name) {
+  std::string out(path);
+  if (!out.empty() && out.back() != '/' && out.back() != '\\') out += '/';
+  out += name;
+  return out;
+}
+
+SetupDialog::SetupDialog(SetupEnvironment env, SetupHost& host) : env_(std::move(env)), host_(host) {
+  controls_[kMessageLine] = {};
+  controls_[kDestLabel] = {text::kDestLabel};
+  controls_[kDestBox] = {};
+  controls_[kBrowseButton] = {text::kBrowse};
+  controls_[kRegisterOnlyBox] = {text::kRegisterOnly};
+  controls_[kBackButton] = {text::kBack, true, false};
+  controls_[kNextButton] = {text::kNext};
+  controls_[kCancelButton] = {text::kCancel};
+  controls_[kStatusLine] = {text::kStatusResource, false};
+  controls_[kOkButton] = {text::kOk, false};
+}
+
+SetupDialog::~SetupDialog() { RemoveJoinFolder(); }
+
+const ControlState& SetupDialog::Control(int id) const {
+  static const ControlState none{};
+  const auto it = controls_.find(id);
+  return it == controls_.end() ? none : it->second;
+}
+
+void SetupDialog::Set(int id, const std::function<void(ControlState&)>& change) {
+  change(controls_[id]);
+  host_.ControlChanged(id);
+}
+void SetupDialog::SetText(int id, std::string text) {
+  Set(id, [&](ControlState& c) { c.text = std::move(text); });
+}
+void SetupDialog::Show(int id, bool visible) {
+  Set(id, [&](ControlState& c) { c.visible = visible; });
+}
+void SetupDialog::Enable(int id, bool enabled) {
+  Set(id, [&](ControlState& c) { c.enabled = enabled; });
+}
+
+void SetupDialog::SetDestinationText(const std::string& nativePath) { SetText(kDestBox, nativePath); }
+
+void SetupDialog::SetRegisterOnly(bool ticked) {
+  if (!Control(kRegisterOnlyBox).enabled) return;
+  Set(kRegisterOnlyBox, [&](ControlState& c) { c.checked = ticked; });
+}
+
+DiskInDrive SetupDialog::CurrentDisk() const {
+  if (env_.currentDisk) return env_.currentDisk();
+  return {env_.sourceFolder, ReadVolumeLabel(env_.sourceFolder)};
+}
+
+std::string SetupDialog::PartName(int disk) const {
+  char ext[16];
+  std::snprintf(ext, sizeof ext, ".%03d", disk);
+  return partBase_ + ext;
+}
+
+std::string SetupDialog::JoinedArchivePath() const {
+  return joinFolder_.empty() ? std::string() : platform::JoinPath(joinFolder_, "RPGTMP.LZH");
+}
+
+void SetupDialog::RemoveJoinFolder() {
+  if (joinFolder_.empty()) return;
+  platform::RemoveFile(JoinedArchivePath());
+  rmdir(joinFolder_.c_str());
+  joinFolder_.clear();
+}
+
+bool SetupDialog::FindSourceData() {
+  struct Pattern {
+    const char* pattern;
+    SourceKind kind;
+  };
+  static constexpr Pattern kPatterns[] = {
+      {"*.001", SourceKind::SplitArchive}, {"*.RPG", SourceKind::PlainFiles}, {"*.LZH", SourceKind::SingleArchive}};
+  gameName_.clear();
+  sourceFile_.clear();
+  for (const Pattern& p : kPatterns) {
+    const std::vector<std::string> names = platform::ListFolder(env_.sourceFolder, p.pattern);
+    if (names.empty()) continue;
+    sourceFile_ = names.front();
+    kind_ = p.kind;
+    break;
+  }
+  if (sourceFile_.empty()) {
+    host_.ShowMessage(text::kNoData, text::kAppName, platform::MB_OK);
+    return false;
+  }
+  gameName_ = sourceFile_.substr(0, platform::FindFirstSingleByte(sourceFile_, '.'));
+  // The parts are named after the file found, so "my.game.001" goes on
+  // with "my.game.002" although the game is called "my".
+  partBase_ = sourceFile_.substr(0, sourceFile_.size() - 4);
+  if (kind_ != SourceKind::PlainFiles) {
+    Set(kRegisterOnlyBox, [](ControlState& c) {
+      c.checked = false;
+      c.enabled = false;
+    });
+  }
+  filesReady_ = kind_ != SourceKind::SplitArchive;
+  SetText(kDestBox, platform::JoinPath(platform::JoinPath(env_.dataHome, "Kivora"), NativeName(gameName_)));
+  SetText(kMessageLine, Format(text::kWillInstall, gameName_));
+  Enable(kBackButton, false);
+  Enable(kNextButton, true);
+  return true;
+}
+
+bool SetupDialog::TestDestination() {
+  std::string path = Control(kDestBox).text;
+  while (!path.empty() && (path.back() == ' ' || path.back() == '\n')) path.pop_back();
+  if (path == "~" || path.rfind("~/", 0) == 0) {
+    const char* home = std::getenv("HOME");
+    if (home && *home) path = std::string(home) + path.substr(1);
+  }
+  if (path.empty()) {
+    lastError_ = "no destination folder given";
+    return false;
+  }
+  if (path.front() != '/') {
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return false;
+    path = platform::JoinPath(cwd, path);
+  }
+  path = WithSlash(path);
+  if (!platform::MakeDirectories(path.substr(0, path.size() - 1)) && !platform::IsDirectory(path)) {
+    lastError_ = "cannot create " + path;
+    return false;
+  }
+  // A probe file of a unique name: a file of the user's that happens to be
+  // called like our probe is never overwritten or deleted.
+  std::string probe = path + ".kivora-setup-XXXXXX";
+  const int fd = mkstemp(probe.data());
+  if (fd < 0) {
+    lastError_ = "cannot write to " + path;
+    return false;
+  }
+  const bool wrote = write(fd, "K", 1) == 1;
+  close(fd);
+  unlink(probe.c_str());
+  if (!wrote) {
+    lastError_ = "cannot write to " + path;
+    return false;
+  }
+  destination_ = path;
+  destinationVerified_ = true;
+  return true;
+}
+
+bool SetupDialog::IsRightDisk(const DiskInDrive& disk) const {
+  if (disk.label) {
+    if (const std::optional<std::string> number = LabelNumber(*disk.label))
+      return *number == std::to_string(diskNumber_);
+  }
+  // No disk label to go by (a folder on a hard disk, a stick, a medium
+  // whose label cannot be read): the right disk holds the part we want.
+  return platform::ResolveInFolder(disk.folder, PartName(diskNumber_)).has_value();
+}
+
+bool SetupDialog::JoinPart(const DiskInDrive& disk) {
+  if (diskNumber_ == 1 || joinFolder_.empty()) {
+    RemoveJoinFolder();
+    // A private folder of our own: nobody else can plant or read the
+    // joined archive under a name known in advance.
+    std::string folder = platform::JoinPath(env_.tempFolder, "kivora-setup-XXXXXX");
+    if (!mkdtemp(folder.data())) {
+      lastError_ = "cannot create a temporary folder in " + env_.tempFolder;
+      return false;
+    }
+    joinFolder_ = folder;
+    const int fd = open(JoinedArchivePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+  }
+  const std::optional<std::string> part = platform::ResolveInFolder(disk.folder, PartName(diskNumber_));
+  if (!part || !AppendFile(*part, JoinedArchivePath())) {
+    lastError_ = "cannot read " + NativeName(PartName(diskNumber_));
+    return false;
+  }
+  return true;
+}
+
+bool SetupDialog::IsLastDisk(const DiskInDrive& disk) const {
+  if (disk.label && LabelNumber(*disk.label)) return disk.label->substr(0, 8).rfind("END", 0) == 0;
+  // Without labels the last disk is the one after which the joined archive
+  // is whole, unless the next part lies right here as well.
+  if (platform::ResolveInFolder(disk.folder, PartName(diskNumber_ + 1))) return false;
+  return platform::ScanArchiveFile(JoinedArchivePath(), nullptr).has_value();
+}
+
+bool SetupDialog::ExtractArchive() {
+  std::string archive;
+  if (kind_ == SourceKind::SplitArchive) {
+    archive = JoinedArchivePath();
+  } else {
+    archive = platform::ResolveInFolder(env_.sourceFolder, sourceFile_).value_or(std::string());
+  }
+  if (archive.empty()) {
+    lastError_ = "the archive is missing";
+    return false;
+  }
+  const platform::ArchiveReport report = platform::ExtractArchive(archive, destination_);
+  if (kind_ == SourceKind::SplitArchive) RemoveJoinFolder();
+  if (!report.ok) lastError_ = report.error;
+  return report.ok;
+}
+
+void SetupDialog::CopyGameFiles() {
+  static constexpr const char* kPatterns[] = {"*.EXE", "*.DAT", "*.ATR", "*.BMP", "*.WAV", "*.RPG"};
+  for (const char* pattern : kPatterns) {
+    for (const std::string& name : platform::ListFolder(env_.sourceFolder, pattern)) {
+      if (EqualsIgnoreAsciiCase(name, "SETUP.EXE")) continue;
+      SetText(kStatusLine, Format(text::kCopyingFile, name));
+      for (;;) {
+        const std::optional<std::string> from = platform::ResolveInFolder(env_.sourceFolder, name);
+        if (from && CopyFile(*from, destination_ + platform::FileNameOf(*from))) break;
+        const int answer = host_.ShowMessage(Format(text::kCopyFailed, name), text::kKivora,
+                                             platform::MB_RETRYCANCEL | platform::MB_ICONEXCLAMATION);
+        if (answer != platform::IDRETRY) break;
+      }
+    }
+  }
+}
+
+bool SetupDialog::RegisterStartMenu(const std::string& targetFolder) {
+  menuEntryPath_.clear();
+  MenuItem item;
+  item.group = text::kGroupName;
+  item.title = gameName_;
+  item.program = IniPath(JoinPath(targetFolder, "GAME.EXE"));
+  item.folder = IniPath(targetFolder);
+  const std::string ini = SetupIniPath(env_);
+  const std::string content = SetupIniText(item);
+  if (!platform::MakeDirectories(platform::ParentFolder(ini)) ||
+      !platform::WriteWholeFile(ini, platform::Bytes(content.begin(), content.end()))) {
+    lastError_ = "cannot write " + ini;
+    return false;
+  }
+  return ConvertGroups(ini, MenuLocationsFor(env_), &menuEntryPath_, &lastError_);
+}
+
+void SetupDialog::Finish(const char* status) {
+  SetText(kMessageLine, "");
+  for (int id : {kMessageLine, kDestLabel, kNextButton, kBackButton, kBrowseButton, kDestBox, kCancelButton})
+    Show(id, false);
+  SetText(kStatusLine, status);
+  Show(kStatusLine, true);
+  Show(kOkButton, true);
+}
+
+NextResult SetupDialog::OnNext() {
+  Enable(kNextButton, false);
+  Show(kRegisterOnlyBox, false);
+  const bool registerOnly = Control(kRegisterOnlyBox).checked;
+  lastError_.clear();
+  if (registerOnly) {
+    filesReady_ = true;
+  } else {
+    for (int id : {kBrowseButton, kDestBox, kMessageLine, kDestLabel}) Show(id, false);
+    SetText(kStatusLine, text::kCopyingStart);
+    Show(kStatusLine, true);
+    if (!destinationVerified_ && !TestDestination()) {
+      SetText(kMessageLine, "");
+      // The destination box comes back, so another folder can be chosen.
+      Show(kStatusLine, false);
+      for (int id : {kDestLabel, kDestBox, kBrowseButton, kMessageLine}) Show(id, true);
+      Enable(kNextButton, true);
+      Enable(kBackButton, true);
+      return NextResult::DestinationFailed;
+    }
+    if (!filesReady_) {
+      DiskInDrive disk = CurrentDisk();
+      while (!IsRightDisk(disk)) {
+        const int answer = host_.ShowMessage(Format(text::kInsertDiskPrompt, diskNumber_), text::kKivora,
+                                             platform::MB_OKCANCEL | platform::MB_ICONEXCLAMATION);
+        if (answer == platform::IDCANCEL) {
+          SetText(kStatusLine, Format(text::kInsertDiskStatus, diskNumber_));
+          Enable(kNextButton, true);
+          return NextResult::DiskCancelled;
+        }
+        disk = CurrentDisk();
+      }
+      host_.SetWaitCursor(true);
+      SetText(kStatusLine, text::kJoining);
+      JoinPart(disk);
+      host_.SetWaitCursor(false);
+      if (IsLastDisk(disk)) {
+        filesReady_ = true;
+      } else {
+        ++diskNumber_;
+        SetText(kStatusLine, Format(text::kInsertDiskStatus, diskNumber_));
+        Enable(kNextButton, true);
+        return NextResult::NextDisk;
+      }
+    }
+  }
+
+  if (registerOnly) {
+    SetText(kMessageLine, text::kMakingShortcut);
+    Enable(kDestLabel, false);
+    Enable(kBackButton, false);
+    destination_ = WithSlash(env_.sourceFolder);
+    RegisterStartMenu(destination_);
+  } else {
+    if (kind_ == SourceKind::PlainFiles) {
+      for (int id : {kDestLabel, kDestBox, kBrowseButton}) Show(id, false);
+      SetText(kStatusLine, text::kCopying);
+      CopyGameFiles();
+    } else {
+      SetText(kStatusLine, text::kExtracting);
+      if (!ExtractArchive()) {
+        // An archive that does not unpack is said so; the game is not
+        // registered as if it had been installed.
+        const std::string message = std::string(text::kExtractFailed) + "\n" + platform::Utf8ToCp932(lastError_);
+        host_.ShowMessage(message, text::kKivora, platform::MB_OK | platform::MB_ICONSTOP);
+        Finish(text::kAborted);
+        return NextResult::Failed;
+      }
+    }
+    SetText(kStatusLine, text::kMakingShortcut);
+    Enable(kDestLabel, false);
+    Enable(kBackButton, false);
+    RegisterStartMenu(destination_);
+  }
+  host_.WaitHandlingMessages(5000);
+  Finish(text::kFinished);
+  return NextResult::Finished;
+}
+
+void SetupDialog::OnBack() {
+  // The box is shown as well as enabled: after a failed test it is the
+  // only way to choose another folder.
+  for (int id : {kDestBox, kBrowseButton}) {
+    Show(id, true);
+    Enable(id, true);
+  }
+  Show(kDestLabel, true);
+  Enable(kNextButton, true);
+}
+
+void SetupDialog::OnBrowse() {
+  if (const std::optional<std::string> folder = host_.PickFolder(Control(kDestBox).text))
+    SetText(kDestBox, *folder);
+}
+
+void SetupDialog::OnOk() { host_.ClosePage(); }
+void SetupDialog::OnCancel() { host_.ClosePage(); }
+
+}  // namespace setup
