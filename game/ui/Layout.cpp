@@ -25,13 +25,19 @@ void AddBattleStatus(std::vector<FieldSpec>& out) {
     int index, x, w;
     uint32_t format;
   };
-  static constexpr std::array<Column, 4> kHeads{{
-      {12, 0, 200, kWrapCentre}, {13, 200, 100, kWrapCentre},
-      {14, 300, 100, kWrapCentre}, {15, 450, 100, kWrapCentre}}};
-  static constexpr std::array<Column, 9> kColumns{{
-      {9, 0, 20, kWrapRight},    {10, 0, 200, kWrapCentre}, {6, 200, 45, kWrapRight},
-      {16, 245, 20, kWrapLeft},  {18, 248, 45, kWrapRight}, {7, 300, 45, kWrapRight},
-      {17, 345, 20, kWrapLeft},  {19, 348, 45, kWrapRight}, {8, 450, 100, kWrapCentre}}};
+  static constexpr std::array<Column, 4> kHeads{{{12, 0, 200, kWrapCentre},
+                                                 {13, 200, 100, kWrapCentre},
+                                                 {14, 300, 100, kWrapCentre},
+                                                 {15, 450, 100, kWrapCentre}}};
+  static constexpr std::array<Column, 9> kColumns{{{9, 0, 20, kWrapRight},
+                                                   {10, 0, 200, kWrapCentre},
+                                                   {6, 200, 45, kWrapRight},
+                                                   {16, 245, 20, kWrapLeft},
+                                                   {18, 248, 45, kWrapRight},
+                                                   {7, 300, 45, kWrapRight},
+                                                   {17, 345, 20, kWrapLeft},
+                                                   {19, 348, 45, kWrapRight},
+                                                   {8, 450, 100, kWrapCentre}}};
   for (const auto& c : kHeads) Add(out, c.index, c.x, 0, c.w, 20, c.format, 100);
   for (const auto& c : kColumns) Add(out, c.index, c.x, 20, c.w, 100, c.format, 100);
 }
@@ -41,19 +47,19 @@ void AddStatusPanel(std::vector<FieldSpec>& out) {
     int index, x, y, w;
     bool right;
   };
-  static constexpr std::array<Entry, 35> kEntries{{
-      {21, 30, 10, 140, false},  {22, 160, 10, 90, true},   {44, 270, 10, 160, false},
-      {13, 40, 30, 60, true},    {6, 100, 30, 40, true},    {16, 140, 30, 20, false},
-      {18, 150, 30, 40, true},   {14, 40, 50, 60, true},    {7, 100, 50, 40, true},
-      {17, 140, 50, 20, false},  {19, 150, 50, 40, true},   {11, 0, 70, 100, true},
-      {48, 0, 90, 100, true},    {50, 0, 110, 100, true},   {24, 0, 130, 100, true},
-      {25, 0, 150, 100, true},   {26, 0, 170, 100, true},   {12, 130, 70, 60, true},
-      {49, 130, 90, 60, true},   {51, 130, 110, 60, true},  {27, 130, 130, 60, true},
-      {28, 130, 150, 60, true},  {29, 100, 170, 90, true},  {30, 200, 200, 110, true},
-      {31, 310, 200, 90, true},  {32, 200, 30, 110, true},  {45, 200, 50, 110, true},
-      {33, 200, 70, 110, true},  {34, 200, 90, 110, true},  {35, 200, 110, 110, true},
-      {36, 310, 30, 140, false}, {46, 310, 50, 140, false}, {37, 310, 70, 140, false},
-      {38, 310, 90, 140, false}, {39, 310, 110, 140, false}}};
+  static constexpr std::array<Entry, 35> kEntries{
+      {{21, 30, 10, 140, false},  {22, 160, 10, 90, true},   {44, 270, 10, 160, false},
+       {13, 40, 30, 60, true},    {6, 100, 30, 40, true},    {16, 140, 30, 20, false},
+       {18, 150, 30, 40, true},   {14, 40, 50, 60, true},    {7, 100, 50, 40, true},
+       {17, 140, 50, 20, false},  {19, 150, 50, 40, true},   {11, 0, 70, 100, true},
+       {48, 0, 90, 100, true},    {50, 0, 110, 100, true},   {24, 0, 130, 100, true},
+       {25, 0, 150, 100, true},   {26, 0, 170, 100, true},   {12, 130, 70, 60, true},
+       {49, 130, 90, 60, true},   {51, 130, 110, 60, true},  {27, 130, 130, 60, true},
+       {28, 130, 150, 60, true},  {29, 100, 170, 90, true},  {30, 200, 200, 110, true},
+       {31, 310, 200, 90, true},  {32, 200, 30, 110, true},  {45, 200, 50, 110, true},
+       {33, 200, 70, 110, true},  {34, 200, 90, 110, true},  {35, 200, 110, 110, true},
+       {36, 310, 30, 140, false}, {46, 310, 50, 140, false}, {37, 310, 70, 140, false},
+       {38, 310, 90, 140, false}, {39, 310, 110, 140, false}}};
   for (const auto& e : kEntries)
     Add(out, e.index, e.x, e.y, e.w, 20, e.right ? kLineRight : kLineLeft, 100);
 }
@@ -146,8 +152,7 @@ int ItemWidth(int windowWidth, const ListStyle* style) {
   return windowWidth - 2 * platform::kDialogFrameWidth;
 }
 
-Rect ListWindowRect(int x, int y, int width, int rows, int widest, int lineHeight,
-                    int charWidth) {
+Rect ListWindowRect(int x, int y, int width, int rows, int widest, int lineHeight, int charWidth) {
   const int height = rows * lineHeight + 2 * platform::kDialogFrameHeight;
   if (widest > 0) width = (widest + 1) * charWidth;
   width = width / 32 * 32 + 32;
@@ -215,8 +220,7 @@ std::string_view FitToBuffer(std::string_view text, int capacity) {
   size_t end = 0;
   while (end < limit) {
     const size_t step =
-        platform::IsCp932LeadByte(static_cast<uint8_t>(text[end])) && end + 1 < text.size() ? 2
-                                                                                            : 1;
+        platform::IsCp932LeadByte(static_cast<uint8_t>(text[end])) && end + 1 < text.size() ? 2 : 1;
     if (end + step > limit) break;
     end += step;
   }

@@ -72,9 +72,8 @@ ToolkitWindow* Toolkit::SlotWindow(int slot) const {
 }
 
 void Toolkit::FreeClosedWindows() {
-  std::erase_if(closed_, [](const std::unique_ptr<ToolkitWindow>& w) {
-    return w->HandlerDepth() == 0;
-  });
+  std::erase_if(closed_,
+                [](const std::unique_ptr<ToolkitWindow>& w) { return w->HandlerDepth() == 0; });
 }
 
 ToolkitWindow* Toolkit::OpenWindow(int slot, const Rect& rect, const ListStyle* style,

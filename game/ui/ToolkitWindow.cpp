@@ -39,8 +39,8 @@ bool ToolkitWindow::Open(const Rect& rect, const ListStyle* style, int entryCoun
   entryCount_ = entryCount;
   translucent_ = toolkit_.TranslucentWindows;
   textColor_ = toolkit_.WindowTextColor;
-  const uint32_t windowStyle = platform::WS_CHILD | platform::WS_VISIBLE |
-                               platform::WS_CLIPSIBLINGS | platform::WS_DLGFRAME;
+  const uint32_t windowStyle =
+      platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_CLIPSIBLINGS | platform::WS_DLGFRAME;
   if (!Create(&toolkit_.GameWindow(), rect, windowStyle)) return false;
   SetCursor(entryCount_ < 0 ? platform::Cursor::Cursor7 : platform::Cursor::Cursor8);
   toolkit_.TopSlot = slot_;
@@ -85,10 +85,10 @@ bool ToolkitWindow::Open(const Rect& rect, const ListStyle* style, int entryCoun
 void ToolkitWindow::TakeBackdrop() {
   platform::Display& display = platform::GetDisplay();
   const Rect rect = WindowRect();
-  const platform::Point origin =
-      Parent() ? Parent()->ClientToDisplay({rect.left, rect.top}) : platform::Point{rect.left, rect.top};
-  backdrop_ = graphics::DarkenedBackdrop(display.Primary(), display.HardwarePalette(), origin.x, origin.y,
-                           rect.Width(), rect.Height(), slot_);
+  const platform::Point origin = Parent() ? Parent()->ClientToDisplay({rect.left, rect.top})
+                                          : platform::Point{rect.left, rect.top};
+  backdrop_ = graphics::DarkenedBackdrop(display.Primary(), display.HardwarePalette(), origin.x,
+                                         origin.y, rect.Width(), rect.Height(), slot_);
 }
 
 // ---- fields ------------------------------------------------------------------
@@ -165,7 +165,8 @@ void ToolkitWindow::OnPaint(platform::Canvas& canvas, const Rect& /*invalid*/) {
   } else {
     canvas.FillRgb(client, platform::GetSysColor(platform::SysColor::Menu));
   }
-  if (auto separator = SeparatorRect(slot_)) canvas.FillRgb(*separator, translucent_ ? kWhite : kBlack);
+  if (auto separator = SeparatorRect(slot_))
+    canvas.FillRgb(*separator, translucent_ ? kWhite : kBlack);
   const Rgb grey = platform::GetSysColor(platform::SysColor::GrayText);
   for (const auto& field : fields_)
     if (field) DrawField(canvas, *field, field->disabled ? grey : field->color);

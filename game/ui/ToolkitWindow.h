@@ -21,13 +21,13 @@ namespace ui {
 class Toolkit;
 
 // Messages between the windows and the game window.
-constexpr uint32_t WM_TOOLKIT_SELECT = platform::WM_USER + 1;        // (slot, value)
-constexpr uint32_t WM_TOOLKIT_CANCEL = platform::WM_USER + 2;        // (slot)
-constexpr uint32_t WM_TOOLKIT_ACTIVATE = platform::WM_USER + 3;      // to a window
-constexpr uint32_t WM_TOOLKIT_DEACTIVATE = platform::WM_USER + 14;   // to a window
-constexpr uint32_t WM_TOOLKIT_PAGE_BACK = platform::WM_USER + 15;    // (slot, new page)
-constexpr uint32_t WM_TOOLKIT_PAGE_FORWARD = platform::WM_USER + 16; // (slot, new page)
-constexpr uint32_t WM_TOOLKIT_LAST_PAGE = platform::WM_USER + 17;    // to a window
+constexpr uint32_t WM_TOOLKIT_SELECT = platform::WM_USER + 1;         // (slot, value)
+constexpr uint32_t WM_TOOLKIT_CANCEL = platform::WM_USER + 2;         // (slot)
+constexpr uint32_t WM_TOOLKIT_ACTIVATE = platform::WM_USER + 3;       // to a window
+constexpr uint32_t WM_TOOLKIT_DEACTIVATE = platform::WM_USER + 14;    // to a window
+constexpr uint32_t WM_TOOLKIT_PAGE_BACK = platform::WM_USER + 15;     // (slot, new page)
+constexpr uint32_t WM_TOOLKIT_PAGE_FORWARD = platform::WM_USER + 16;  // (slot, new page)
+constexpr uint32_t WM_TOOLKIT_LAST_PAGE = platform::WM_USER + 17;     // to a window
 // Keyboard selections carry the entry index plus this; mouse ones the plain index.
 constexpr int kKeyboardSelection = 1000;
 

@@ -29,7 +29,8 @@ void PaintPicture() {
   Palette palette{};
   for (int i = 0; i < 216; ++i)
     palette[i] = {uint8_t(i / 36 * 51), uint8_t(i / 6 % 6 * 51), uint8_t(i % 6 * 51), 4};
-  for (int i = 0; i < 40; ++i) palette[216 + i] = {uint8_t(i * 6), uint8_t(i * 6), uint8_t(i * 6), 4};
+  for (int i = 0; i < 40; ++i)
+    palette[216 + i] = {uint8_t(i * 6), uint8_t(i * 6), uint8_t(i * 6), 4};
   display.SetPalette(0, 256, palette.data());
   auto cube = [](int r, int g, int b) { return uint8_t(r * 36 + g * 6 + b); };
   Surface& picture = display.Primary();
@@ -96,8 +97,9 @@ TEST_F(ToolkitTest, PagedShopListAndStatusPanel) {
   ui::ToolkitWindow* shop =
       toolkit_->OpenWindow(ui::kShopListSlot, Rect::FromSize(200, 102, 240, 210), &style, 13);
   ASSERT_NE(shop, nullptr);
-  const char* names[] = {"やくそう", "どくけしそう", "せいすい", "キメラのつばさ", "こんぼう",
-                         "かわのたて", "ぬののふく", "どうのつるぎ", "てつのやり", "かわのぼうし"};
+  const char* names[] = {"やくそう",   "どくけしそう", "せいすい",   "キメラのつばさ",
+                         "こんぼう",   "かわのたて",   "ぬののふく", "どうのつるぎ",
+                         "てつのやり", "かわのぼうし"};
   for (int r = 0; r < 10; ++r) {
     shop->SetFieldText(r + 1, Utf8ToCp932(names[r]));
     shop->SetFieldFormat(r + 11, ui::kWrapRight);

@@ -1,10 +1,10 @@
 // The toolkit's arithmetic: list window placement, popup placement, the fields
 // each kind creates, cursor movement rules and page texts.
+#include "game/ui/Layout.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-#include "game/ui/Layout.h"
 
 namespace {
 
@@ -148,9 +148,9 @@ TEST(Cursor, RowsWrapAndTheCellTestRefusesStayingPut) {
 
   ui::ListStyle rows;
   rows.rows = 4;
-  EXPECT_TRUE(ui::CellAllowed(rows, 0, 0, 0, 3, false));   // empty rows may hold the cursor
-  EXPECT_FALSE(ui::CellAllowed(rows, 0, 2, 0, 2, true));   // the same row
-  EXPECT_FALSE(ui::CellAllowed(rows, 0, 2, 0, 4, true));   // below the list
+  EXPECT_TRUE(ui::CellAllowed(rows, 0, 0, 0, 3, false));  // empty rows may hold the cursor
+  EXPECT_FALSE(ui::CellAllowed(rows, 0, 2, 0, 2, true));  // the same row
+  EXPECT_FALSE(ui::CellAllowed(rows, 0, 2, 0, 4, true));  // below the list
   ui::ListStyle single;
   single.rows = 1;
   EXPECT_FALSE(ui::CellAllowed(single, 0, 0, 0, ui::RowAbove(0, 1), true));  // nowhere to go

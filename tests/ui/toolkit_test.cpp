@@ -122,7 +122,8 @@ TEST_F(ListWindowTest, DisabledEntriesAndWindowsWithoutAListSendOtherValues) {
 
   // The message window answers Enter and clicks with 0, Esc with a cancel.
   toolkit_->CloseWindowSlot(ui::kChoiceSlot, true);
-  ui::ToolkitWindow* message = toolkit_->OpenWindow(ui::kMessageSlot, Rect::FromSize(92, 360, 456, 92));
+  ui::ToolkitWindow* message =
+      toolkit_->OpenWindow(ui::kMessageSlot, Rect::FromSize(92, 360, 456, 92));
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->GetCursorShape(), Cursor::Cursor7);
   message->HandleKey(VK_RETURN);
@@ -287,7 +288,9 @@ TEST_F(ListWindowTest, SelectAndCancelRulesOfTheGameWindow) {
   std::vector<std::pair<int, int>> dispatched;
   bool inMenu = false;
   toolkit_->hooks.menuOrBattleActive = [&] { return inMenu; };
-  toolkit_->hooks.dispatchSelect = [&](int slot, int value) { dispatched.push_back({slot, value}); };
+  toolkit_->hooks.dispatchSelect = [&](int slot, int value) {
+    dispatched.push_back({slot, value});
+  };
   toolkit_->hooks.dispatchCancel = [&](int slot) { dispatched.push_back({slot, -1}); };
 
   struct Case {
@@ -376,7 +379,8 @@ TEST_F(ListWindowTest, PopupEndsEarlyOnAConfirm) {
   ui::ToolkitWindow* anchor = OpenChoices();
   ASSERT_NE(anchor, nullptr);
   game_->onProbe = [&] {
-    if (ui::ToolkitWindow* popup = toolkit_->SlotWindow(ui::kPopupSlot)) popup->HandleKey(VK_RETURN);
+    if (ui::ToolkitWindow* popup = toolkit_->SlotWindow(ui::kPopupSlot))
+      popup->HandleKey(VK_RETURN);
   };
   PostMessage(game_.get(), uitest::kProbeMessage);
   const uint32_t start = Ticks();
@@ -476,7 +480,8 @@ TEST_F(ToolkitTest, TranslucentWindowsShowADarkenedPictureAndAWhiteText) {
   display.Primary().Fill(display.Primary().Bounds(), 10);
 
   toolkit_->TranslucentWindows = true;
-  ui::ToolkitWindow* w = toolkit_->OpenWindow(ui::kItemListSlot, Rect::FromSize(100, 100, 240, 210));
+  ui::ToolkitWindow* w =
+      toolkit_->OpenWindow(ui::kItemListSlot, Rect::FromSize(100, 100, 240, 210));
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->Translucent());
   EXPECT_EQ(w->TextColor(), (Rgb{255, 255, 255}));
@@ -506,7 +511,8 @@ TEST_F(ToolkitTest, TheCursorInvertsOrBlackensItsCell) {
     const int offCursor = w->RowHeight() / 2;
     const Rgb menu = GetSysColor(SysColor::Menu);
     if (!translucent) {
-      EXPECT_EQ(c.At(x, onCursor), RgbPixel({uint8_t(~menu.r), uint8_t(~menu.g), uint8_t(~menu.b)}));
+      EXPECT_EQ(c.At(x, onCursor),
+                RgbPixel({uint8_t(~menu.r), uint8_t(~menu.g), uint8_t(~menu.b)}));
       EXPECT_EQ(c.At(x, offCursor), RgbPixel(menu));
     } else {
       EXPECT_EQ(c.At(x, onCursor), RgbPixel({0, 0, 0}));
