@@ -10,15 +10,12 @@ namespace data {
 
 namespace {
 
-// No data file of a game comes near this; anything larger is not one of ours.
-constexpr size_t kMaxDataFileSize = 64u << 20;
-
 constexpr const char* kCaption = "Kivora";
 
 std::optional<Bytes> ReadGameFile(const std::string& folder, std::string_view cp932Name) {
   std::optional<std::string> path = platform::ResolveInFolder(folder, cp932Name);
   if (!path) return std::nullopt;
-  return platform::ReadWholeFile(*path, kMaxDataFileSize);
+  return platform::ReadWholeFile(*path);
 }
 
 void ShowMissingFile(std::string_view cp932Name) {
@@ -55,8 +52,7 @@ void LoadTileAttributes(const std::string& gameFolder, const MapRecord& map,
     // A name with a drive was an absolute path on the editor's machine. The
     // player reads only inside the game folder, so such a set (like one that
     // climbs out with "..") gets the attributes of a missing file.
-    if (!name.empty() && !NamesDrive(name))
-      bytes = ReadGameFile(gameFolder, TileAttributeFileName(name));
+    if (!NamesDrive(name)) bytes = ReadGameFile(gameFolder, TileAttributeFileName(name));
     if (bytes) {
       TileAttributeFile file;
       ReadTileAttributeFile(*bytes, file);

@@ -39,6 +39,9 @@ enum SystemMusic : int {
   kMusicInn = 11,
 };
 
+// The system music name that means silence: "演奏停止".
+constexpr std::string_view kSilenceMusicName = "\x89\x89\x91\x74\x92\xe2\x8e\x7e";
+
 // Map kinds.
 constexpr uint32_t kMapBounded = 0;
 constexpr uint32_t kMapLooping = 1;
@@ -115,8 +118,8 @@ struct MapRecord {
   uint16_t nextSibling = 0;
   uint16_t firstChild = 0;
   uint32_t reserved2 = 0;
-  int32_t destinationX = -1;
-  int32_t destinationY = -1;
+  int32_t destinationX = 0;
+  int32_t destinationY = 0;
   // Bits 0-8 enemy party number (1-based, 0 empty), bits 9-15 average steps.
   std::array<uint16_t, 10> encounters{};
   std::array<Line, kTileSetsPerMap> tileSetNames;
