@@ -549,8 +549,13 @@ int QuitExitCode() { return S().exitCode; }
 
 // ---- keyboard and mouse state --------------------------------------------------------
 
+// The key and pointer state is the machine's, not the queue's: it moves on
+// while a busy wait handles no messages (waiting for Esc to be let go), so
+// asking for it gathers pending input first. The input's messages wait in
+// the queue as usual.
 int16_t GetAsyncKeyState(int vk) {
   if (vk < 0 || vk >= kKeyCount) return 0;
+  detail::CurrentBackendObject().PollInput();
   State& s = S();
   uint16_t r = 0;
   if (s.keyDown[vk]) r |= 0x8000;
@@ -559,9 +564,16 @@ int16_t GetAsyncKeyState(int vk) {
   return static_cast<int16_t>(r);
 }
 
-bool IsKeyDown(int vk) { return vk >= 0 && vk < kKeyCount && S().keyDown[vk]; }
+bool IsKeyDown(int vk) {
+  if (vk < 0 || vk >= kKeyCount) return false;
+  detail::CurrentBackendObject().PollInput();
+  return S().keyDown[vk];
+}
 
-Point CursorPos() { return S().cursor; }
+Point CursorPos() {
+  detail::CurrentBackendObject().PollInput();
+  return S().cursor;
+}
 
 namespace detail {
 

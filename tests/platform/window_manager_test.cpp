@@ -188,6 +188,11 @@ TEST_F(WindowTest, AsyncKeyStateReportsHeldAndPressedSinceLastQuery) {
   detail::InputKey(VK_LEFT, true);
   detail::InputReleaseAllKeys();
   EXPECT_FALSE(IsKeyDown(VK_LEFT));
+  // A busy wait for a key to be let go sees the release without pumping.
+  detail::InputKey(VK_ESCAPE, true);
+  backend.Later([] { detail::InputKey(VK_ESCAPE, false); });
+  int spins = 0;
+  while (GetAsyncKeyState(VK_ESCAPE) & 0x8000) ASSERT_LT(++spins, 10);
   EXPECT_EQ(GetAsyncKeyState(-1), 0);
   EXPECT_EQ(GetAsyncKeyState(4096), 0);
 }
