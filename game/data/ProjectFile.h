@@ -189,6 +189,8 @@ struct ProjectFile {
   // Must be called after changing `maps` by hand (the reader does it).
   void RebuildMapTable();
 
+  friend bool operator==(const ProjectFile&, const ProjectFile&) = default;
+
  private:
   std::array<int32_t, kMapCount> mapSlot_;
 };
@@ -208,7 +210,9 @@ size_t DecodeTileLayer(std::span<const uint8_t> in, std::span<uint32_t> cells,
                        bool* filled = nullptr);
 size_t DecodeEventLayer(std::span<const uint8_t> in, std::span<uint32_t> cells,
                         bool* filled = nullptr);
-// Our own coding: longest runs first (64 tiles, 32768 empty cells).
+// Our own coding: longest runs first (64 tiles, 32768 empty cells). Only
+// tile numbers below 1024 and event numbers below 32768 can be stored; the
+// bits above are dropped, never shifting the cells after them.
 Bytes EncodeTileLayer(std::span<const uint32_t> cells);
 Bytes EncodeEventLayer(std::span<const uint32_t> cells);
 

@@ -190,6 +190,23 @@ TEST(ProjectFile, MapsHeadersLayersAndAreas) {
   EXPECT_EQ(p.Map(13).TileAt(0, 0), 7);
   EXPECT_TRUE(p.trailing.empty());
   EXPECT_EQ(WriteProjectFile(p), b.b);
+
+  // A record built in memory (as the game compiler does) reads back equal.
+  ProjectFile built;
+  built.version = {'0', '.', '9', '6', 0};
+  MapRecord fresh;
+  fresh.number = 2;
+  fresh.width = 70;
+  fresh.height = 1;
+  fresh.cells.assign(70, 3);
+  fresh.cells[69] = (40000u << 16) | 3;  // not an event number the file can hold
+  built.maps.push_back(fresh);
+  built.RebuildMapTable();
+  ProjectFile back = Read(WriteProjectFile(built));
+  EXPECT_EQ(back.Map(2).TileAt(69, 0), 3);
+  EXPECT_EQ(back.Map(2).EventAt(69, 0), 40000 & 0x7FFF);
+  built.FindMap(2)->cells[69] = back.Map(2).cells[69];
+  EXPECT_EQ(back, built);
 }
 
 TEST(ProjectFile, LongestRunsOfTilesAndEmptyEvents) {
