@@ -282,7 +282,8 @@ class Painter {
       if (a.Option("center", 0, 0, 1)) x -= static_cast<int>(text.size()) * 6 * scale / 2;
       for (char ch : text)
         if (!FindGlyph(ch)) a.Error(std::string("the pixel font has no letter '") + ch + "'");
-      if (shadow >= 0) Text(x + scale, y + scale, text, scale, shadow);
+      const int offset = static_cast<int>(a.Option("shadow-offset", std::max(1, scale / 4), 0, 64));
+      if (shadow >= 0) Text(x + offset, y + offset, text, scale, shadow);
       Text(x, y, text, scale, colour);
     } else if (k == "tile") {
       NeedSize(a);

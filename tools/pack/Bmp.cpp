@@ -81,7 +81,7 @@ bool ReadBmp8(std::span<const uint8_t> file, Image& out, std::string* error, std
   const int32_t rawHeight = static_cast<int32_t>(Get32(p + 22));
   if (Get16(p + 28) != 8) return fail("the bitmap is not 8 bits per pixel");
   if (Get32(p + 30) != 0) return fail("the bitmap is compressed");
-  if (width <= 0 || width > 16384 || rawHeight == 0 || rawHeight < -16384 || rawHeight > 16384)
+  if (width < 0 || width > 16384 || rawHeight < -16384 || rawHeight > 16384)
     return fail("the bitmap has an unusable size");
   const bool topDown = rawHeight < 0;
   const int height = topDown ? -rawHeight : rawHeight;

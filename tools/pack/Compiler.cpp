@@ -115,7 +115,8 @@ class Compiler {
     Strings();
     Art();
     RawFiles();
-    if (fs::is_directory(src_ / "events") && !FilesIn(src_ / "events").empty())
+    const auto events = FilesIn(src_ / "events");
+    if (std::any_of(events.begin(), events.end(), [](const std::string& n) { return Lower(n).rfind("readme", 0) != 0; }))
       result_.warnings.push_back("events/: event scripts are not compiled yet; put finished event files in files/");
     if (!Has("EPARTY.DAT")) result_.warnings.push_back("no db/parties.txt: the player will report EPARTY.DAT missing");
     if (!Has("MONSTPIC.DAT"))
@@ -236,6 +237,10 @@ class Compiler {
 
   bool HeroStatement(Args& a, data::HeroRecord& h) {
     const std::string& k = a.Keyword();
+    if (k == "in-party") {
+      h.inStartingParty = static_cast<uint32_t>(a.Flag("in-party"));
+      return true;
+    }
     if (SetField(a, HeroFields(), h)) return true;
     if (k == "name") {
       ParseFixedField(a, h.name.bytes.data(), h.name.bytes.size(), "the name");
@@ -562,7 +567,7 @@ class Compiler {
         auto v = a.List(100, 0, 255, "the magic effectiveness");
         for (int i = 0; i < 100; ++i) b.magicEffectiveness[i] = static_cast<uint8_t>(v[i]);
       } else if (k == "actions") {
-        auto v = a.List(10, 0, 255, "the actions");
+        auto v = a.List(10, 0, 255, "the action list", true);
         for (int i = 0; i < 10; ++i) b.actions[i] = static_cast<uint8_t>(v[i]);
       } else {
         return false;
@@ -798,7 +803,6 @@ class Compiler {
     std::sort(all.begin(), all.end());
     for (const fs::path& p : all) {
       const std::string relName = fs::relative(p, root).generic_string();
-      if (relName == ".gitkeep") continue;
       Add(relName, ReadBytes(p, "files/" + relName), "files/" + relName);
     }
   }

@@ -302,7 +302,7 @@ Bytes Args::Hex(size_t size, const char* what) {
   return out;
 }
 
-std::vector<int64_t> Args::List(size_t count, int64_t lo, int64_t hi, const char* what) {
+std::vector<int64_t> Args::List(size_t count, int64_t lo, int64_t hi, const char* what, bool padShort) {
   std::vector<int64_t> out;
   if (pos_ < positional_.size() && !positional_[pos_]->quoted && positional_[pos_]->word == "linear") {
     ++pos_;
@@ -330,8 +330,10 @@ std::vector<int64_t> Args::List(size_t count, int64_t lo, int64_t hi, const char
     out.insert(out.end(), static_cast<size_t>(repeat), v);
     if (out.size() > count) break;
   }
+  if (padShort && out.size() < count) out.resize(count, 0);
   if (out.size() != count)
-    Error(std::string(what) + " needs " + std::to_string(count) + " values, found " + std::to_string(out.size()));
+    Error(std::string(what) + (padShort ? " takes at most " : " needs ") + std::to_string(count) + " values, found " +
+          std::to_string(out.size()));
   return out;
 }
 
