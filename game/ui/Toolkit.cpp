@@ -19,13 +19,6 @@ constexpr uint32_t kIdleSliceMs = 5;
 // Popups stay for a second and a half.
 constexpr int kPopupTenths = 15;
 
-// Lets the back end bring its input state up to date without handling any
-// message: a peek for a message number nothing uses.
-void RefreshInputState() {
-  platform::Message unused;
-  platform::PeekMessage(unused, nullptr, 0xFFFF, 0xFFFF, false);
-}
-
 bool MessageWaiting() {
   platform::Message unused;
   return platform::PeekMessage(unused, nullptr, 0, 0, false);
@@ -194,13 +187,11 @@ void Toolkit::WaitForInput(int tenths, bool untilMovieEnds) {
 }
 
 void Toolkit::FlushInput(bool waitRelease) {
-  RefreshInputState();
   for (int vk : {platform::VK_UP, platform::VK_LEFT, platform::VK_DOWN, platform::VK_RIGHT,
                  platform::VK_SPACE, platform::VK_RETURN})
     platform::GetAsyncKeyState(vk);
   while ((platform::GetAsyncKeyState(platform::VK_ESCAPE) & 0x8000) && !Stopped()) {
     platform::BusyWait(10);
-    RefreshInputState();
   }
   if (!waitRelease) return;
   while (!KeyReleased && !Stopped()) {
