@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!bitmap) return 0;
   if (bitmap->width <= 0 || bitmap->height <= 0 || bitmap->colorCount < 0 ||
       bitmap->colorCount > 256 || bitmap->tableEntries < 0 || bitmap->tableEntries > 256 ||
-      bitmap->pixels.size() != static_cast<size_t>(bitmap->width) * bitmap->height)
+      (bitmap->pixels.size() + bitmap->rgb.size()) !=
+          static_cast<size_t>(bitmap->width) * bitmap->height)
     std::abort();
 
   platform::Palette palette{};
@@ -22,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   graphics::CopyDibToSurface(surface, *bitmap, palette);
 
   auto again = graphics::ReadBitmap(graphics::WriteBitmap(*bitmap));
-  if (!again || again->pixels != bitmap->pixels || again->width != bitmap->width) std::abort();
+  if (!again || again->pixels != bitmap->pixels || again->rgb != bitmap->rgb ||
+      again->width != bitmap->width)
+    std::abort();
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Surface.h"
 #include "platform/Types.h"
@@ -24,8 +25,9 @@ namespace graphics {
 
 class Screen;
 
-// A device-independent bitmap in memory: 1, 4 or 8 bits per pixel with its
-// colour table, the pixels one byte each, rows top-down.
+// A device-independent bitmap in memory, rows top-down: 1, 4 or 8 bits per
+// pixel with its colour table and one byte per pixel, or true colour (16, 24
+// or 32 bits) with one colour per pixel and no table.
 struct Bitmap {
   int width = 0;
   int height = 0;
@@ -36,23 +38,27 @@ struct Bitmap {
   // Entries present in the file's table (what the pixels' colours come from).
   int tableEntries = 0;
   std::array<platform::Rgb, 256> colors{};
-  platform::Bytes pixels;  // width * height colour indexes, top row first
+  platform::Bytes pixels;          // width * height colour indexes (indexed bitmaps)
+  std::vector<platform::Rgb> rgb;  // width * height colours (true-colour bitmaps)
 
+  bool TrueColor() const { return !rgb.empty(); }
   uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-// The largest bitmap we read: a side of 16384 pixels and 64 M pixels in all.
+// The largest bitmap we read: a side of 16384 pixels and 64 M pixels in all
+// (16 M for true colour).
 constexpr int kMaxBitmapSide = 16384;
 constexpr int64_t kMaxBitmapPixels = int64_t(64) << 20;
 
 // Reads BMP file bytes: the 'BM' file header, a core (12-byte) or info header
-// (40 bytes or more) with uncompressed 1, 4 or 8 bits per pixel, bottom-up or
-// top-down rows. Anything else, or a file cut short, gives nullopt and a reason.
+// (40 bytes or more); 1, 4 or 8 bits per pixel, plain or run-length packed,
+// or 16, 24 or 32 bits, plain or with colour masks; bottom-up or top-down
+// rows. Anything else, or a file cut short, gives nullopt and a reason.
 std::optional<Bitmap> ReadBitmap(std::span<const uint8_t> bytes, std::string* error = nullptr);
 // Reads a BMP file by its native path.
 std::optional<Bitmap> ReadBitmapFile(const std::string& path, std::string* error = nullptr);
-// An 8-bit BMP file (bottom-up, 40-byte header, colorCount table entries, or
-// 256 when colorCount is 0), for the tools and tests.
+// A BMP file (bottom-up, 40-byte header): 8 bits with colorCount table
+// entries (256 when it is 0), or 24 bits for a true-colour bitmap.
 platform::Bytes WriteBitmap(const Bitmap& bitmap);
 
 // The static colours of a 256-colour display (entries 0..9 and 246..255).

@@ -165,12 +165,37 @@ TEST(ReadBitmap, RefusesWhatItCannotRead) {
   };
   const Case cases[] = {
       {"header of 20 bytes", with([](BmpSpec& s) { s.headerSize = 20; })},
-      {"24 bits", with([](BmpSpec& s) {
+      {"2 bits per pixel", with([](BmpSpec& s) { s.bpp = 2; })},
+      {"JPEG inside", with([](BmpSpec& s) { s.compression = 4; })},
+      {"RLE8 of a 4-bit bitmap", with([](BmpSpec& s) {
+         s.bpp = 4;
+         s.tableEntries = 16;
+         s.compression = 1;
+       })},
+      {"colour masks on 24 bits", with([](BmpSpec& s) {
          s.bpp = 24;
          s.tableEntries = 0;
+         s.compression = 3;
+         s.pixels.assign(24, 0);
        })},
-      {"16 bits", with([](BmpSpec& s) { s.bpp = 16; })},
-      {"RLE8", with([](BmpSpec& s) { s.compression = 1; })},
+      {"RLE stored top-down", with([](BmpSpec& s) {
+         s.compression = 1;
+         s.height = -2;
+         s.pixels = {0, 1};
+       })},
+      {"RLE without its end", with([](BmpSpec& s) {
+         s.compression = 1;
+         s.pixels = {3, 9, 0, 0, 2, 8};
+       })},
+      {"RLE literal cut short", with([](BmpSpec& s) {
+         s.compression = 1;
+         s.pixels = {0, 5, 1, 2};
+       })},
+      {"24 bits cut short", with([](BmpSpec& s) {
+         s.bpp = 24;
+         s.tableEntries = 0;
+         s.pixels.assign(23, 0);
+       })},
       {"two planes", with([](BmpSpec& s) { s.planes = 2; })},
       {"zero width", with([](BmpSpec& s) { s.width = 0; })},
       {"negative width", with([](BmpSpec& s) { s.width = -3; })},
@@ -203,6 +228,77 @@ TEST(ReadBitmap, RefusesWhatItCannotRead) {
   for (Bytes junk : {Bytes{}, Bytes{'B'}, Bytes{'B', 'M', 0, 0}, Bytes(64, 'B'),
                      Bytes{'M', 'B', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0}})
     EXPECT_FALSE(ReadBitmap(junk));
+}
+
+TEST(ReadBitmap, RunLengthPackedPixels) {
+  BmpSpec s;
+  s.width = 4;
+  s.height = 3;
+  s.compression = 1;
+  // Bottom row: a run of two 7s and a literal 9 8 6 (padded; the 6 falls
+  // beyond the width); end of line; a delta of (1, 1) to the top row; a run
+  // of two 5s; end of bitmap. Pixels never written stay 0.
+  s.pixels = {2, 7, 0, 3, 9, 8, 6, 0, 0, 0, 0, 2, 1, 1, 2, 5, 0, 1};
+  auto bmp = ReadBitmap(MakeBmp(s));
+  ASSERT_TRUE(bmp);
+  EXPECT_EQ(bmp->pixels, (Bytes{0, 5, 5, 0,  //
+                                0, 0, 0, 0,  //
+                                7, 7, 9, 8}));
+
+  BmpSpec four;
+  four.bpp = 4;
+  four.tableEntries = 16;
+  four.width = 5;
+  four.height = 1;
+  four.compression = 2;
+  four.pixels = {3, 0x12, 0, 3, 0xAB, 0xC0, 0, 1};  // run 1 2 1, literal A B C (padded)
+  // A run of nibbles alternates, a literal run is read nibble by nibble;
+  // what lies beyond the width is dropped.
+  bmp = ReadBitmap(MakeBmp(four));
+  ASSERT_TRUE(bmp);
+  EXPECT_EQ(bmp->pixels, (Bytes{1, 2, 1, 0xA, 0xB}));
+}
+
+TEST(ReadBitmap, TrueColourHasNoPalette) {
+  struct Case {
+    const char* name;
+    uint16_t bpp;
+    uint32_t compression;
+    Bytes pixel;  // one pixel as stored, padded to 4 bytes
+    Rgb expected;
+  };
+  const Case cases[] = {
+      {"24 bits", 24, 0, {0x10, 0x20, 0x30, 0}, {0x30, 0x20, 0x10}},
+      {"32 bits", 32, 0, {0x10, 0x20, 0x30, 0x99}, {0x30, 0x20, 0x10}},
+      {"16 bits 5-5-5", 16, 0, {0x1F, 0x7C, 0, 0}, {255, 0, 255}},      // 0x7C1F
+      {"16 bits 5-6-5 masks", 16, 3, {0xE0, 0x07, 0, 0}, {0, 255, 0}},  // 0x07E0
+  };
+  for (const Case& c : cases) {
+    BmpSpec s;
+    s.width = 1;
+    s.height = 1;
+    s.bpp = c.bpp;
+    s.compression = c.compression;
+    s.tableEntries = 0;
+    s.pixels = c.pixel;
+    Bytes file = MakeBmp(s);
+    if (c.compression == 3) {
+      // The three masks follow the 40-byte header.
+      const Bytes masks = {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0};
+      file.insert(file.begin() + 54, masks.begin(), masks.end());
+      file[10] = 54 + 12;
+    }
+    std::string error;
+    auto bmp = ReadBitmap(file, &error);
+    ASSERT_TRUE(bmp) << c.name << ": " << error;
+    EXPECT_EQ(bmp->colorCount, 0) << c.name;
+    ASSERT_EQ(bmp->rgb.size(), 1u) << c.name;
+    EXPECT_EQ(bmp->rgb[0], c.expected) << c.name;
+    // Written back as 24 bits, read the same.
+    auto back = ReadBitmap(WriteBitmap(*bmp));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->rgb, bmp->rgb);
+  }
 }
 
 TEST(ReadBitmap, WriterRoundTrip) {
@@ -280,6 +376,15 @@ TEST(Surfaces, ColoursAreMatchedAndTheSurfaceKeepsItsSize) {
   EXPECT_EQ(large.At(3, 3), 200);
   EXPECT_EQ(large.At(4, 0), 9);
   EXPECT_EQ(large.At(0, 5), 9);
+
+  // True colour: each pixel's own colour is matched.
+  Bitmap rgb;
+  rgb.width = 2;
+  rgb.height = 1;
+  rgb.rgb = {{10, 10, 200}, {200, 10, 10}};
+  CopyDibToSurface(small, rgb, palette);
+  EXPECT_EQ(small.At(0, 0), 201);
+  EXPECT_EQ(small.At(1, 0), 200);
 }
 
 TEST(Surfaces, MatchColorAndKeys) {
