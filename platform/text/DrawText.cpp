@@ -41,7 +41,9 @@ std::vector<TextUnit> SplitUnits(const RasterFont& font, std::string_view cp932,
     u.space = ch == " ";
     u.japanese = IsJapaneseChar(ch);
     u.underline = underlineNext && !(ch == "&");
-    u.codePoint = CodePointOf(ch);
+    // The Japanese gothics draw the single-byte 0x5C as a yen sign, and the
+    // games write prices with it.
+    u.codePoint = ch == "\\" ? 0xA5 : CodePointOf(ch);
     u.width = u.newline ? 0 : font.CharWidth(ch);
     underlineNext = false;
     units.push_back(u);

@@ -151,6 +151,14 @@ TEST(TextLayout, AlignmentVerticalCentreAndClipping) {
   }
 }
 
+TEST(TextLayout, BackslashIsTheYenSignButATrailByteIsNot) {
+  GridFont font;
+  const auto units = text::SplitUnits(font, "\\100 \x95\x5C", DT_LEFT);  // "\100 表"
+  ASSERT_EQ(units.size(), 6u);
+  EXPECT_EQ(units[0].codePoint, 0xA5u);
+  EXPECT_EQ(units[5].codePoint, 0x8868u);  // 表
+}
+
 TEST(TextLayout, PrefixCharacterUnderlinesUnlessNoPrefix) {
   EXPECT_EQ(Lines("R&D", 100, DT_SINGLELINE), V{"RD"});
   EXPECT_EQ(Lines("a&&b", 100, DT_SINGLELINE), V{"a&b"});
