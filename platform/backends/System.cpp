@@ -19,12 +19,10 @@
 #include "platform/backends/StateDump.h"
 #include "platform/backends/SystemInternal.h"
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/window/InputSink.h"
+#include "platform/window/TestHooks.h"
 
 namespace platform {
-
-namespace detail {
-void SetBackendForTesting(Backend* backend);
-}
 
 namespace {
 

@@ -14,7 +14,4 @@ std::string AbsoluteFromStart(const std::string& path);
 // The folder the program was started in (the current directory at Initialize).
 const std::string& StartFolder();
 
-// The window system calls this after paints and window changes.
-void NotifyDisplayChanged();
-
 }  // namespace platform::detail

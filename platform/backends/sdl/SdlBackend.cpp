@@ -9,17 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/Cp932.h"
 #include "platform/Display.h"
 #include "platform/Keys.h"
 #include "platform/Window.h"
 #include "platform/backends/sdl/SdlCursors.h"
 #include "platform/backends/sdl/SdlInput.h"
 #include "platform/window/InputSink.h"
-
-namespace platform {
-// The window system's answer to which cursor shows at a display point.
-Cursor CursorShapeAt(Point displayPoint);
-}  // namespace platform
 
 namespace platform::detail {
 
@@ -54,7 +50,9 @@ class SdlBackend : public Backend {
   bool ReadPixels(std::vector<uint32_t>& pixels, int& width, int& height);
 
  private:
-  void Present();
+  // Shows the display; unless forced, only when it differs from what shows.
+  void Present(bool force = false);
+  bool ComposeFrame();  // composes and uploads; false when nothing changed
   void Render();
   void PresentIfDue();
   // Milliseconds until a skipped frame may be shown (max when none waits).
@@ -62,6 +60,7 @@ class SdlBackend : public Backend {
   void Handle(const SDL_Event& e);
   Point ToDisplay(int x, int y);
   void UpdateCursor();
+  void UpdateTitle();
   void OpenController(int deviceIndex);
   void OpenJoystick(int deviceIndex);
   void CloseControllers();
@@ -80,11 +79,13 @@ class SdlBackend : public Backend {
   uint32_t lastPresent_ = 0;
   bool presentPending_ = false;
   std::vector<uint32_t> frame_;
+  std::vector<uint32_t> shownFrame_;  // the frame in the texture
   SDL_GameController* controller_ = nullptr;
   SDL_Joystick* joystick_ = nullptr;  // a device without a controller mapping
   SDL_JoystickID deviceId_ = -1;
   Point mouse_{};
   bool mouseInside_ = false;
+  std::string caption_;  // the root window's caption last shown as the title
   // The key code each pressed key went down with, so that its release is
   // reported with the same code (Ctrl let go before Pause, NumLock toggled).
   std::array<int, SDL_NUM_SCANCODES> pressedAs_{};
@@ -162,9 +163,6 @@ void SdlBackend::Stop() {
 // ---- presenting ---------------------------------------------------------------
 
 void SdlBackend::Render() {
-  GetDisplay().Compose(frame_);
-  if (frame_.size() >= static_cast<size_t>(kDisplayWidth) * kDisplayHeight)
-    SDL_UpdateTexture(texture_, nullptr, frame_.data(), kDisplayWidth * 4);
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
   const SDL_Rect box = LetterboxRect(w, h);
@@ -173,18 +171,32 @@ void SdlBackend::Render() {
   SDL_RenderCopy(renderer_, texture_, nullptr, &box);
 }
 
-void SdlBackend::Present() {
+bool SdlBackend::ComposeFrame() {
+  GetDisplay().Compose(frame_);
+  if (frame_.size() < static_cast<size_t>(kDisplayWidth) * kDisplayHeight) return false;
+  // The field is drawn every tick, still or not: a frame equal to the one on
+  // screen costs a compare, not an upload and a present.
+  if (frame_ == shownFrame_) return false;
+  SDL_UpdateTexture(texture_, nullptr, frame_.data(), kDisplayWidth * 4);
+  shownFrame_.swap(frame_);
+  return true;
+}
+
+void SdlBackend::Present(bool force) {
   if (texture_ == nullptr) return;
   if (!shown_) {
     shown_ = true;
+    force = true;
     ApplyWindowMode();
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
   }
+  const bool changed = ComposeFrame();
+  presentPending_ = false;
+  if (!changed && !force) return;
   Render();
   SDL_RenderPresent(renderer_);
   lastPresent_ = SDL_GetTicks();
-  presentPending_ = false;
 }
 
 void SdlBackend::PresentDisplay() {
@@ -208,6 +220,7 @@ void SdlBackend::PresentIfDue() {
 bool SdlBackend::ReadPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
   if (texture_ == nullptr) return false;
   if (!shown_) Present();
+  ComposeFrame();
   Render();
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
   pixels.assign(static_cast<size_t>(width) * height, 0);
@@ -235,7 +248,7 @@ void SdlBackend::SetFullscreen(bool fullscreen) {
   fullscreen_ = fullscreen;
   if (shown_) {
     ApplyWindowMode();
-    Present();
+    Present(true);
   }
 }
 
@@ -285,6 +298,15 @@ void SdlBackend::PollInput() {
   while (SDL_PollEvent(&e) == 1) Handle(e);
   PresentIfDue();
   UpdateCursor();
+  UpdateTitle();
+}
+
+void SdlBackend::UpdateTitle() {
+  // The desktop window is titled like the game's frame once it has a caption.
+  const Window* root = RootWindow();
+  if (root == nullptr || !root->IsCreated() || root->Caption() == caption_) return;
+  caption_ = root->Caption();
+  if (!caption_.empty()) SDL_SetWindowTitle(window_, Cp932ToUtf8(caption_).c_str());
 }
 
 // ---- input --------------------------------------------------------------------
@@ -349,7 +371,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_ENTER: mouseInside_ = true; break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED: Present(); break;
+        case SDL_WINDOWEVENT_RESTORED: Present(true); break;
         default: break;
       }
       break;
@@ -358,12 +380,13 @@ void SdlBackend::Handle(const SDL_Event& e) {
       if (texture_ != nullptr) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                    kDisplayWidth, kDisplayHeight);
+      shownFrame_.clear();
       if (texture_ != nullptr) {
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-        Present();
+        Present(true);
       }
       break;
-    case SDL_RENDER_TARGETS_RESET: Present(); break;
+    case SDL_RENDER_TARGETS_RESET: Present(true); break;
     case SDL_CONTROLLERDEVICEADDED:
       if (controller_ == nullptr) OpenController(e.cdevice.which);
       break;
