@@ -1,0 +1,137 @@
+// kivora-setup: installs a game from its distribution files and adds it to
+// the desktop's menu, in a window or (--batch) from a terminal.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/System.h"
+#include "setup/BatchFrontEnd.h"
+#include "setup/SetupWindow.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: kivora-setup [options]\n"
+    "Installs the game whose data files (*.001 parts, one *.LZH archive or plain\n"
+    "*.RPG files) lie next to kivora-setup, and adds it to the desktop menu.\n"
+    "\n"
+    "  --batch            run in the terminal: status lines on standard output,\n"
+    "                     disk changes asked on standard input\n"
+    "  --dest DIR         install into DIR (default ~/.local/share/Kivora/GAME)\n"
+    "  --register-only    only add the game where it lies to the menu (plain files)\n"
+    "  --source DIR       take the game data from DIR instead of the program's folder\n"
+    "  --headless         window page without a display (tests): with --input FILE,\n"
+    "                     --until MS, --screenshot FILE, --dump-state FILE, --log FILE\n"
+    "  --help, --version\n";
+
+struct CommandLine {
+  bool batch = false;
+  bool help = false;
+  bool version = false;
+  std::string source;
+  setup::BatchOptions batchOptions;
+  platform::Options platform;
+  std::string error;
+};
+
+CommandLine Parse(const std::vector<std::string>& args) {
+  CommandLine cl;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        cl.error = a + " needs a value";
+        return;
+      }
+      out = args[++i];
+    };
+    std::string number;
+    if (a == "--batch") cl.batch = true;
+    else if (a == "--help" || a == "-h") cl.help = true;
+    else if (a == "--version") cl.version = true;
+    else if (a == "--register-only") cl.batchOptions.registerOnly = true;
+    else if (a == "--dest") value(cl.batchOptions.destination);
+    else if (a == "--source") value(cl.source);
+    else if (a == "--headless") cl.platform.backend = platform::BackendKind::Headless;
+    else if (a == "--input") value(cl.platform.inputScript);
+    else if (a == "--screenshot") value(cl.platform.screenshot);
+    else if (a == "--dump-state") value(cl.platform.dumpState);
+    else if (a == "--log") value(cl.platform.logFile);
+    else if (a == "--until") {
+      value(number);
+      char* end = nullptr;
+      cl.platform.untilMs = std::strtoll(number.c_str(), &end, 10);
+      if (number.empty() || *end != '\0') cl.error = "--until needs a number of milliseconds";
+    } else {
+      cl.error = "unknown option " + a;
+    }
+    if (!cl.error.empty()) break;
+  }
+  return cl;
+}
+
+int RunWindow(const CommandLine& cl, setup::SetupEnvironment env) {
+  platform::Options options = cl.platform;
+  options.forceWindow = true;
+  options.windowTitle = "Setup";
+  std::string error;
+  if (!platform::Initialize(options, &error)) {
+    std::fprintf(stderr, "kivora-setup: %s\n", error.c_str());
+    return 2;
+  }
+  platform::SetFullscreen(false);
+  int status = 1;
+  {
+    setup::SetupWindow page(std::move(env));
+    platform::SetQuitRequestHandler([&page] { page.ClosePage(); });
+    if (page.Open()) {
+      page.Preset(cl.batchOptions.destination, cl.batchOptions.registerOnly);
+      platform::Message message;
+      while (!page.Closed()) {
+        if (platform::PeekMessage(message, nullptr, 0, 0, true)) {
+          if (message.id == platform::WM_QUIT) break;
+          platform::DispatchMessage(message);
+        } else {
+          platform::WaitMessage();
+        }
+      }
+      status = page.Page().Control(setup::kOkButton).visible ? 0 : 1;
+    }
+    platform::FinishRun();
+    platform::SetQuitRequestHandler(nullptr);
+    platform::SetStateProvider(nullptr);
+  }
+  platform::Shutdown();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const CommandLine cl = Parse(std::vector<std::string>(argv + 1, argv + argc));
+  if (cl.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("kivora-setup %s\n", KIVORA_VERSION);
+    return 0;
+  }
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "kivora-setup: %s\n\n%s", cl.error.c_str(), kUsage);
+    return 2;
+  }
+  setup::SetupEnvironment env = setup::DefaultEnvironment();
+  if (!cl.source.empty()) {
+    if (!platform::IsDirectory(cl.source)) {
+      std::fprintf(stderr, "kivora-setup: %s is not a folder\n", cl.source.c_str());
+      return 2;
+    }
+    env.sourceFolder = cl.source;
+  }
+  if (cl.batch) return setup::RunBatch(cl.batchOptions, std::move(env), std::cin, std::cout, std::cerr);
+  return RunWindow(cl, std::move(env));
+}
