@@ -104,7 +104,10 @@ class Dumper {
       if (!done) CopyTo("files/" + n, n);
     }
     for (const fs::path& p : nested) CopyTo("files/" + p.generic_string(), p.generic_string());
-    if (project.empty()) r_.warnings.push_back("the folder has no *.rpg project file");
+    if (!projectWritten_) {
+      if (project.empty()) r_.warnings.push_back("the folder has no *.rpg project file");
+      Write("game.txt", "# Game source written by kivora-dump: the folder has no readable project file.\nproject-file none\n");
+    }
   }
 
  private:
@@ -191,6 +194,7 @@ class Dumper {
       o << "\n";
     }
     Write("game.txt", o.str());
+    projectWritten_ = true;
     return true;
   }
 
@@ -451,6 +455,7 @@ class Dumper {
   fs::path game_;
   fs::path src_;
   DumpResult& r_;
+  bool projectWritten_ = false;
 };
 
 }  // namespace

@@ -170,7 +170,12 @@ class Compiler {
         *hero = data::HeroRecord();
         hero->equipment.fill(data::kNoEquipment);
       } else if (k == "project-file") {
-        projectName = a.Path("the project file name");
+        projectName = a.NextIsQuoted() ? a.Path("the project file name") : a.Word("the project file name");
+        if (projectName == "none") {
+          projectName.clear();  // a folder without a readable project file
+          a.End();
+          continue;
+        }
         if (!EndsWithNoCase(projectName, ".rpg") || projectName.find('/') != std::string::npos)
           a.Error("the project file is a name ending in .rpg, without folders");
       } else if (k == "header") {
@@ -231,7 +236,7 @@ class Compiler {
       Fail(innWhere, "only version \"0.96\" files store the inn music");
 
     Maps(p, haveOrder, order);
-    Add(projectName, data::WriteProjectFile(p), "game.txt");
+    if (!projectName.empty()) Add(projectName, data::WriteProjectFile(p), "game.txt");
     project_ = p;
   }
 
