@@ -41,6 +41,7 @@ class AudioLock {
 
 // Installs the stream of a line, nullptr removes it. Takes the lock itself.
 void SetLineStream(MixerLine line, LineStream* stream);
+LineStream* GetLineStream(MixerLine line);
 
 // The mixer as an audio source (for tests that render without a device).
 AudioSource& MixerSource();

@@ -75,18 +75,19 @@ Mixer& TheMixer() {
 
 void Mixer::MixVoice(Voice& v, float* out, int frames, int rate) {
   const uint32_t freq = v.frequency ? v.frequency : v.recordedRate;
-  const uint64_t step = (static_cast<uint64_t>(freq) << 32) / static_cast<uint64_t>(rate);
+  // Rounded up, so that a sound never lasts a frame longer than its length.
+  const uint64_t step = ((static_cast<uint64_t>(freq) << 32) + static_cast<uint64_t>(rate) - 1) /
+                        static_cast<uint64_t>(rate);
   const float gain = DecibelGain(v.volume);
   const float gl = gain * (v.pan > 0 ? DecibelGain(-v.pan) : 1.0f);
   const float gr = gain * (v.pan < 0 ? DecibelGain(v.pan) : 1.0f);
   const float* s = v.samples.data();
   const int ch = v.channels;
+  const uint64_t length = static_cast<uint64_t>(v.frames) << 32;
   for (int i = 0; i < frames; ++i) {
-    uint64_t idx = v.position >> 32;
-    if (idx >= v.frames) {
-      if (v.looping && v.frames > 0) {
-        v.position -= static_cast<uint64_t>(v.frames) << 32;
-        idx = v.position >> 32;
+    if (v.position >= length) {
+      if (v.looping && length > 0) {
+        v.position %= length;
       } else {
         // A buffer that played out stops with its cursor back at the start.
         v.playing = false;
@@ -94,6 +95,7 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, int rate) {
         return;
       }
     }
+    const uint64_t idx = v.position >> 32;
     const float frac = static_cast<float>(v.position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
     uint64_t next = idx + 1;
     if (next >= v.frames) next = v.looping ? 0 : idx;
@@ -105,9 +107,14 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, int rate) {
     out[2 * i + 1] += r * gr;
     v.position += step;
   }
-  if ((v.position >> 32) >= v.frames && !v.looping) {
-    v.playing = false;
-    v.position = 0;
+  // Report the end (or the wrap) as soon as the last frame has been mixed.
+  if (v.position >= length) {
+    if (v.looping && length > 0) {
+      v.position %= length;
+    } else {
+      v.playing = false;
+      v.position = 0;
+    }
   }
 }
 
@@ -180,6 +187,13 @@ void SetLineStream(MixerLine line, LineStream* stream) {
   if (i < 0) return;
   AudioLock lock;
   TheMixer().streams[i] = stream;
+}
+
+LineStream* GetLineStream(MixerLine line) {
+  const int i = LineIndex(line);
+  if (i < 0) return nullptr;
+  AudioLock lock;
+  return TheMixer().streams[i];
 }
 
 AudioSource& MixerSource() { return TheMixer(); }

@@ -4,6 +4,7 @@
 // so it keeps step with the device (and with the virtual clock headless).
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,69 @@ uint32_t ReadLe32(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
+uint32_t ReadVlq(const std::vector<uint8_t>& b, size_t& p, size_t end, bool& ok) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (p >= end) {
+      ok = false;
+      return 0;
+    }
+    const uint8_t c = b[p++];
+    v = (v << 7) | (c & 0x7F);
+    if (!(c & 0x80)) return v;
+  }
+  ok = false;
+  return 0;
+}
+
+// The tick where the last track of a Standard MIDI File ends: there the
+// piece is over (the synthesizer's release tails are not part of it).
+uint32_t SongEndTick(const std::vector<uint8_t>& b) {
+  if (b.size() < 14) return 0;
+  size_t pos = 8 + ReadBe32(b.data() + 4);
+  uint32_t songEnd = 0;
+  while (pos + 8 <= b.size()) {
+    const uint32_t size = ReadBe32(b.data() + pos + 4);
+    const size_t start = pos + 8;
+    const size_t end = start + std::min<size_t>(size, b.size() - start);
+    if (std::memcmp(b.data() + pos, "MTrk", 4) == 0) {
+      size_t p = start;
+      uint32_t now = 0;
+      uint8_t running = 0;
+      bool ok = true;
+      while (p < end && ok) {
+        now += ReadVlq(b, p, end, ok);
+        if (!ok || p >= end) break;
+        uint8_t status = b[p];
+        if (status & 0x80) {
+          ++p;
+        } else {
+          status = running;  // running status: the byte is data
+        }
+        if (status == 0xFF) {
+          if (p >= end) break;
+          const uint8_t type = b[p++];
+          const uint32_t len = ReadVlq(b, p, end, ok);
+          if (type == 0x2F) break;
+          p += len;
+        } else if (status == 0xF0 || status == 0xF7) {
+          p += ReadVlq(b, p, end, ok);
+        } else if (status >= 0x80) {
+          running = status;
+          const uint8_t kind = status & 0xF0;
+          p += (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+        } else {
+          break;  // data without a status: the rest of the track is unreadable
+        }
+      }
+      songEnd = std::max(songEnd, now);
+    }
+    if (size > b.size() - start) break;
+    pos = start + size;
+  }
+  return songEnd;
+}
+
 // The one synthesizer of the program, made at the first open: loading a
 // SoundFont takes a while, so it is done once.
 class Synth : public detail::LineStream {
@@ -55,7 +119,7 @@ class Synth : public detail::LineStream {
 
   // Replaces the player by a new one on the file and starts it. Called with
   // the audio lock held.
-  bool StartPlayer(const std::vector<uint8_t>& midi, std::atomic<bool>* ended) {
+  bool StartPlayer(const std::vector<uint8_t>& midi, uint32_t endTick, std::atomic<bool>* ended) {
     DropPlayer();
     fluid_synth_system_reset(synth_);
     player_ = new_fluid_player(synth_);
@@ -66,6 +130,7 @@ class Synth : public detail::LineStream {
       return false;
     }
     ended_ = ended;
+    endTick_ = endTick;
     return true;
   }
 
@@ -84,7 +149,11 @@ class Synth : public detail::LineStream {
       return;
     }
     fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
-    if (player_ && fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
+    // FluidSynth's player only reports done once the last notes have died
+    // away, seconds later: the piece ends at its last track's end.
+    if (player_ && !reported_ &&
+        (fluid_player_get_status(player_) == FLUID_PLAYER_DONE ||
+         static_cast<uint32_t>(std::max(0, fluid_player_get_current_tick(player_))) >= endTick_)) {
       // The player is deleted on the window thread; here we only report.
       if (ended_ && !reported_) ended_->store(true);
       reported_ = true;
@@ -142,12 +211,13 @@ class Synth : public detail::LineStream {
   fluid_synth_t* synth_ = nullptr;
   fluid_player_t* player_ = nullptr;
   std::atomic<bool>* ended_ = nullptr;  // the device that owns the player
+  uint32_t endTick_ = 0;
   bool reported_ = false;
 };
 
 class SequencerDevice : public MediaDevice {
  public:
-  explicit SequencerDevice(std::vector<uint8_t> midi) : midi_(std::move(midi)) {}
+  explicit SequencerDevice(std::vector<uint8_t> midi) : midi_(std::move(midi)), endTick_(SongEndTick(midi_)) {}
   ~SequencerDevice() override { Stop(); }
 
   uint32_t Play(const PlayRange& range) override {
@@ -158,7 +228,7 @@ class SequencerDevice : public MediaDevice {
     if (!s.Ready()) return MCIERR_HARDWARE;
     detail::AudioLock lock;
     ended_.store(false);
-    return s.StartPlayer(midi_, &ended_) ? 0 : MCIERR_INVALID_FILE;
+    return s.StartPlayer(midi_, endTick_, &ended_) ? 0 : MCIERR_INVALID_FILE;
   }
 
   uint32_t Stop() override {
@@ -190,6 +260,7 @@ class SequencerDevice : public MediaDevice {
 
  private:
   std::vector<uint8_t> midi_;
+  uint32_t endTick_;
 };
 
 }  // namespace
