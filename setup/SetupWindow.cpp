@@ -49,8 +49,10 @@ intptr_t SetupWindow::Frame::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t
 }
 
 bool SetupWindow::Frame::OnClose() {
+  // The page ends the program; the windows stay until it has finished its
+  // run (the exit screenshot shows the page, not an empty desktop).
   page_.ClosePage();
-  return true;
+  return false;
 }
 
 bool SetupWindow::Open() {
