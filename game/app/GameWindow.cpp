@@ -61,6 +61,10 @@ GameWindow::GameWindow(GameFrame* frame, std::string gameFolder, std::string sta
   toolkit_ = std::make_unique<ui::Toolkit>(*this);
   toolkit_->TranslucentWindows = translucentWindows_;
   toolkit_->hooks.stopRequested = [this] { return run.quitRequest == 1; };
+  toolkit_->hooks.menuOrBattleActive = [this] { return input.menuRequest || run.nestedWindowOpen; };
+  toolkit_->hooks.battleActive = [this] { return run.nestedWindowOpen; };
+  toolkit_->hooks.movieWindowOpen = [] { return false; };
+  toolkit_->hooks.resetFieldInput = [this] { input.menuRequest = false; };
 
   platform::SetStateProvider([this](platform::Json& state) { FillStateDump(state); });
   platform::SetQuitRequestHandler([this] {
