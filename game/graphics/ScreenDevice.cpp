@@ -31,7 +31,7 @@ class PlatformDevice final : public ScreenDevice {
   int Random() override {
     const auto& source = RandomSource();
     const int value = source ? source() : std::rand();
-    return (value < 0 ? -value : value) & 0x7FFF;
+    return static_cast<int>(static_cast<unsigned>(value) & 0x7FFFu);
   }
   int ShowMessage(platform::Window* owner, std::string_view text, std::string_view caption,
                   unsigned type) override {
