@@ -47,7 +47,7 @@ void MakeDistinct(NamedPalette& p, const std::set<int>& defined) {
   uint32_t next = 0x010203;
   for (int i = 0; i < 256; ++i) {
     if (defined.count(i)) continue;
-    while (used.count(next)) next += 0x030507;
+    while (used.count(next)) next = (next + 0x030507) & 0xFFFFFF;
     SetEntry(p, i, (next >> 16) & 0xFF, (next >> 8) & 0xFF, next & 0xFF);
     used.insert(EntryKey(p, i));
   }
@@ -612,16 +612,23 @@ class Painter {
     struct Colours {
       int skin, skinShade, hair, hairShade, shirt, shirtShade, pants, shoes, outline, eye;
     } c{};
-    c.skin = ColourByName(a, a.OptionWord("skin", "skin"));
-    c.skinShade = ColourByName(a, a.OptionWord("skin-shade", "skin-shade"));
-    c.hair = ColourByName(a, a.OptionWord("hair", "hair"));
-    c.hairShade = ColourByName(a, a.OptionWord("hair-shade", a.OptionWord("hair", "hair")));
-    c.shirt = ColourByName(a, a.OptionWord("shirt", "red"));
-    c.shirtShade = ColourByName(a, a.OptionWord("shirt-shade", a.OptionWord("shirt", "red")));
-    c.pants = ColourByName(a, a.OptionWord("pants", "navy"));
-    c.shoes = ColourByName(a, a.OptionWord("shoes", "outline"));
-    c.outline = ColourByName(a, a.OptionWord("outline", "outline"));
-    c.eye = ColourByName(a, a.OptionWord("eye", "outline"));
+    // Each colour is an option, or else the palette colour of the same name.
+    auto colour = [&](const char* option, const std::string& fallback) {
+      int64_t number = 0;
+      if (!a.HasOption(option) && !palette_.names.count(fallback) && !ParseNumber(fallback, number))
+        a.Error(std::string("the figure needs ") + option + "=COLOUR (or a palette colour named '" + fallback + "')");
+      return ColourByName(a, a.OptionWord(option, fallback));
+    };
+    c.skin = colour("skin", "skin");
+    c.skinShade = colour("skin-shade", "skin-shade");
+    c.hair = colour("hair", "hair");
+    c.hairShade = colour("hair-shade", a.OptionWord("hair", "hair"));
+    c.shirt = colour("shirt", "red");
+    c.shirtShade = colour("shirt-shade", a.OptionWord("shirt", "red"));
+    c.pants = colour("pants", "navy");
+    c.shoes = colour("shoes", "outline");
+    c.outline = colour("outline", "outline");
+    c.eye = colour("eye", "outline");
     const bool robe = a.Option("robe", 0, 0, 1) != 0;
     const int hat = a.HasOption("hat") ? ColourByName(a, a.OptionWord("hat", "")) : -1;
     const bool longHair = a.Option("long-hair", 0, 0, 1) != 0;

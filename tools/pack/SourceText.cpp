@@ -53,6 +53,8 @@ SourceFile SourceFile::FromText(std::string_view text, const std::string& displa
     if (end == std::string_view::npos) end = text.size();
     std::string line(text.substr(start, end - start));
     if (!ValidUtf8(line)) Fail(displayName + ":" + std::to_string(lineNo), "the line is not UTF-8 text");
+    // A final line feed ends the last line; it does not start another.
+    if (end == text.size() && line.empty() && lineNo > 1) break;
     f.lines_.push_back(RightTrim(std::move(line)));
     ++lineNo;
     if (end == text.size()) break;
