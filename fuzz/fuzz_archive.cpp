@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const platform::ArchiveEntry& e : *entries) {
       if (!e.refusal.empty()) continue;
       CheckInside(e.name);
-      if (e.kind == platform::ArchiveEntryKind::Symlink && !platform::LinkStaysInside(e.name, e.linkTarget))
+      if (e.kind == platform::ArchiveEntryKind::Symlink &&
+          !platform::LinkStaysInside(e.name, e.linkTarget))
         std::abort();
     }
   } else if (error.empty()) {

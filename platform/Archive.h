@@ -17,8 +17,8 @@ namespace platform {
 enum class ArchiveEntryKind { File, Directory, Symlink };
 
 struct ArchiveEntry {
-  std::string rawName;     // as stored, '/' between folders (CP932 bytes as a rule)
-  std::string name;        // UTF-8 relative path written on disk; empty when refused
+  std::string rawName;  // as stored, '/' between folders (CP932 bytes as a rule)
+  std::string name;     // UTF-8 relative path written on disk; empty when refused
   ArchiveEntryKind kind = ArchiveEntryKind::File;
   std::string linkTarget;  // UTF-8, symlinks only
   uint64_t size = 0;       // unpacked size of a file
@@ -36,7 +36,8 @@ struct ArchiveReport {
 // at single-byte '\\' (a 0x5C trail byte belongs to its character), each part
 // converted from CP932. nullopt with a reason for absolute names, drive
 // letters, "..", NUL bytes and names without any part.
-std::optional<std::string> ArchiveNameToPath(std::string_view rawName, std::string* reason = nullptr);
+std::optional<std::string> ArchiveNameToPath(std::string_view rawName,
+                                             std::string* reason = nullptr);
 
 // True when a symlink stored at the relative path linkPath with this target
 // would stay inside the extraction folder: the target is relative, ".." only
@@ -47,7 +48,8 @@ bool LinkStaysInside(std::string_view linkPath, std::string_view target);
 // nothing: the entries with their names checked, or nullopt with a message
 // for truncated, corrupt or unsupported archives.
 std::optional<std::vector<ArchiveEntry>> ScanArchive(const Bytes& data, std::string* error);
-std::optional<std::vector<ArchiveEntry>> ScanArchiveFile(const std::string& path, std::string* error);
+std::optional<std::vector<ArchiveEntry>> ScanArchiveFile(const std::string& path,
+                                                         std::string* error);
 
 // Unpacks every entry of the archive into destFolder (which must exist),
 // overwriting files of the same name. Files are written with normal,

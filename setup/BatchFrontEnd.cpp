@@ -69,7 +69,8 @@ int RunBatch(const BatchOptions& options, SetupEnvironment env, std::istream& in
   if (!options.destination.empty()) page.SetDestinationText(options.destination);
   if (options.registerOnly) {
     if (page.Kind() != SourceKind::PlainFiles) {
-      err << "kivora-setup: --register-only works only for plain game files (*.RPG), not archives\n";
+      err << "kivora-setup: --register-only works only for plain game files (*.RPG), not "
+             "archives\n";
       return 2;
     }
     page.SetRegisterOnly(true);
@@ -78,7 +79,8 @@ int RunBatch(const BatchOptions& options, SetupEnvironment env, std::istream& in
     switch (page.OnNext()) {
       case NextResult::Finished:
         if (page.MenuEntryPath().empty())
-          err << "kivora-setup: the game was installed, but no menu entry was made: " << page.LastError() << "\n";
+          err << "kivora-setup: the game was installed, but no menu entry was made: "
+              << page.LastError() << "\n";
         else
           out << "Menu entry: " << page.MenuEntryPath() << "\n";
         out << "Game folder: " << page.Destination() << "\n";

@@ -39,11 +39,20 @@ std::string XmlEscape(std::string_view s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -52,8 +61,8 @@ std::string XmlEscape(std::string_view s) {
 }  // namespace
 
 std::string SetupIniText(const MenuItem& item) {
-  return std::string(kIniHead) + item.group + std::string(kIniSection) + "\"" + item.title + "\",\"" +
-         item.program + "\",,,,\"" + item.folder + "\"\r\n";
+  return std::string(kIniHead) + item.group + std::string(kIniSection) + "\"" + item.title +
+         "\",\"" + item.program + "\",,,,\"" + item.folder + "\"\r\n";
 }
 
 std::optional<MenuItem> ParseSetupIni(std::string_view text) {
@@ -64,7 +73,8 @@ std::optional<MenuItem> ParseSetupIni(std::string_view text) {
   MenuItem item;
   item.group = std::string(text.substr(0, section));
   std::string_view line = text.substr(section + kIniSection.size());
-  if (line.size() < 3 || line.front() != '"' || line.substr(line.size() - 3) != "\"\r\n") return std::nullopt;
+  if (line.size() < 3 || line.front() != '"' || line.substr(line.size() - 3) != "\"\r\n")
+    return std::nullopt;
   line = line.substr(1, line.size() - 4);
   const size_t folderAt = line.rfind("\",,,,\"");
   if (folderAt == std::string_view::npos) return std::nullopt;
@@ -92,11 +102,20 @@ std::string EscapeDesktopValue(std::string_view utf8) {
   std::string out;
   for (char c : utf8) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -109,7 +128,9 @@ std::string DesktopEntryText(const std::string& titleUtf8, const std::string& fo
   text += "Version=1.0\n";
   text += "Name=" + EscapeDesktopValue(MenuTitle(titleUtf8)) + "\n";
   text += "Comment=Kivora\n";
-  text += "Exec=" + EscapeDesktopValue(QuoteExecArgument(gameProgram) + " " + QuoteExecArgument(folderUtf8)) + "\n";
+  text += "Exec=" +
+          EscapeDesktopValue(QuoteExecArgument(gameProgram) + " " + QuoteExecArgument(folderUtf8)) +
+          "\n";
   text += "Path=" + EscapeDesktopValue(folderUtf8) + "\n";
   text += "Icon=applications-games\n";
   text += "Terminal=false\n";
@@ -121,8 +142,10 @@ std::string DesktopFileName(const std::string& titleUtf8, const std::string& fol
   std::string slug;
   for (char c : titleUtf8) {
     if (slug.size() >= 32) break;
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) slug += c;
-    else if (c >= 'A' && c <= 'Z') slug += static_cast<char>(c - 'A' + 'a');
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+      slug += c;
+    else if (c >= 'A' && c <= 'Z')
+      slug += static_cast<char>(c - 'A' + 'a');
   }
   if (slug.empty()) slug = "game";
   uint32_t hash = 2166136261u;  // FNV-1a of the folder
@@ -132,8 +155,8 @@ std::string DesktopFileName(const std::string& titleUtf8, const std::string& fol
   return "kivora-" + slug + suffix + ".desktop";
 }
 
-bool ConvertGroups(const std::string& setupIniPath, const MenuLocations& where, std::string* entryPath,
-                   std::string* error) {
+bool ConvertGroups(const std::string& setupIniPath, const MenuLocations& where,
+                   std::string* entryPath, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
@@ -147,28 +170,38 @@ bool ConvertGroups(const std::string& setupIniPath, const MenuLocations& where, 
   const std::string title = platform::Cp932ToUtf8(item->title);
   const std::string group = MenuTitle(platform::Cp932ToUtf8(item->group));
 
-  if (!platform::MakeDirectories(where.applications) || !platform::MakeDirectories(where.directories) ||
+  if (!platform::MakeDirectories(where.applications) ||
+      !platform::MakeDirectories(where.directories) ||
       !platform::MakeDirectories(where.mergedMenus))
     return fail("cannot create the menu folders");
 
-  const std::string directoryText = "[Desktop Entry]\nType=Directory\nName=" + EscapeDesktopValue(group) +
-                                    "\nIcon=applications-games\n";
+  const std::string directoryText =
+      "[Desktop Entry]\nType=Directory\nName=" + EscapeDesktopValue(group) +
+      "\nIcon=applications-games\n";
   const std::string menuText =
       "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
       " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
       "<Menu>\n"
       "  <Name>Applications</Name>\n"
       "  <Menu>\n"
-      "    <Name>" + XmlEscape(group) + "</Name>\n"
-      "    <Directory>" + kDirectoryFile + "</Directory>\n"
+      "    <Name>" +
+      XmlEscape(group) +
+      "</Name>\n"
+      "    <Directory>" +
+      kDirectoryFile +
+      "</Directory>\n"
       "    <Include>\n"
-      "      <Category>" + kCategory + "</Category>\n"
+      "      <Category>" +
+      kCategory +
+      "</Category>\n"
       "    </Include>\n"
       "  </Menu>\n"
       "</Menu>\n";
   const std::string entry = platform::JoinPath(where.applications, DesktopFileName(title, folder));
-  if (!platform::WriteWholeFile(platform::JoinPath(where.directories, kDirectoryFile), ToBytes(directoryText)) ||
-      !platform::WriteWholeFile(platform::JoinPath(where.mergedMenus, kMenuFile), ToBytes(menuText)) ||
+  if (!platform::WriteWholeFile(platform::JoinPath(where.directories, kDirectoryFile),
+                                ToBytes(directoryText)) ||
+      !platform::WriteWholeFile(platform::JoinPath(where.mergedMenus, kMenuFile),
+                                ToBytes(menuText)) ||
       !platform::WriteWholeFile(entry, ToBytes(DesktopEntryText(title, folder, where.gameProgram))))
     return fail("cannot write the menu files");
   if (entryPath) *entryPath = entry;

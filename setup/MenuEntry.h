@@ -50,7 +50,7 @@ std::string DesktopFileName(const std::string& titleUtf8, const std::string& fol
 
 // Our stand-in for the group converter: reads SETUP.INI and writes the menu
 // files. entryPath receives the .desktop file written.
-bool ConvertGroups(const std::string& setupIniPath, const MenuLocations& where, std::string* entryPath,
-                   std::string* error);
+bool ConvertGroups(const std::string& setupIniPath, const MenuLocations& where,
+                   std::string* entryPath, std::string* error);
 
 }  // namespace setup

@@ -52,7 +52,8 @@ std::string CodePointToUtf8(uint32_t cp) {
 // The character a key code types when no text input reaches us.
 char KeyChar(int vk) {
   const bool shift = platform::IsKeyDown(platform::VK_SHIFT);
-  if (vk >= 'A' && vk <= 'Z') return shift ? static_cast<char>(vk) : static_cast<char>(vk - 'A' + 'a');
+  if (vk >= 'A' && vk <= 'Z')
+    return shift ? static_cast<char>(vk) : static_cast<char>(vk - 'A' + 'a');
   if (vk >= '0' && vk <= '9') return static_cast<char>(vk);
   if (vk == platform::VK_SPACE) return ' ';
   return 0;
@@ -75,8 +76,8 @@ void ForwardDialogKey(platform::Window& from, int vk) {
 }
 
 intptr_t PageButton::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
-  if (msg == platform::WM_KEYDOWN &&
-      (wparam == platform::VK_TAB || wparam == platform::VK_RETURN || wparam == platform::VK_ESCAPE)) {
+  if (msg == platform::WM_KEYDOWN && (wparam == platform::VK_TAB || wparam == platform::VK_RETURN ||
+                                      wparam == platform::VK_ESCAPE)) {
     ForwardDialogKey(*this, static_cast<int>(wparam));
     return 0;
   }
@@ -103,7 +104,8 @@ void EditBox::SetText(const std::string& utf8) {
 void EditBox::Changed() {
   Invalidate();
   if (Parent())
-    platform::SendMessage(Parent(), platform::WM_COMMAND, static_cast<uintptr_t>(commandId_ & 0xFFFF),
+    platform::SendMessage(Parent(), platform::WM_COMMAND,
+                          static_cast<uintptr_t>(commandId_ & 0xFFFF),
                           reinterpret_cast<intptr_t>(this));
 }
 
@@ -196,7 +198,8 @@ intptr_t EditBox::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
 
 void EditBox::OnPaint(platform::Canvas& canvas, const Rect&) {
   const Rect r = ClientRect();
-  canvas.FillRgb(r, IsEnabled() ? Rgb{255, 255, 255} : platform::GetSysColor(platform::SysColor::ButtonFace));
+  canvas.FillRgb(
+      r, IsEnabled() ? Rgb{255, 255, 255} : platform::GetSysColor(platform::SysColor::ButtonFace));
   Sunken(canvas, r);
   const std::string shown = platform::Utf8ToCp932(text_);
   const std::string beforeCaret = platform::Utf8ToCp932(text_.substr(0, caret_));
@@ -208,9 +211,10 @@ void EditBox::OnPaint(platform::Canvas& canvas, const Rect&) {
   const Rgb color = IsEnabled() ? platform::GetSysColor(platform::SysColor::ButtonText)
                                 : platform::GetSysColor(platform::SysColor::GrayText);
   canvas.SetClip({r.left + 2, r.top + 2, r.right - 2, r.bottom - 2});
-  platform::DrawText(canvas, *font_, shown, textRect,
-                     platform::DT_LEFT | platform::DT_VCENTER | platform::DT_SINGLELINE | platform::DT_NOPREFIX,
-                     color);
+  platform::DrawText(
+      canvas, *font_, shown, textRect,
+      platform::DT_LEFT | platform::DT_VCENTER | platform::DT_SINGLELINE | platform::DT_NOPREFIX,
+      color);
   if (HasFocus() && IsEnabled()) {
     const int x = r.left + 4 - scroll + caretX;
     const int h = font_->Height();
@@ -222,11 +226,13 @@ void EditBox::OnPaint(platform::Canvas& canvas, const Rect&) {
 
 // ---- check box ---------------------------------------------------------------
 
-bool CheckBox::CreateCheckBox(platform::Window* parent, const Rect& rect, std::string_view cp932Caption,
-                              int commandId, std::shared_ptr<platform::Font> font) {
+bool CheckBox::CreateCheckBox(platform::Window* parent, const Rect& rect,
+                              std::string_view cp932Caption, int commandId,
+                              std::shared_ptr<platform::Font> font) {
   commandId_ = commandId;
   font_ = std::move(font);
-  return Create(parent, rect, platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_TABSTOP, cp932Caption);
+  return Create(parent, rect, platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_TABSTOP,
+                cp932Caption);
 }
 
 void CheckBox::SetChecked(bool checked) {
@@ -240,7 +246,8 @@ void CheckBox::Toggle() {
   checked_ = !checked_;
   Invalidate();
   if (Parent())
-    platform::SendMessage(Parent(), platform::WM_COMMAND, static_cast<uintptr_t>(commandId_ & 0xFFFF),
+    platform::SendMessage(Parent(), platform::WM_COMMAND,
+                          static_cast<uintptr_t>(commandId_ & 0xFFFF),
                           reinterpret_cast<intptr_t>(this));
 }
 
@@ -257,8 +264,10 @@ intptr_t CheckBox::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
       Invalidate();
       return 0;
     case platform::WM_KEYDOWN:
-      if (wparam == platform::VK_SPACE) Toggle();
-      else if (wparam == platform::VK_TAB || wparam == platform::VK_RETURN || wparam == platform::VK_ESCAPE)
+      if (wparam == platform::VK_SPACE)
+        Toggle();
+      else if (wparam == platform::VK_TAB || wparam == platform::VK_RETURN ||
+               wparam == platform::VK_ESCAPE)
         ForwardDialogKey(*this, static_cast<int>(wparam));
       return 0;
     default:
@@ -272,10 +281,12 @@ void CheckBox::OnPaint(platform::Canvas& canvas, const Rect&) {
   const int size = 13;
   const int top = r.top + (r.Height() - size) / 2;
   const Rect box{r.left, top, r.left + size, top + size};
-  canvas.FillRgb(box, IsEnabled() ? Rgb{255, 255, 255} : platform::GetSysColor(platform::SysColor::ButtonFace));
+  canvas.FillRgb(box, IsEnabled() ? Rgb{255, 255, 255}
+                                  : platform::GetSysColor(platform::SysColor::ButtonFace));
   Sunken(canvas, box);
   if (checked_) {
-    const Rgb ink = IsEnabled() ? Rgb{0, 0, 0} : platform::GetSysColor(platform::SysColor::GrayText);
+    const Rgb ink =
+        IsEnabled() ? Rgb{0, 0, 0} : platform::GetSysColor(platform::SysColor::GrayText);
     // A tick: down from the left, then up to the right.
     for (int i = 0; i < 7; ++i) {
       const int x = box.left + 3 + i;
@@ -286,9 +297,10 @@ void CheckBox::OnPaint(platform::Canvas& canvas, const Rect&) {
   Rect text{box.right + 6, r.top, r.right, r.bottom};
   const Rgb color = IsEnabled() ? platform::GetSysColor(platform::SysColor::ButtonText)
                                 : platform::GetSysColor(platform::SysColor::GrayText);
-  platform::DrawText(canvas, *font_, Caption(), text,
-                     platform::DT_LEFT | platform::DT_VCENTER | platform::DT_SINGLELINE | platform::DT_NOPREFIX,
-                     color);
+  platform::DrawText(
+      canvas, *font_, Caption(), text,
+      platform::DT_LEFT | platform::DT_VCENTER | platform::DT_SINGLELINE | platform::DT_NOPREFIX,
+      color);
   if (HasFocus()) {
     const int w = font_->MeasureWidth(Caption());
     const Rect f{text.left - 2, r.top + 1, std::min(r.right, text.left + w + 2), r.bottom - 1};

@@ -39,7 +39,7 @@ class EditBox : public platform::Window {
   std::shared_ptr<platform::Font> font_;
   size_t maxChars_ = 255;
   std::string text_;
-  size_t caret_ = 0;  // byte offset, always at a character boundary
+  size_t caret_ = 0;         // byte offset, always at a character boundary
   bool typedByKey_ = false;  // letters come from key codes until text input arrives
   bool sawCharMessages_ = false;
   char lastKeyChar_ = 0;
@@ -47,8 +47,9 @@ class EditBox : public platform::Window {
 
 class CheckBox : public platform::Window {
  public:
-  bool CreateCheckBox(platform::Window* parent, const platform::Rect& rect, std::string_view cp932Caption,
-                      int commandId, std::shared_ptr<platform::Font> font);
+  bool CreateCheckBox(platform::Window* parent, const platform::Rect& rect,
+                      std::string_view cp932Caption, int commandId,
+                      std::shared_ptr<platform::Font> font);
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
   intptr_t WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) override;

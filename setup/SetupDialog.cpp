@@ -27,19 +27,28 @@ namespace {
 std::string Format(std::string_view format, std::string_view value) {
   const size_t at = format.find('%');
   if (at == std::string_view::npos || at + 1 >= format.size()) return std::string(format);
-  return std::string(format.substr(0, at)) + std::string(value) + std::string(format.substr(at + 2));
+  return std::string(format.substr(0, at)) + std::string(value) +
+         std::string(format.substr(at + 2));
 }
-std::string Format(std::string_view format, int value) { return Format(format, std::to_string(value)); }
+std::string Format(std::string_view format, int value) {
+  return Format(format, std::to_string(value));
+}
 
 // A CP932 name as a native (UTF-8) name; names that came from disk without a
 // CP932 form are already native bytes.
-std::string NativeName(const std::string& cp932) { return platform::Cp932ToUtf8Strict(cp932).value_or(cp932); }
-std::string IniPath(const std::string& native) { return platform::Utf8ToCp932Strict(native).value_or(native); }
+std::string NativeName(const std::string& cp932) {
+  return platform::Cp932ToUtf8Strict(cp932).value_or(cp932);
+}
+std::string IniPath(const std::string& native) {
+  return platform::Utf8ToCp932Strict(native).value_or(native);
+}
 
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto lower = [](char c) {
+      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
@@ -54,7 +63,8 @@ std::optional<std::string> LabelNumber(const std::string& label) {
   std::string text = label.substr(b, e - b + 1);
   const size_t end = text.find("END");
   if (end != std::string::npos) text = text.substr(end + 3);
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
   return text;
 }
 
@@ -63,7 +73,9 @@ std::string WithSlash(std::string path) {
   return path;
 }
 
-bool IsExecutable(const std::string& path) { return access(path.c_str(), X_OK) == 0 && platform::FileExists(path); }
+bool IsExecutable(const std::string& path) {
+  return access(path.c_str(), X_OK) == 0 && platform::FileExists(path);
+}
 
 // Copies one file through a temporary file beside the target, so that a
 // failed copy never leaves half a file under the real name. The copy gets
@@ -177,7 +189,8 @@ std::string JoinPath(std::string_view path, std::string_view name) {
   return out;
 }
 
-SetupDialog::SetupDialog(SetupEnvironment env, SetupHost& host) : env_(std::move(env)), host_(host) {
+SetupDialog::SetupDialog(SetupEnvironment env, SetupHost& host)
+    : env_(std::move(env)), host_(host) {
   controls_[kMessageLine] = {};
   controls_[kDestLabel] = {text::kDestLabel};
   controls_[kDestBox] = {};
@@ -212,7 +225,9 @@ void SetupDialog::Enable(int id, bool enabled) {
   Set(id, [&](ControlState& c) { c.enabled = enabled; });
 }
 
-void SetupDialog::SetDestinationText(const std::string& nativePath) { SetText(kDestBox, nativePath); }
+void SetupDialog::SetDestinationText(const std::string& nativePath) {
+  SetText(kDestBox, nativePath);
+}
 
 void SetupDialog::SetRegisterOnly(bool ticked) {
   if (!Control(kRegisterOnlyBox).enabled) return;
@@ -246,8 +261,9 @@ bool SetupDialog::FindSourceData() {
     const char* pattern;
     SourceKind kind;
   };
-  static constexpr Pattern kPatterns[] = {
-      {"*.001", SourceKind::SplitArchive}, {"*.RPG", SourceKind::PlainFiles}, {"*.LZH", SourceKind::SingleArchive}};
+  static constexpr Pattern kPatterns[] = {{"*.001", SourceKind::SplitArchive},
+                                          {"*.RPG", SourceKind::PlainFiles},
+                                          {"*.LZH", SourceKind::SingleArchive}};
   gameName_.clear();
   sourceFile_.clear();
   for (const Pattern& p : kPatterns) {
@@ -272,7 +288,8 @@ bool SetupDialog::FindSourceData() {
     });
   }
   filesReady_ = kind_ != SourceKind::SplitArchive;
-  SetText(kDestBox, platform::JoinPath(platform::JoinPath(env_.dataHome, "Kivora"), NativeName(gameName_)));
+  SetText(kDestBox,
+          platform::JoinPath(platform::JoinPath(env_.dataHome, "Kivora"), NativeName(gameName_)));
   SetText(kMessageLine, Format(text::kWillInstall, gameName_));
   Enable(kBackButton, false);
   Enable(kNextButton, true);
@@ -341,10 +358,12 @@ bool SetupDialog::JoinPart(const DiskInDrive& disk) {
       return false;
     }
     joinFolder_ = folder;
-    const int fd = open(JoinedArchivePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd =
+        open(JoinedArchivePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) close(fd);
   }
-  const std::optional<std::string> part = platform::ResolveInFolder(disk.folder, PartName(diskNumber_));
+  const std::optional<std::string> part =
+      platform::ResolveInFolder(disk.folder, PartName(diskNumber_));
   if (!part || !AppendFile(*part, JoinedArchivePath())) {
     lastError_ = "cannot read " + NativeName(PartName(diskNumber_));
     return false;
@@ -386,8 +405,9 @@ void SetupDialog::CopyGameFiles() {
       for (;;) {
         const std::optional<std::string> from = platform::ResolveInFolder(env_.sourceFolder, name);
         if (from && CopyFile(*from, destination_ + platform::FileNameOf(*from))) break;
-        const int answer = host_.ShowMessage(Format(text::kCopyFailed, name), text::kKivora,
-                                             platform::MB_RETRYCANCEL | platform::MB_ICONEXCLAMATION);
+        const int answer =
+            host_.ShowMessage(Format(text::kCopyFailed, name), text::kKivora,
+                              platform::MB_RETRYCANCEL | platform::MB_ICONEXCLAMATION);
         if (answer != platform::IDRETRY) break;
       }
     }
@@ -413,7 +433,8 @@ bool SetupDialog::RegisterStartMenu(const std::string& targetFolder) {
 
 void SetupDialog::Finish(const char* status) {
   SetText(kMessageLine, "");
-  for (int id : {kMessageLine, kDestLabel, kNextButton, kBackButton, kBrowseButton, kDestBox, kCancelButton})
+  for (int id :
+       {kMessageLine, kDestLabel, kNextButton, kBackButton, kBrowseButton, kDestBox, kCancelButton})
     Show(id, false);
   SetText(kStatusLine, status);
   Show(kStatusLine, true);
@@ -443,8 +464,9 @@ NextResult SetupDialog::OnNext() {
     if (!filesReady_) {
       DiskInDrive disk = CurrentDisk();
       while (!IsRightDisk(disk)) {
-        const int answer = host_.ShowMessage(Format(text::kInsertDiskPrompt, diskNumber_), text::kKivora,
-                                             platform::MB_OKCANCEL | platform::MB_ICONEXCLAMATION);
+        const int answer =
+            host_.ShowMessage(Format(text::kInsertDiskPrompt, diskNumber_), text::kKivora,
+                              platform::MB_OKCANCEL | platform::MB_ICONEXCLAMATION);
         if (answer == platform::IDCANCEL) {
           SetText(kStatusLine, Format(text::kInsertDiskStatus, diskNumber_));
           Enable(kNextButton, true);
@@ -483,7 +505,8 @@ NextResult SetupDialog::OnNext() {
       if (!ExtractArchive()) {
         // An archive that does not unpack is said so; the game is not
         // registered as if it had been installed.
-        const std::string message = std::string(text::kExtractFailed) + "\n" + platform::Utf8ToCp932(lastError_);
+        const std::string message =
+            std::string(text::kExtractFailed) + "\n" + platform::Utf8ToCp932(lastError_);
         host_.ShowMessage(message, text::kKivora, platform::MB_OK | platform::MB_ICONSTOP);
         Finish(text::kAborted);
         return NextResult::Failed;

@@ -62,13 +62,16 @@ class SetupHost {
  public:
   virtual ~SetupHost() = default;
   // A message box; returns the platform's IDOK, IDCANCEL, IDRETRY ...
-  virtual int ShowMessage(std::string_view cp932Text, std::string_view cp932Caption, unsigned type) = 0;
+  virtual int ShowMessage(std::string_view cp932Text, std::string_view cp932Caption,
+                          unsigned type) = 0;
   virtual void ControlChanged(int /*id*/) {}
   virtual void SetWaitCursor(bool /*wait*/) {}
   // Lets time pass while window messages are handled.
   virtual void WaitHandlingMessages(uint32_t /*ms*/) {}
   // The folder picker; nullopt when cancelled or not available.
-  virtual std::optional<std::string> PickFolder(const std::string& /*initial*/) { return std::nullopt; }
+  virtual std::optional<std::string> PickFolder(const std::string& /*initial*/) {
+    return std::nullopt;
+  }
   // Closes the page: Setup ends.
   virtual void ClosePage() {}
 };

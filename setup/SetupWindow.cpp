@@ -60,7 +60,8 @@ bool SetupWindow::Open() {
   const uint32_t frameStyle = platform::WS_PICTURE | platform::WS_CAPTION | platform::WS_SYSMENU |
                               platform::WS_CLIPCHILDREN | platform::WS_VISIBLE;
   if (!frame_.Create(nullptr, all, frameStyle, text::kAppName)) return false;
-  if (!Create(&frame_, all, platform::WS_CHILD | platform::WS_CLIPCHILDREN | platform::WS_VISIBLE)) return false;
+  if (!Create(&frame_, all, platform::WS_CHILD | platform::WS_CLIPCHILDREN | platform::WS_VISIBLE))
+    return false;
   destBox_.CreateEditBox(this, kDestRect, kDestBox, font_, 255);
   browse_.CreateButton(this, kBrowseRect, text::kBrowse, kBrowseButton);
   registerOnly_.CreateCheckBox(this, kCheckRect, text::kRegisterOnly, kRegisterOnlyBox, font_);
@@ -69,8 +70,8 @@ bool SetupWindow::Open() {
   cancel_.CreateButton(this, kCancelRect, text::kCancel, kCancelButton);
   ok_.CreateButton(this, kOkRect, text::kOk, kOkButton);
   ready_ = true;
-  for (int id : {kMessageLine, kDestLabel, kDestBox, kBrowseButton, kRegisterOnlyBox, kBackButton, kNextButton,
-                 kCancelButton, kStatusLine, kOkButton})
+  for (int id : {kMessageLine, kDestLabel, kDestBox, kBrowseButton, kRegisterOnlyBox, kBackButton,
+                 kNextButton, kCancelButton, kStatusLine, kOkButton})
     SyncControl(id);
   platform::SetStateProvider([this](platform::Json& state) {
     platform::Json controls = platform::Json::MakeObject();
@@ -105,14 +106,22 @@ void SetupWindow::Preset(const std::string& destination, bool registerOnly) {
 
 platform::Window* SetupWindow::ControlWindow(int id) {
   switch (id) {
-    case kDestBox: return &destBox_;
-    case kBrowseButton: return &browse_;
-    case kRegisterOnlyBox: return &registerOnly_;
-    case kBackButton: return &back_;
-    case kNextButton: return &next_;
-    case kCancelButton: return &cancel_;
-    case kOkButton: return &ok_;
-    default: return nullptr;
+    case kDestBox:
+      return &destBox_;
+    case kBrowseButton:
+      return &browse_;
+    case kRegisterOnlyBox:
+      return &registerOnly_;
+    case kBackButton:
+      return &back_;
+    case kNextButton:
+      return &next_;
+    case kCancelButton:
+      return &cancel_;
+    case kOkButton:
+      return &ok_;
+    default:
+      return nullptr;
   }
 }
 
@@ -147,7 +156,8 @@ int SetupWindow::ShowMessage(std::string_view text, std::string_view caption, un
 
 void SetupWindow::SetWaitCursor(bool wait) {
   SetCursor(wait ? platform::Cursor::Wait : platform::Cursor::Arrow);
-  for (platform::Window* child : Children()) child->SetCursor(wait ? platform::Cursor::Wait : platform::Cursor::Arrow);
+  for (platform::Window* child : Children())
+    child->SetCursor(wait ? platform::Cursor::Wait : platform::Cursor::Arrow);
 }
 
 void SetupWindow::WaitHandlingMessages(uint32_t ms) {
@@ -185,22 +195,38 @@ void SetupWindow::Command(int id) {
     case kNextButton:
       if (dialog_.Control(kNextButton).enabled && dialog_.Control(kNextButton).visible) {
         dialog_.OnNext();
-        if (ok_.IsVisible()) ok_.SetFocus();
-        else if (next_.IsVisible() && next_.IsEnabled()) next_.SetFocus();
+        if (ok_.IsVisible())
+          ok_.SetFocus();
+        else if (next_.IsVisible() && next_.IsEnabled())
+          next_.SetFocus();
       }
       break;
-    case kBackButton: dialog_.OnBack(); break;
-    case kBrowseButton: dialog_.OnBrowse(); break;
-    case kOkButton: dialog_.OnOk(); break;
-    case kCancelButton: dialog_.OnCancel(); break;
-    case kDestBox: dialog_.SetDestinationText(destBox_.Text()); break;
-    case kRegisterOnlyBox: dialog_.SetRegisterOnly(registerOnly_.Checked()); break;
-    default: break;
+    case kBackButton:
+      dialog_.OnBack();
+      break;
+    case kBrowseButton:
+      dialog_.OnBrowse();
+      break;
+    case kOkButton:
+      dialog_.OnOk();
+      break;
+    case kCancelButton:
+      dialog_.OnCancel();
+      break;
+    case kDestBox:
+      dialog_.SetDestinationText(destBox_.Text());
+      break;
+    case kRegisterOnlyBox:
+      dialog_.SetRegisterOnly(registerOnly_.Checked());
+      break;
+    default:
+      break;
   }
 }
 
 void SetupWindow::MoveFocus(bool backwards) {
-  std::vector<platform::Window*> order = {&destBox_, &browse_, &registerOnly_, &back_, &next_, &cancel_, &ok_};
+  std::vector<platform::Window*> order = {&destBox_, &browse_, &registerOnly_, &back_, &next_,
+                                          &cancel_,  &ok_};
   if (backwards) std::reverse(order.begin(), order.end());
   size_t at = order.size() - 1;
   for (size_t i = 0; i < order.size(); ++i)
@@ -233,8 +259,10 @@ void SetupWindow::DialogKey(int vk) {
       }
       break;
     case platform::VK_ESCAPE:
-      if (cancel_.IsVisible()) Command(kCancelButton);
-      else if (ok_.IsVisible()) Command(kOkButton);
+      if (cancel_.IsVisible())
+        Command(kCancelButton);
+      else if (ok_.IsVisible())
+        Command(kOkButton);
       break;
     default:
       break;
@@ -265,10 +293,13 @@ void SetupWindow::OnPaint(platform::Canvas& canvas, const Rect&) {
     const ControlState& c = dialog_.Control(id);
     if (!c.visible || c.text.empty()) return;
     Rect r = where;
-    platform::DrawText(canvas, font, c.text, r, format | platform::DT_NOPREFIX, c.enabled ? ink : grey);
+    platform::DrawText(canvas, font, c.text, r, format | platform::DT_NOPREFIX,
+                       c.enabled ? ink : grey);
   };
-  text(kMessageLine, kMessageRect, platform::DT_CENTER | platform::DT_VCENTER | platform::DT_SINGLELINE, *bigFont_);
-  text(kDestLabel, kLabelRect, platform::DT_LEFT | platform::DT_VCENTER | platform::DT_SINGLELINE, *font_);
+  text(kMessageLine, kMessageRect,
+       platform::DT_CENTER | platform::DT_VCENTER | platform::DT_SINGLELINE, *bigFont_);
+  text(kDestLabel, kLabelRect, platform::DT_LEFT | platform::DT_VCENTER | platform::DT_SINGLELINE,
+       *font_);
   text(kStatusLine, kStatusRect, platform::DT_CENTER | platform::DT_WORDBREAK, *bigFont_);
 }
 

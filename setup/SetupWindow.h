@@ -26,7 +26,8 @@ class SetupWindow : public platform::Window, public SetupHost {
   void Preset(const std::string& destination, bool registerOnly);
 
   // SetupHost
-  int ShowMessage(std::string_view cp932Text, std::string_view cp932Caption, unsigned type) override;
+  int ShowMessage(std::string_view cp932Text, std::string_view cp932Caption,
+                  unsigned type) override;
   void ControlChanged(int id) override;
   void SetWaitCursor(bool wait) override;
   void WaitHandlingMessages(uint32_t ms) override;

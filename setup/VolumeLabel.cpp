@@ -65,10 +65,11 @@ std::string DecodeUdevLabel(const std::string& name) {
 }
 
 std::optional<std::string> ReadVolumeLabel(const std::string& folder) {
-  struct stat st{};
+  struct stat st {};
   if (stat(folder.c_str(), &st) != 0) return std::nullopt;
   const std::string source = MountSourceOf(st.st_dev);
-  const std::string sourceReal = source.empty() || source[0] != '/' ? std::string() : RealPath(source);
+  const std::string sourceReal =
+      source.empty() || source[0] != '/' ? std::string() : RealPath(source);
   DIR* dir = opendir(kByLabel);
   if (!dir) return std::nullopt;
   std::optional<std::string> label;
@@ -76,7 +77,7 @@ std::optional<std::string> ReadVolumeLabel(const std::string& folder) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     const std::string link = std::string(kByLabel) + "/" + name;
-    struct stat dev{};
+    struct stat dev {};
     if (stat(link.c_str(), &dev) != 0 || !S_ISBLK(dev.st_mode)) continue;
     if (dev.st_rdev == st.st_dev || (!sourceReal.empty() && RealPath(link) == sourceReal)) {
       label = DecodeUdevLabel(name);

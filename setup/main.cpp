@@ -49,17 +49,28 @@ CommandLine Parse(const std::vector<std::string>& args) {
       out = args[++i];
     };
     std::string number;
-    if (a == "--batch") cl.batch = true;
-    else if (a == "--help" || a == "-h") cl.help = true;
-    else if (a == "--version") cl.version = true;
-    else if (a == "--register-only") cl.batchOptions.registerOnly = true;
-    else if (a == "--dest") value(cl.batchOptions.destination);
-    else if (a == "--source") value(cl.source);
-    else if (a == "--headless") cl.platform.backend = platform::BackendKind::Headless;
-    else if (a == "--input") value(cl.platform.inputScript);
-    else if (a == "--screenshot") value(cl.platform.screenshot);
-    else if (a == "--dump-state") value(cl.platform.dumpState);
-    else if (a == "--log") value(cl.platform.logFile);
+    if (a == "--batch")
+      cl.batch = true;
+    else if (a == "--help" || a == "-h")
+      cl.help = true;
+    else if (a == "--version")
+      cl.version = true;
+    else if (a == "--register-only")
+      cl.batchOptions.registerOnly = true;
+    else if (a == "--dest")
+      value(cl.batchOptions.destination);
+    else if (a == "--source")
+      value(cl.source);
+    else if (a == "--headless")
+      cl.platform.backend = platform::BackendKind::Headless;
+    else if (a == "--input")
+      value(cl.platform.inputScript);
+    else if (a == "--screenshot")
+      value(cl.platform.screenshot);
+    else if (a == "--dump-state")
+      value(cl.platform.dumpState);
+    else if (a == "--log")
+      value(cl.platform.logFile);
     else if (a == "--until") {
       value(number);
       char* end = nullptr;
@@ -132,6 +143,7 @@ int main(int argc, char** argv) {
     }
     env.sourceFolder = cl.source;
   }
-  if (cl.batch) return setup::RunBatch(cl.batchOptions, std::move(env), std::cin, std::cout, std::cerr);
+  if (cl.batch)
+    return setup::RunBatch(cl.batchOptions, std::move(env), std::cin, std::cout, std::cerr);
   return RunWindow(cl, std::move(env));
 }

@@ -7,8 +7,6 @@
 // Writing goes through file descriptors opened relative to the destination
 // folder with O_NOFOLLOW on every step, so no entry, however it is named or
 // whatever links the archive made before it, can write outside that folder.
-#include "platform/Archive.h"
-
 #include <archive.h>
 #include <archive_entry.h>
 #include <errno.h>
@@ -21,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/Archive.h"
 #include "platform/Cp932.h"
 
 namespace platform {
@@ -113,7 +112,8 @@ bool DecodeLatin1(std::string_view utf8, std::string& bytes) {
       bytes.push_back(static_cast<char>(c));
       ++i;
     } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size() && c <= 0xC3) {
-      bytes.push_back(static_cast<char>(((c & 0x1F) << 6) | (static_cast<uint8_t>(utf8[i + 1]) & 0x3F)));
+      bytes.push_back(
+          static_cast<char>(((c & 0x1F) << 6) | (static_cast<uint8_t>(utf8[i + 1]) & 0x3F)));
       i += 2;
     } else {
       return false;
@@ -137,7 +137,11 @@ void RestoreTrailBackslashes(std::string& raw) {
 bool IsValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     const auto c = static_cast<uint8_t>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    size_t n = c < 0x80             ? 1
+               : (c & 0xE0) == 0xC0 ? 2
+               : (c & 0xF0) == 0xE0 ? 3
+               : (c & 0xF8) == 0xF0 ? 4
+                                    : 0;
     if (n == 0 || i + n > s.size()) return false;
     for (size_t k = 1; k < n; ++k)
       if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -188,7 +192,8 @@ std::optional<std::string> ConvertName(std::string_view raw, bool cp932, std::st
         ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')))
       return fail("name starts with a drive");
     std::string u = PartToUtf8(p, cp932);
-    if (u == "." || u == ".." || u.find('/') != std::string::npos) return fail("name leaves the folder (..)");
+    if (u == "." || u == ".." || u.find('/') != std::string::npos)
+      return fail("name leaves the folder (..)");
     if (!path.empty()) path += '/';
     path += u;
   }
@@ -221,7 +226,7 @@ ArchiveEntry DescribeEntry(archive_entry* e) {
   bool cp932 = true;
   entry.rawName = RecoverName(archive_entry_pathname(e), cp932);
   const mode_t type = archive_entry_filetype(e);
-  entry.kind = type == AE_IFDIR ? ArchiveEntryKind::Directory
+  entry.kind = type == AE_IFDIR   ? ArchiveEntryKind::Directory
                : type == AE_IFLNK ? ArchiveEntryKind::Symlink
                                   : ArchiveEntryKind::File;
   if (archive_entry_size_is_set(e) && archive_entry_size(e) > 0)
@@ -249,8 +254,9 @@ ArchiveEntry DescribeEntry(archive_entry* e) {
 
 // Reads an entry's data, handing each block to sink; false with a message on
 // a data error. The byte count must match the size in the header.
-bool ReadData(archive* a, const ArchiveEntry& entry, const std::function<bool(const void*, size_t)>& sink,
-              std::string& error, bool& fatal) {
+bool ReadData(archive* a, const ArchiveEntry& entry,
+              const std::function<bool(const void*, size_t)>& sink, std::string& error,
+              bool& fatal) {
   uint64_t total = 0;
   for (;;) {
     const void* block = nullptr;
@@ -299,7 +305,8 @@ std::optional<std::vector<ArchiveEntry>> Scan(archive* a, std::string* error) {
     if (entry.kind == ArchiveEntryKind::File) {
       bool fatal = false;
       std::string dataError;
-      if (!ReadData(a, entry, [](const void*, size_t) { return true; }, dataError, fatal)) {
+      if (!ReadData(
+              a, entry, [](const void*, size_t) { return true; }, dataError, fatal)) {
         problem = (entry.name.empty() ? Cp932ToUtf8(entry.rawName) : entry.name) + ": " + dataError;
         return false;
       }
@@ -347,8 +354,9 @@ Fd OpenParent(int root, const std::string& path, std::string& leaf, std::string&
       fd = openat(current.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
     if (fd < 0) {
-      error = (errno == ELOOP || errno == ENOTDIR) ? "refused: the path goes through a link or a file"
-                                                   : std::string("cannot open folder: ") + std::strerror(errno);
+      error = (errno == ELOOP || errno == ENOTDIR)
+                  ? "refused: the path goes through a link or a file"
+                  : std::string("cannot open folder: ") + std::strerror(errno);
       return Fd();
     }
     current = Fd(fd);
@@ -360,8 +368,9 @@ Fd OpenParent(int root, const std::string& path, std::string& leaf, std::string&
 // an old file, or a link (which is removed, not followed).
 bool ClearLeaf(int dir, const std::string& leaf, std::string& error) {
   if (unlinkat(dir, leaf.c_str(), 0) == 0 || errno == ENOENT) return true;
-  error = errno == EISDIR || errno == EPERM ? "a folder of that name is in the way"
-                                            : std::string("cannot replace the file: ") + std::strerror(errno);
+  error = errno == EISDIR || errno == EPERM
+              ? "a folder of that name is in the way"
+              : std::string("cannot replace the file: ") + std::strerror(errno);
   return false;
 }
 
@@ -404,7 +413,8 @@ std::optional<std::vector<ArchiveEntry>> ScanArchive(const Bytes& data, std::str
   return Scan(a.get(), error);
 }
 
-std::optional<std::vector<ArchiveEntry>> ScanArchiveFile(const std::string& path, std::string* error) {
+std::optional<std::vector<ArchiveEntry>> ScanArchiveFile(const std::string& path,
+                                                         std::string* error) {
   Utf8LocaleScope locale;
   ArchivePtr a = NewReader();
   if (!a || archive_read_open_filename(a.get(), path.c_str(), 65536) != ARCHIVE_OK) {
@@ -465,14 +475,16 @@ ArchiveReport ExtractArchive(const std::string& archivePath, const std::string& 
       report.written.push_back(entry.name);
       return true;
     }
-    Fd out(openat(parent.Get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    Fd out(openat(parent.Get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0666));
     if (!out.Valid()) {
       note(entry.name + ": cannot create the file: " + std::strerror(errno));
       return archive_read_data_skip(a.get()) == ARCHIVE_OK;
     }
     bool fatal = false;
     const bool ok = ReadData(
-        a.get(), entry, [&](const void* data, size_t size) { return WriteAll(out.Get(), data, size); }, error,
+        a.get(), entry,
+        [&](const void* data, size_t size) { return WriteAll(out.Get(), data, size); }, error,
         fatal);
     if (out.Close() && ok) {
       report.written.push_back(entry.name);
@@ -484,7 +496,8 @@ ArchiveReport ExtractArchive(const std::string& archivePath, const std::string& 
     return !fatal;
   });
   if (!walked) note(walkError.empty() ? std::string("damaged archive") : walkError);
-  if (walked && report.written.empty() && report.refused.empty()) note("the archive holds no files");
+  if (walked && report.written.empty() && report.refused.empty())
+    note("the archive holds no files");
   report.ok = walked && report.error.empty();
   return report;
 }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "SetupTestUtil.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
 #include "setup/SetupDialog.h"
-#include "SetupTestUtil.h"
 
 namespace setup_test {
 

@@ -48,7 +48,7 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 inline bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return lstat(path.c_str(), &st) == 0;
 }
 
@@ -79,7 +79,9 @@ inline uint16_t Crc16(const std::string& data) {
   uint16_t crc = 0;
   for (unsigned char c : data) {
     crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    for (int k = 0; k < 8; ++k)
+      crc =
+          (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
   }
   return crc;
 }
@@ -101,8 +103,8 @@ inline std::string Level0Archive(const std::vector<RawEntry>& entries) {
                                              std::string(4, '\0')
                                        : std::string();
     auto le32 = [](uint32_t v) {
-      return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                         static_cast<char>(v >> 24)};
+      return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
+                         static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
     };
     h += "-lh0-";
     h += le32(static_cast<uint32_t>(e.data.size()));

@@ -1,8 +1,9 @@
 // LHA unpacking: real archives from jlha in every method it offers, names in
 // Shift-JIS, and hand-made hostile archives that must not write outside.
+#include "platform/Archive.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/Archive.h"
 #include "SetupTestUtil.h"
 
 using namespace setup_test;
@@ -57,13 +58,14 @@ TEST(ArchiveNames, LinksMustStayInside) {
     bool inside;
   };
   const Case cases[] = {
-      {"a", "b", true},          {"d/a", "../b", true},       {"d/e/a", "../../b", true},
-      {"a", "../b", false},      {"d/a", "../../b", false},   {"a", "/etc/passwd", false},
-      {"a", "x/../../b", false}, {"d/a", "x/../b", false},    {"a", "", false},
+      {"a", "b", true},          {"d/a", "../b", true},     {"d/e/a", "../../b", true},
+      {"a", "../b", false},      {"d/a", "../../b", false}, {"a", "/etc/passwd", false},
+      {"a", "x/../../b", false}, {"d/a", "x/../b", false},  {"a", "", false},
       {"a", "./b/c", true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(platform::LinkStaysInside(c.link, c.target), c.inside) << c.link << " -> " << c.target;
+    EXPECT_EQ(platform::LinkStaysInside(c.link, c.target), c.inside)
+        << c.link << " -> " << c.target;
 }
 
 // A folder with a compressible text, a Japanese name whose second byte is
@@ -98,7 +100,8 @@ TEST_P(JlhaArchives, UnpackEveryFileWithItsJapaneseName) {
   EXPECT_EQ(ListTree(dest).size(), 5u);  // 3 files, SYS, SYS/SE
 }
 
-INSTANTIATE_TEST_SUITE_P(MethodsAndLevels, JlhaArchives, ::testing::Values("o5", "o6", "o7", "0", "1", "2"));
+INSTANTIATE_TEST_SUITE_P(MethodsAndLevels, JlhaArchives,
+                         ::testing::Values("o5", "o6", "o7", "0", "1", "2"));
 
 TEST(HostileArchives, NothingIsWrittenOutsideTheDestination) {
   TempDir tmp;
@@ -124,9 +127,11 @@ TEST(HostileArchives, NothingIsWrittenOutsideTheDestination) {
   const platform::ArchiveReport report = platform::ExtractArchive(archive, dest);
   EXPECT_FALSE(report.ok);
   EXPECT_FALSE(report.error.empty());
-  EXPECT_EQ(report.refused.size(), 6u);  // four names and two links that leave; evil5 fails at the link
+  EXPECT_EQ(report.refused.size(),
+            6u);  // four names and two links that leave; evil5 fails at the link
   EXPECT_TRUE(ListTree(outside).empty());
-  EXPECT_EQ(ListTree(tmp / "box"), (std::vector<std::string>{"dest", "dest/good.txt", "dest/inner", "dest/out"}));
+  EXPECT_EQ(ListTree(tmp / "box"),
+            (std::vector<std::string>{"dest", "dest/good.txt", "dest/inner", "dest/out"}));
   EXPECT_EQ(ReadFile(dest + "/good.txt"), "fine");
   char target[64] = {};
   ASSERT_GT(readlink((dest + "/inner").c_str(), target, sizeof target - 1), 0);
@@ -164,7 +169,8 @@ TEST(DamagedArchives, ReportedWithoutHalfFiles) {
     EXPECT_FALSE(report.error.empty()) << c.label;
     EXPECT_TRUE(ListTree(dest).empty()) << c.label << ": a damaged file was left behind";
     std::string error;
-    EXPECT_FALSE(platform::ScanArchive(platform::Bytes(c.bytes.begin(), c.bytes.end()), &error).has_value())
+    EXPECT_FALSE(
+        platform::ScanArchive(platform::Bytes(c.bytes.begin(), c.bytes.end()), &error).has_value())
         << c.label;
   }
   std::string error;

@@ -69,10 +69,15 @@ TEST_F(BatchTest, FailuresExitNonZeroWithAMessage) {
   };
   const Case cases[] = {
       {"no data", [] {}, false, "", 1},
-      {"bad destination", [&] { WriteFile(Medium("GAME.RPG"), "p"); WriteFile(tmp / "f", "x"); }, false,
-       tmp / "f/sub", 1},
+      {"bad destination",
+       [&] {
+         WriteFile(Medium("GAME.RPG"), "p");
+         WriteFile(tmp / "f", "x");
+       },
+       false, tmp / "f/sub", 1},
       {"register-only on an archive", [&] { WriteFile(Medium("GAME.LZH"), "x"); }, true, "", 2},
-      {"corrupt archive", [&] { WriteFile(Medium("GAME.LZH"), "not an archive"); }, false, tmp / "d", 1},
+      {"corrupt archive", [&] { WriteFile(Medium("GAME.LZH"), "not an archive"); }, false,
+       tmp / "d", 1},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(env.sourceFolder);
@@ -82,7 +87,8 @@ TEST_F(BatchTest, FailuresExitNonZeroWithAMessage) {
     options.registerOnly = c.registerOnly;
     options.destination = c.destination;
     EXPECT_EQ(Run(options, ""), c.status) << c.label;
-    EXPECT_FALSE(err.empty() && out.find("データファイルが見つかりません") == std::string::npos) << c.label;
+    EXPECT_FALSE(err.empty() && out.find("データファイルが見つかりません") == std::string::npos)
+        << c.label;
   }
 }
 
@@ -92,7 +98,9 @@ TEST_F(BatchTest, RegisterOnlyPrintsTheMenuEntry) {
   options.registerOnly = true;
   EXPECT_EQ(Run(options, ""), 0) << err;
   EXPECT_NE(out.find("ｼｮｰﾄｶｯﾄを作成しています。\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("Menu entry: " + env.dataHome + "/applications/kivora-game-"), std::string::npos) << out;
+  EXPECT_NE(out.find("Menu entry: " + env.dataHome + "/applications/kivora-game-"),
+            std::string::npos)
+      << out;
 }
 
 }  // namespace

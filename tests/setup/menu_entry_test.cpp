@@ -55,8 +55,9 @@ std::string ValueOf(const std::string& text, const std::string& key) {
 }
 
 const char* const kHostileNames[] = {
-    "plain", "with \"quotes\"", "line\nbreak", "100% done", "$HOME `id`", "back\\slash", "semi;colon",
-    "tab\there", "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0",  // ゲーム
+    "plain",      "with \"quotes\"", "line\nbreak",
+    "100% done",  "$HOME `id`",      "back\\slash",
+    "semi;colon", "tab\there",       "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0",  // ゲーム
 };
 
 TEST(DesktopEntry, HostileNamesGiveAValidEntryThatStartsTheRightFolder) {
@@ -67,7 +68,9 @@ TEST(DesktopEntry, HostileNamesGiveAValidEntryThatStartsTheRightFolder) {
     const std::string path = tmp / setup::DesktopFileName(name, folder);
     WriteFile(path, text);
     EXPECT_EQ(DesktopFileProblems(path), "") << name << "\n" << text;
-    EXPECT_EQ(ReadExec(ValueOf(text, "Exec")), (std::vector<std::string>{"/usr/bin/kivora", folder})) << name;
+    EXPECT_EQ(ReadExec(ValueOf(text, "Exec")),
+              (std::vector<std::string>{"/usr/bin/kivora", folder}))
+        << name;
     // One line per key: a line break in the name never starts a new key.
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 10) << name;
   }
@@ -86,10 +89,14 @@ TEST(SetupIni, RoundTripsThroughTheConverter) {
     std::string title;
     bool exactTitle;  // the format has no escapes: '","' in a title cannot come back whole
   };
-  const Case cases[] = {{"GAME", true}, {"\x83\x51\x81\x5b\x83\x80", true}, {"a\"b", true},
-                        {"two\r\nlines", true}, {"a\",\"b", false}};
+  const Case cases[] = {{"GAME", true},
+                        {"\x83\x51\x81\x5b\x83\x80", true},
+                        {"a\"b", true},
+                        {"two\r\nlines", true},
+                        {"a\",\"b", false}};
   for (const Case& c : cases) {
-    const setup::MenuItem item{"Kivora\xb9\xde\xb0\xd1", c.title, "/g/" + c.title + "/GAME.EXE", "/g/" + c.title + "/"};
+    const setup::MenuItem item{"Kivora\xb9\xde\xb0\xd1", c.title, "/g/" + c.title + "/GAME.EXE",
+                               "/g/" + c.title + "/"};
     const auto back = setup::ParseSetupIni(setup::SetupIniText(item));
     ASSERT_TRUE(back.has_value()) << c.title;
     EXPECT_EQ(back->group, item.group);
@@ -105,10 +112,12 @@ TEST(SetupIni, RoundTripsThroughTheConverter) {
 
 TEST(SetupIni, ConverterWritesTheMenuFiles) {
   TempDir tmp;
-  const std::string folder = tmp / "games/\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0/";  // ゲーム, stored as CP932
+  const std::string folder =
+      tmp / "games/\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0/";  // ゲーム, stored as CP932
   std::filesystem::create_directories(folder);
   const setup::MenuItem item{"Kivora\xb9\xde\xb0\xd1", "\x83\x51\x81\x5b\x83\x80",
-                             platform::Utf8ToCp932(folder + "GAME.EXE"), platform::Utf8ToCp932(folder)};
+                             platform::Utf8ToCp932(folder + "GAME.EXE"),
+                             platform::Utf8ToCp932(folder)};
   WriteFile(tmp / "SETUP.INI", setup::SetupIniText(item));
   setup::MenuLocations where{tmp / "apps", tmp / "dirs", tmp / "menus", "kivora"};
   std::string entry, error;

@@ -2,8 +2,8 @@
 // page driven by mouse and keyboard on the headless back end.
 #include <gtest/gtest.h>
 
-#include "platform/Json.h"
 #include "SetupTestUtil.h"
+#include "platform/Json.h"
 
 using namespace setup_test;
 
@@ -23,9 +23,10 @@ class ProgramTest : public ::testing::Test {
 
   RunResult Run(const std::string& args, const std::string& input = "") {
     WriteFile(tmp / "stdin.txt", input);
-    const std::string cmd = "HOME='" + tmp.Path() + "' XDG_DATA_HOME='" + (tmp / "data") + "' XDG_CONFIG_HOME='" +
-                            (tmp / "config") + "' TMPDIR='" + (tmp / "tmp") + "' SDL_VIDEODRIVER=dummy '" +
-                            KIVORA_SETUP_EXE + "' " + args + " < '" + (tmp / "stdin.txt") + "' 2>&1";
+    const std::string cmd = "HOME='" + tmp.Path() + "' XDG_DATA_HOME='" + (tmp / "data") +
+                            "' XDG_CONFIG_HOME='" + (tmp / "config") + "' TMPDIR='" +
+                            (tmp / "tmp") + "' SDL_VIDEODRIVER=dummy '" + KIVORA_SETUP_EXE + "' " +
+                            args + " < '" + (tmp / "stdin.txt") + "' 2>&1";
     RunResult r;
     if (FILE* p = popen(cmd.c_str(), "r")) {
       char buffer[1024];
@@ -95,18 +96,22 @@ TEST_F(ProgramTest, BatchInstallPrintsUtf8Status) {
 TEST_F(ProgramTest, BatchWithoutDataSaysSo) {
   const RunResult r = Run("--batch --source '" + (tmp / "medium") + "'");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("[Setup] データファイルが見つかりません。セットアップを中止します。"), std::string::npos);
+  EXPECT_NE(r.output.find("[Setup] データファイルが見つかりません。セットアップを中止します。"),
+            std::string::npos);
 }
 
 // The window page on the headless display: Next with the mouse, OK with Enter.
 TEST_F(ProgramTest, WindowPageInstallsWithMouseAndKeyboard) {
   const std::string rpg = WithArchive();
   WriteFile(tmp / "keys.txt",
-            "100 click 396 426\n"   // Next>
-            "8000 dump " + (tmp / "done.json") + "\n"
-            "8100 key Enter\n");    // OK
-  const RunResult r = Run("--headless --source '" + (tmp / "medium") + "' --input '" + (tmp / "keys.txt") +
-                          "' --until 20000 --dump-state '" + (tmp / "state.json") + "'");
+            "100 click 396 426\n"  // Next>
+            "8000 dump " +
+                (tmp / "done.json") +
+                "\n"
+                "8100 key Enter\n");  // OK
+  const RunResult r =
+      Run("--headless --source '" + (tmp / "medium") + "' --input '" + (tmp / "keys.txt") +
+          "' --until 20000 --dump-state '" + (tmp / "state.json") + "'");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(ReadFile(tmp / "data/Kivora/GAME/GAME.RPG"), rpg);
   bool ok = false;
@@ -124,16 +129,20 @@ TEST_F(ProgramTest, WindowPageRecoversFromABadDestinationThroughTheFolderPicker)
   WriteFile(tmp / "medium/GAME.RPG", "project");
   WriteFile(tmp / "blocker", "x");
   WriteFile(tmp / "keys.txt",
-            "100 click 396 426\n"                          // Next>: the destination fails
-            "500 dump " + (tmp / "failed.json") + "\n"
-            "600 dialog " + (tmp / "chosen") + "\n"
-            "700 click 528 180\n"                          // ブラウズ...
-            "800 key Tab\n"
-            "900 click 396 426\n"                          // Next> again
-            "9000 click 320 426\n");                       // OK
-  const RunResult r = Run("--headless --source '" + (tmp / "medium") + "' --dest '" + (tmp / "blocker/sub") +
-                          "' --input '" + (tmp / "keys.txt") + "' --until 20000 --dump-state '" +
-                          (tmp / "state.json") + "'");
+            "100 click 396 426\n"  // Next>: the destination fails
+            "500 dump " +
+                (tmp / "failed.json") +
+                "\n"
+                "600 dialog " +
+                (tmp / "chosen") +
+                "\n"
+                "700 click 528 180\n"  // ブラウズ...
+                "800 key Tab\n"
+                "900 click 396 426\n"     // Next> again
+                "9000 click 320 426\n");  // OK
+  const RunResult r = Run("--headless --source '" + (tmp / "medium") + "' --dest '" +
+                          (tmp / "blocker/sub") + "' --input '" + (tmp / "keys.txt") +
+                          "' --until 20000 --dump-state '" + (tmp / "state.json") + "'");
   EXPECT_EQ(r.status, 0) << r.output;
   bool ok = false;
   const platform::Json failed = platform::Json::Parse(ReadFile(tmp / "failed.json"), &ok);

@@ -11,7 +11,9 @@ using setup::SourceKind;
 
 namespace {
 
-std::string Utf8(int id, const setup::SetupDialog& page) { return platform::Cp932ToUtf8(page.Control(id).text); }
+std::string Utf8(int id, const setup::SetupDialog& page) {
+  return platform::Cp932ToUtf8(page.Control(id).text);
+}
 
 TEST_F(SetupPageTest, FindSourceDataPicksKindAndName) {
   struct Case {
@@ -21,10 +23,12 @@ TEST_F(SetupPageTest, FindSourceDataPicksKindAndName) {
   };
   const Case cases[] = {
       {{"GAME.001", "GAME.LZH"}, SourceKind::SplitArchive, "GAME"},  // split wins over one archive
-      {{"GAME.LZH", "b.rpg"}, SourceKind::PlainFiles, "b"},          // the project file before an archive
+      {{"GAME.LZH", "b.rpg"}, SourceKind::PlainFiles, "b"},  // the project file before an archive
       {{"my.game.RPG", "CHARA.DAT"}, SourceKind::PlainFiles, "my"},
       {{"quest.lzh"}, SourceKind::SingleArchive, "quest"},
-      {{"B.RPG", "A.RPG"}, SourceKind::PlainFiles, "A"},  // several matches: the first in name order
+      {{"B.RPG", "A.RPG"},
+       SourceKind::PlainFiles,
+       "A"},  // several matches: the first in name order
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(env.sourceFolder);
@@ -61,14 +65,16 @@ TEST_F(SetupPageTest, SingleArchiveInstallsInOnePressAndRegisters) {
   const std::string dest = env.dataHome + "/Kivora/GAME/";
   EXPECT_EQ(ReadFile(dest + "GAME.RPG"), rpg);
   EXPECT_EQ(ReadFile(dest + "SYS/SE/a.wav"), "wave");
-  EXPECT_EQ(host.statuses, (std::vector<std::string>{"ファイルのコピー中...", "圧縮ファイルを展開しています。",
-                                                     "ｼｮｰﾄｶｯﾄを作成しています。", "インストールは終了しました。"}));
+  EXPECT_EQ(host.statuses, (std::vector<std::string>{
+                               "ファイルのコピー中...", "圧縮ファイルを展開しています。",
+                               "ｼｮｰﾄｶｯﾄを作成しています。", "インストールは終了しました。"}));
   EXPECT_EQ(host.waitedMs, 5000u);
   EXPECT_TRUE(host.messages.empty());
 
   // The finished page: only the status line and "OK".
-  for (int id : {setup::kMessageLine, setup::kDestLabel, setup::kNextButton, setup::kBackButton,
-                 setup::kBrowseButton, setup::kDestBox, setup::kCancelButton, setup::kRegisterOnlyBox})
+  for (int id :
+       {setup::kMessageLine, setup::kDestLabel, setup::kNextButton, setup::kBackButton,
+        setup::kBrowseButton, setup::kDestBox, setup::kCancelButton, setup::kRegisterOnlyBox})
     EXPECT_FALSE(Page().Control(id).visible) << id;
   EXPECT_TRUE(Page().Control(setup::kOkButton).visible);
   Page().OnOk();
@@ -76,15 +82,17 @@ TEST_F(SetupPageTest, SingleArchiveInstallsInOnePressAndRegisters) {
 
   // SETUP.INI byte for byte, in the program's config folder.
   const std::string ini = ReadFile(env.configHome + "/Kivora/SETUP.INI");
-  EXPECT_EQ(ini, "[progman.groups]\r\ngroupX=Kivora\xb9\xde\xb0\xd1\r\n[groupX]\r\n\"GAME\",\"" + dest +
-                     "GAME.EXE\",,,,\"" + dest + "\"\r\n");
+  EXPECT_EQ(ini, "[progman.groups]\r\ngroupX=Kivora\xb9\xde\xb0\xd1\r\n[groupX]\r\n\"GAME\",\"" +
+                     dest + "GAME.EXE\",,,,\"" + dest + "\"\r\n");
   ASSERT_FALSE(Page().MenuEntryPath().empty());
   EXPECT_EQ(DesktopFileProblems(Page().MenuEntryPath()), "");
   const std::string entry = ReadFile(Page().MenuEntryPath());
-  EXPECT_NE(entry.find("Exec=\"/usr/games/kivora\" \"" + dest + "\"\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Exec=\"/usr/games/kivora\" \"" + dest + "\"\n"), std::string::npos)
+      << entry;
   EXPECT_NE(entry.find("Name=GAME\n"), std::string::npos);
   EXPECT_TRUE(Exists(env.configHome + "/menus/applications-merged/kivora-games.menu"));
-  EXPECT_NE(ReadFile(env.dataHome + "/desktop-directories/kivora-games.directory").find("Name=Kivoraｹﾞｰﾑ"),
+  EXPECT_NE(ReadFile(env.dataHome + "/desktop-directories/kivora-games.directory")
+                .find("Name=Kivoraｹﾞｰﾑ"),
             std::string::npos);
 }
 
@@ -98,8 +106,9 @@ TEST_F(SetupPageTest, DiskLabelsDecideTheRightAndTheLastDisk) {
     bool last;
   };
   const Case cases[] = {
-      {"1", false, true, false},     {"END1", false, true, true}, {"2", true, false, false},
-      {"01", true, false, false},    {"END2", true, false, true}, {"MYGAME", true, true, false},
+      {"1", false, true, false},       {"END1", false, true, true},
+      {"2", true, false, false},       {"01", true, false, false},
+      {"END2", true, false, true},     {"MYGAME", true, true, false},
       {"MYGAME", false, false, false}, {std::nullopt, true, true, false},
   };
   const std::string other = tmp / "other-disk";
@@ -118,7 +127,8 @@ TEST_F(SetupPageTest, SplitArchiveJoinsOneDiskPerPressInOrder) {
   const std::string a = SampleText(2000, "first"), b = SampleText(2000, "second");
   const std::string whole = MakeArchive({{"GAME.RPG", a}, {"MAP.DAT", b}});
   const size_t third = whole.size() / 3;
-  const std::string parts[3] = {whole.substr(0, third), whole.substr(third, third), whole.substr(2 * third)};
+  const std::string parts[3] = {whole.substr(0, third), whole.substr(third, third),
+                                whole.substr(2 * third)};
   const char* labels[3] = {"1", "2", "END3"};
   std::vector<std::string> folders;
   for (int i = 0; i < 3; ++i) {
@@ -180,7 +190,8 @@ TEST_F(SetupPageTest, CancelledDiskPromptEndsThePressOnly) {
 }
 
 TEST_F(SetupPageTest, PlainFilesAreCopiedByPatternSkippingSetupAndMedia) {
-  const char* copied[] = {"GAME.EXE", "my.game.RPG", "CHARA.DAT", "map01.atr", "Title.bmp", "se.WAV"};
+  const char* copied[] = {"GAME.EXE",  "my.game.RPG", "CHARA.DAT",
+                          "map01.atr", "Title.bmp",   "se.WAV"};
   const char* skipped[] = {"SETUP.EXE", "setup.exe", "music.mid", "opening.avi", "readme.txt"};
   for (const char* f : copied) WriteFile(Medium(f), std::string("data of ") + f);
   for (const char* f : skipped) WriteFile(Medium(f), "x");
@@ -195,15 +206,16 @@ TEST_F(SetupPageTest, PlainFilesAreCopiedByPatternSkippingSetupAndMedia) {
   EXPECT_EQ(ListTree(dest), expected);
   for (const char* f : copied) EXPECT_EQ(ReadFile(dest + f), std::string("data of ") + f);
   EXPECT_EQ(access((dest + "CHARA.DAT").c_str(), W_OK), 0);
-  struct stat st{};
+  struct stat st {};
   stat((dest + "CHARA.DAT").c_str(), &st);
   EXPECT_TRUE(st.st_mode & S_IWUSR);
   // The order of the patterns: executables, data, attributes, bitmaps, waves, the project.
   std::vector<std::string> copying;
   for (const std::string& s : host.statuses)
-    if (s.rfind("ﾌｧｲﾙのｺﾋﾟｰ中 ", 0) == 0) copying.push_back(s.substr(std::string("ﾌｧｲﾙのｺﾋﾟｰ中 ").size()));
-  EXPECT_EQ(copying, (std::vector<std::string>{"GAME.EXE", "CHARA.DAT", "map01.atr", "Title.bmp", "se.WAV",
-                                               "my.game.RPG"}));
+    if (s.rfind("ﾌｧｲﾙのｺﾋﾟｰ中 ", 0) == 0)
+      copying.push_back(s.substr(std::string("ﾌｧｲﾙのｺﾋﾟｰ中 ").size()));
+  EXPECT_EQ(copying, (std::vector<std::string>{"GAME.EXE", "CHARA.DAT", "map01.atr", "Title.bmp",
+                                               "se.WAV", "my.game.RPG"}));
 }
 
 TEST_F(SetupPageTest, FailedCopyAsksRetryOrCancel) {
@@ -212,7 +224,9 @@ TEST_F(SetupPageTest, FailedCopyAsksRetryOrCancel) {
   // A folder of the same name in the destination makes the copy fail.
   std::filesystem::create_directories(env.dataHome + "/Kivora/GAME/CHARA.DAT/x");
   int asked = 0;
-  host.answer = [&](const ShownMessage&) { return ++asked == 1 ? platform::IDRETRY : platform::IDCANCEL; };
+  host.answer = [&](const ShownMessage&) {
+    return ++asked == 1 ? platform::IDRETRY : platform::IDCANCEL;
+  };
   ASSERT_TRUE(Page().FindSourceData());
   EXPECT_EQ(Page().OnNext(), NextResult::Finished);
   ASSERT_EQ(host.messages.size(), 2u);  // asked, retried, asked again, skipped
@@ -229,8 +243,8 @@ TEST_F(SetupPageTest, RegisterOnlyRegistersTheGameWhereItLies) {
   EXPECT_FALSE(Exists(env.dataHome + "/Kivora"));
   const std::string folder = env.sourceFolder + "/";
   EXPECT_EQ(ReadFile(env.configHome + "/Kivora/SETUP.INI"),
-            "[progman.groups]\r\ngroupX=Kivora\xb9\xde\xb0\xd1\r\n[groupX]\r\n\"GAME\",\"" + folder +
-                "GAME.EXE\",,,,\"" + folder + "\"\r\n");
+            "[progman.groups]\r\ngroupX=Kivora\xb9\xde\xb0\xd1\r\n[groupX]\r\n\"GAME\",\"" +
+                folder + "GAME.EXE\",,,,\"" + folder + "\"\r\n");
   EXPECT_NE(ReadFile(Page().MenuEntryPath()).find("\"" + folder + "\""), std::string::npos);
   EXPECT_EQ(DesktopFileProblems(Page().MenuEntryPath()), "");
 }
@@ -259,7 +273,8 @@ TEST_F(SetupPageTest, UnwritableDestinationKeepsThePageUsable) {
   EXPECT_EQ(Page().OnNext(), NextResult::Finished);
   EXPECT_EQ(Page().Destination(), tmp / "games/mine/");
   EXPECT_EQ(ReadFile(tmp / "games/mine/GAME.RPG"), "project");
-  EXPECT_TRUE(ListTree(tmp / "games/mine") == std::vector<std::string>{"GAME.RPG"}) << "no probe file left";
+  EXPECT_TRUE(ListTree(tmp / "games/mine") == std::vector<std::string>{"GAME.RPG"})
+      << "no probe file left";
 }
 
 TEST_F(SetupPageTest, HostileArchiveIsRefusedAndNotRegistered) {
@@ -267,12 +282,14 @@ TEST_F(SetupPageTest, HostileArchiveIsRefusedAndNotRegistered) {
   ASSERT_TRUE(Page().FindSourceData());
   EXPECT_EQ(Page().OnNext(), NextResult::Failed);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text.rfind("圧縮ファイルの展開に失敗しました。\n", 0), 0u) << host.messages[0].text;
+  EXPECT_EQ(host.messages[0].text.rfind("圧縮ファイルの展開に失敗しました。\n", 0), 0u)
+      << host.messages[0].text;
   EXPECT_NE(host.messages[0].text.find("evil.txt"), std::string::npos);
   EXPECT_EQ(Utf8(setup::kStatusLine, Page()), "インストールを中止しました。");
   EXPECT_TRUE(Page().Control(setup::kOkButton).visible);
   EXPECT_FALSE(Exists(env.configHome + "/Kivora/SETUP.INI"));
-  for (const std::string& p : ListTree(tmp.Path())) EXPECT_EQ(p.find("evil"), std::string::npos) << p;
+  for (const std::string& p : ListTree(tmp.Path()))
+    EXPECT_EQ(p.find("evil"), std::string::npos) << p;
 }
 
 TEST_F(SetupPageTest, JoinPathAddsOneSeparator) {
