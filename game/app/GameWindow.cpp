@@ -190,8 +190,18 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
 void GameWindow::RequestScreenModeSwitch() {
   if (run.nestedWindowOpen || run.scriptRunning || !LeaderOnCell()) return;
   if (!run.setupComplete || !screen_) return;
-  // Saving the running game into "_rpgtmp.sav" comes with the save files; the
-  // new window then resumes from it.
+  if (!saveGame) {
+    // No save writer yet: switch the presentation in place, so the running
+    // game is never lost to a switch.
+    fullScreen_ = !fullScreen_;
+    platform::SetFullscreen(fullScreen_);
+    return;
+  }
+  // The game goes to "_rpgtmp.sav"; the frame then builds a new game window
+  // in the other mode, which resumes from it.
+  currentMusic_.clear();
+  if (input.joystickPresent) KillTimer(kJoystickTimer);
+  if (!saveGame(GameFrame::ModeSwitchSavePath())) return;
   run.quitRequest = 1;
   run.tickInterrupted = true;
   run.exitCode = kExitSwitchMode;
@@ -215,8 +225,7 @@ void GameWindow::RunGame() {
   const data::MapRecord& startMap = project_.Map(project_.startMap);
   std::array<std::string, 4> tileSetNames;
   for (size_t i = 0; i < 4; ++i) tileSetNames[i] = startMap.tileSetNames[i].text;
-  graphics::LoadSheets(*screen_, *fieldBitmaps_, gameFolder_, tileSetNames);
-  if (!fieldBitmaps_->characterSheet) {
+  if (!graphics::LoadSheets(*screen_, *fieldBitmaps_, gameFolder_, tileSetNames)) {
     // Without the character sheet nothing of the field can be drawn: the
     // message has been shown, and the game ends in order.
     return;

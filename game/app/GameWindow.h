@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -105,6 +106,9 @@ class GameWindow : public platform::Window {
   bool SaveAllowed() const { return saveAllowed_; }
 
   graphics::Screen* GetScreen() { return screen_.get(); }
+  // Writes the running game to a save file (native path); set by the save
+  // files. The screen-mode switch carries the game over through it.
+  std::function<bool(const std::string& path)> saveGame;
   ui::Toolkit& GetToolkit() { return *toolkit_; }
 
  private:
