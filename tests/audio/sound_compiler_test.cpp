@@ -55,7 +55,7 @@ TEST(SoundCompiler, NoteListsBecomeMidi) {
       "# a test piece\n"
       "tempo 100\n"
       "track lead channel 2 program 73\n"
-      "o4 l4 c d8 e8. | r4 {c e g}2\n"
+      "o4 l4 c d8 e8. | r4 {c e >c}2 c8\n"
       "track bass channel 10\n"
       "[n36:8 r8]2 > c+ < b-16\n";
   std::vector<uint8_t> midi;
@@ -64,7 +64,7 @@ TEST(SoundCompiler, NoteListsBecomeMidi) {
   EXPECT_TRUE(platform::media::LooksLikeMidi(midi));
   EXPECT_EQ(NotesOf(midi), (std::vector<std::string>{
                                "1 60 0 420", "1 62 480 690", "1 64 720 1035", "1 60 1560 2400", "1 64 1560 2400",
-                               "1 67 1560 2400", "9 36 0 210", "9 36 480 690", "9 73 960 1380", "9 70 1440 1545"}));
+                               "1 72 1560 2400", "1 60 2520 2730", "9 36 0 210", "9 36 480 690", "9 73 960 1380", "9 70 1440 1545"}));
 }
 
 TEST(SoundCompiler, ErrorsNameFileAndLine) {

@@ -205,6 +205,8 @@ class NoteParser {
         if (!Number(vel) || vel < 1 || vel > 127) return Fail("'v' needs a velocity 1..127");
         v_.velocity = vel;
       } else if (c == '{') {
+        // Octave steps inside a chord only voice the chord.
+        const int octave = v_.octave;
         std::vector<int> keys;
         for (;;) {
           Blanks();
@@ -221,6 +223,7 @@ class NoteParser {
           if (!Key(k, key)) return false;
           keys.push_back(key);
         }
+        v_.octave = octave;
         if (keys.empty()) return Fail("empty chord");
         int ticks = 0;
         if (!Length(ticks)) return false;

@@ -9,7 +9,8 @@
 // Notes: c d e f g a b, then + or # (sharp) or - (flat), then a length
 // (1 2 4 8 16 32, dots allowed); r is a rest; o<n> sets the octave, < and >
 // step it; l<n> the default length; v<n> the velocity (1..127); n<key>:<len>
-// a note by its MIDI number (drums on channel 10); {c e g}4 a chord;
+// a note by its MIDI number (drums on channel 10); {c e g}4 a chord (< and
+// > inside it voice the chord and do not change the octave after it);
 // [ ... ]3 repeats; | is only for reading. Tracks play together.
 //
 // A wave recipe (NAME.wave -> NAME.wav): a header of "rate 22050",
