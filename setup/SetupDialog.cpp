@@ -43,6 +43,17 @@ std::string IniPath(const std::string& native) {
   return platform::Utf8ToCp932Strict(native).value_or(native);
 }
 
+// The file on disk for a CP932 name that a folder listing gave or that is
+// made from one. The native spelling is tried first: a name may hold a
+// backslash, which the case-insensitive lookup takes for a separator.
+std::optional<std::string> FindFile(const std::string& folder, const std::string& cp932Name) {
+  for (const std::string& name : {NativeName(cp932Name), cp932Name}) {
+    const std::string path = platform::JoinPath(folder, name);
+    if (name.find('/') == std::string::npos && platform::FileExists(path)) return path;
+  }
+  return platform::ResolveInFolder(folder, cp932Name);
+}
+
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -344,7 +355,7 @@ bool SetupDialog::IsRightDisk(const DiskInDrive& disk) const {
   }
   // No disk label to go by (a folder on a hard disk, a stick, a medium
   // whose label cannot be read): the right disk holds the part we want.
-  return platform::ResolveInFolder(disk.folder, PartName(diskNumber_)).has_value();
+  return FindFile(disk.folder, PartName(diskNumber_)).has_value();
 }
 
 bool SetupDialog::JoinPart(const DiskInDrive& disk) {
@@ -362,8 +373,7 @@ bool SetupDialog::JoinPart(const DiskInDrive& disk) {
         open(JoinedArchivePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) close(fd);
   }
-  const std::optional<std::string> part =
-      platform::ResolveInFolder(disk.folder, PartName(diskNumber_));
+  const std::optional<std::string> part = FindFile(disk.folder, PartName(diskNumber_));
   if (!part || !AppendFile(*part, JoinedArchivePath())) {
     lastError_ = "cannot read " + NativeName(PartName(diskNumber_));
     return false;
@@ -375,7 +385,7 @@ bool SetupDialog::IsLastDisk(const DiskInDrive& disk) const {
   if (disk.label && LabelNumber(*disk.label)) return disk.label->substr(0, 8).rfind("END", 0) == 0;
   // Without labels the last disk is the one after which the joined archive
   // is whole, unless the next part lies right here as well.
-  if (platform::ResolveInFolder(disk.folder, PartName(diskNumber_ + 1))) return false;
+  if (FindFile(disk.folder, PartName(diskNumber_ + 1))) return false;
   return platform::ScanArchiveFile(JoinedArchivePath(), nullptr).has_value();
 }
 
@@ -384,7 +394,7 @@ bool SetupDialog::ExtractArchive() {
   if (kind_ == SourceKind::SplitArchive) {
     archive = JoinedArchivePath();
   } else {
-    archive = platform::ResolveInFolder(env_.sourceFolder, sourceFile_).value_or(std::string());
+    archive = FindFile(env_.sourceFolder, sourceFile_).value_or(std::string());
   }
   if (archive.empty()) {
     lastError_ = "the archive is missing";
@@ -403,7 +413,7 @@ void SetupDialog::CopyGameFiles() {
       if (EqualsIgnoreAsciiCase(name, "SETUP.EXE")) continue;
       SetText(kStatusLine, Format(text::kCopyingFile, name));
       for (;;) {
-        const std::optional<std::string> from = platform::ResolveInFolder(env_.sourceFolder, name);
+        const std::optional<std::string> from = FindFile(env_.sourceFolder, name);
         if (from && CopyFile(*from, destination_ + platform::FileNameOf(*from))) break;
         const int answer =
             host_.ShowMessage(Format(text::kCopyFailed, name), text::kKivora,

@@ -4,6 +4,7 @@
 
 #include "SetupPageFixture.h"
 #include "setup/SetupTexts.h"
+#include "setup/VolumeLabel.h"
 
 using namespace setup_test;
 using setup::NextResult;
@@ -290,6 +291,33 @@ TEST_F(SetupPageTest, HostileArchiveIsRefusedAndNotRegistered) {
   EXPECT_FALSE(Exists(env.configHome + "/Kivora/SETUP.INI"));
   for (const std::string& p : ListTree(tmp.Path()))
     EXPECT_EQ(p.find("evil"), std::string::npos) << p;
+}
+
+// Game names come from file names on the medium, which may hold anything.
+TEST_F(SetupPageTest, AnyGameNameGivesAValidMenuEntry) {
+  const char* names[] = {"say \"hi\"",  "line\nbreak", "100%",
+                         "$(rm -rf ~)", "back\\slash", "tab\tx"};
+  for (const char* name : names) {
+    std::filesystem::remove_all(env.sourceFolder);
+    std::filesystem::remove_all(env.dataHome);
+    WriteFile(Medium(std::string(name) + ".RPG"), "project");
+    page.reset();
+    ASSERT_TRUE(Page().FindSourceData()) << name;
+    EXPECT_EQ(Page().GameName(), name);
+    EXPECT_EQ(Page().OnNext(), NextResult::Finished) << name;
+    const std::string dest = env.dataHome + "/Kivora/" + name + "/";
+    EXPECT_EQ(ReadFile(dest + name + ".RPG"), "project");
+    ASSERT_FALSE(Page().MenuEntryPath().empty()) << name << ": " << Page().LastError();
+    EXPECT_EQ(DesktopFileProblems(Page().MenuEntryPath()), "") << name;
+    EXPECT_EQ(ListTree(env.dataHome + "/applications").size(), 1u) << name;
+  }
+}
+
+TEST(VolumeLabels, UdevEscapesAreUndone) {
+  EXPECT_EQ(setup::DecodeUdevLabel("END3"), "END3");
+  EXPECT_EQ(setup::DecodeUdevLabel("MY\\x20GAME"), "MY GAME");
+  EXPECT_EQ(setup::DecodeUdevLabel("a\\x2fb"), "a/b");
+  EXPECT_EQ(setup::DecodeUdevLabel("bad\\xZZ"), "bad\\xZZ");
 }
 
 TEST_F(SetupPageTest, JoinPathAddsOneSeparator) {
