@@ -35,6 +35,7 @@ struct MediaState {
   std::vector<OpenDevice> devices;
   uint32_t nextId = 1;
   std::string folder;
+  media::VideoDeviceFactory videoFactory = nullptr;
 };
 
 MediaState& State() {
@@ -132,8 +133,8 @@ uint32_t Open(const std::vector<std::string>& w, Window*) {
   } else if (type == "cdaudio") {
     device = media::OpenCdAudio(State().folder, &error);
   } else {
-    // Movies are played by a later part of the program.
-    return MCIERR_UNSUPPORTED_FUNCTION;
+    if (!State().videoFactory || !hasFile) return MCIERR_UNSUPPORTED_FUNCTION;
+    device = State().videoFactory(element, std::vector<std::string>(w.begin() + 2, w.end()), &error);
   }
   if (!device) return error ? error : MCIERR_CANNOT_LOAD_DRIVER;
   OpenDevice d;
@@ -156,6 +157,13 @@ uint32_t Close(OpenDevice& d) {
 }
 
 }  // namespace
+
+namespace media {
+uint32_t MediaDevice::Other(const std::string&, const std::vector<std::string>&, std::string*) {
+  return MCIERR_UNRECOGNIZED_COMMAND;
+}
+void SetVideoDeviceFactory(VideoDeviceFactory factory) { State().videoFactory = factory; }
+}  // namespace media
 
 void SetMediaFolder(const std::string& nativeFolder) { State().folder = nativeFolder; }
 
@@ -239,7 +247,7 @@ uint32_t MciSendString(std::string_view command, std::string* answer, Window* no
   } else if (verb == "seek") {
     result = 0;  // every play gives its own position
   } else {
-    return MCIERR_UNRECOGNIZED_COMMAND;
+    result = d->device->Other(verb, rest, answer);
   }
   if (notify && result == 0) {
     // Commands that end at once report at once.

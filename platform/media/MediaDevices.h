@@ -26,12 +26,23 @@ class MediaDevice {
   virtual uint32_t Status(const std::string& item, std::string* answer) = 0;
   // "set <alias> <words>".
   virtual uint32_t Set(const std::vector<std::string>& words) = 0;
+  // Any other command ("window", "put", "where" for movies); words in
+  // lower case except quoted ones.
+  virtual uint32_t Other(const std::string& verb, const std::vector<std::string>& words, std::string* answer);
   // True once after a play has run to its end.
   bool TakeEnded() { return ended_.exchange(false); }
 
  protected:
   std::atomic<bool> ended_{false};
 };
+
+// Movies (avivideo) are played by a device the movie player registers here;
+// until one is registered, opening a movie fails. openWords are the words
+// of the open command after the file name ("style", "parent" and so on).
+using VideoDeviceFactory =
+    std::unique_ptr<MediaDevice> (*)(const std::string& path, const std::vector<std::string>& openWords,
+                                     uint32_t* error);
+void SetVideoDeviceFactory(VideoDeviceFactory factory);
 
 // The sequencer on a Standard MIDI File; nullptr with an error number when
 // the file is missing or not a MIDI file.
