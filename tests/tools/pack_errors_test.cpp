@@ -67,6 +67,8 @@ const BrokenSource kCases[] = {
     {"monster picture of odd width", {{"art/m.txt", "size 6 4\nfill white\n"}, {"db/pictures.txt", "picture 0 \"m.txt\"\n"}},
      "art/m.txt", "multiple of 4"},
     {"picture outside art/", {{"db/pictures.txt", "picture 0 \"../game.txt\"\n"}}, "db/pictures.txt:1:", "inside art/"},
+    {"output outside the game folder", {{"art/x.txt", "output \"../x.bmp\"\nsize 1 1\n"}}, "art/x.txt",
+     "leave the game folder"},
     {"two sources of one file", {{"art/field.bmp", "BM"}, {"files/FIELD.BMP", "BM"}}, "files/FIELD.BMP",
      "art/field.bmp"},
 };

@@ -14,6 +14,7 @@
 #include "game/data/ProjectFile.h"
 #include "game/data/SystemText.h"
 #include "game/data/TileAttributes.h"
+#include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "tools/pack/Art.h"
 #include "tools/pack/Bmp.h"
@@ -122,6 +123,7 @@ class Compiler {
     if (!Has("MONSTPIC.DAT"))
       result_.warnings.push_back("no db/pictures.txt: the player will report MONSTPIC.DAT missing");
     if (!Has("CHARA.BMP")) result_.warnings.push_back("no CHARA.BMP: the field has no character sheet");
+    CheckProject();
   }
 
  private:
@@ -132,6 +134,17 @@ class Compiler {
   // Every output name is unique regardless of case: the player looks names
   // up without regard to case, so two would be one file to it.
   void Add(const std::string& name, Bytes bytes, const std::string& from) {
+    // Every file stays inside the game folder, whatever a source names.
+    bool inside = !name.empty() && name[0] != '/';
+    size_t start = 0;
+    while (inside && start <= name.size()) {
+      size_t end = name.find('/', start);
+      if (end == std::string::npos) end = name.size();
+      const std::string part = name.substr(start, end - start);
+      if (part.empty() || part == "." || part == "..") inside = false;
+      start = end + 1;
+    }
+    if (!inside) Fail(from, "the file name \"" + name + "\" would leave the game folder");
     auto [it, fresh] = names_.emplace(Lower(name), from);
     if (!fresh) Fail(from, "writes " + name + ", which " + it->second + " writes already");
     files_[name] = std::move(bytes);
@@ -237,7 +250,33 @@ class Compiler {
 
     Maps(p, haveOrder, order);
     if (!projectName.empty()) Add(projectName, data::WriteProjectFile(p), "game.txt");
+    projectWritten_ = !projectName.empty();
     project_ = p;
+  }
+
+  // Things the player would stumble over, said before anyone plays.
+  void CheckProject() {
+    if (!projectWritten_) return;
+    const data::ProjectFile& p = project_;
+    if (!p.MapExists(p.startMap)) {
+      result_.warnings.push_back("game.txt: the start map " + std::to_string(p.startMap) + " does not exist");
+    } else {
+      const data::MapRecord& m = p.Map(p.startMap);
+      if (m.kind == data::kMapArea || p.startX >= m.width || p.startY >= m.height)
+        result_.warnings.push_back("game.txt: the start position lies outside map " + std::to_string(p.startMap));
+    }
+    std::set<std::string> reported;
+    for (const data::MapRecord& m : p.maps) {
+      if (m.kind == data::kMapArea || m.width == 0) continue;
+      for (const data::Line& name : m.tileSetNames) {
+        if (name.text.empty() || data::NamesDrive(name.text)) continue;
+        const std::string utf8 = platform::Cp932ToUtf8(name.text);
+        for (const char* ext : {".bmp", ".ATR"})
+          if (!Has(utf8 + ext) && reported.insert(utf8 + ext).second)
+            result_.warnings.push_back("map " + std::to_string(m.number) + " uses the tile set \"" + utf8 +
+                                       "\", but nothing writes " + utf8 + ext);
+      }
+    }
   }
 
   bool HeroStatement(Args& a, data::HeroRecord& h) {
@@ -819,6 +858,7 @@ class Compiler {
   std::map<std::string, std::string> outputNames_;
   std::map<std::string, NamedPalette> palettes_;
   data::ProjectFile project_;
+  bool projectWritten_ = false;
   int encounterCount_ = 0;
 };
 
