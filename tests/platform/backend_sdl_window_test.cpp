@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -173,6 +174,66 @@ TEST_F(SdlWindow, DesktopEventsBecomeMessagesInDisplayCoordinates) {
   EXPECT_EQ(CursorPos(), (Point{300, 200}));
   ASSERT_FALSE(root_.got.empty());
   EXPECT_EQ(root_.got.front().id, WM_CLOSE) << "closing the desktop window asks the root window";
+}
+
+// Xvfb has no window manager to make a window full-screen, and its GL
+// drawable keeps the old size; SDL's software renderer draws into a surface
+// of the size SDL gives the window, which is what this test reads back.
+class SdlFullScreen : public SdlWindow {
+ protected:
+  void SetUp() override {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SdlWindow::SetUp();
+  }
+  void TearDown() override {
+    SdlWindow::TearDown();
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  }
+};
+
+TEST_F(SdlFullScreen, LetterboxesThePictureAndMapsThePointerBack) {
+  PaletteEntry entries[2] = {{0, 0, 0, 0}, {255, 255, 0, 0}};
+  GetDisplay().SetPalette(0, 2, entries);
+  GetDisplay().Primary().Fill({0, 0, kDisplayWidth, kDisplayHeight}, 1);
+  GetDisplay().MarkAllDirty();
+  ASSERT_TRUE(child_.Create(&root_, {0, 0, kDisplayWidth, kDisplayHeight}, WS_PICTURE | WS_CHILD | WS_VISIBLE));
+  SetFullscreen(true);
+  Pump(300);
+
+  std::vector<uint32_t> window;
+  int w = 0, h = 0;
+  ASSERT_TRUE(detail::ReadSdlWindowPixels(window, w, h));
+  SDL_DisplayMode mode;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
+  if (w != mode.w || h != mode.h) GTEST_SKIP() << "the desktop gave the window " << w << "x" << h;
+  // The 4:3 picture as large as fits, centred; black bars elsewhere.
+  const int pw = std::min(w, h * 4 / 3), ph = pw * 3 / 4;
+  const int px = (w - pw) / 2, py = (h - ph) / 2;
+  EXPECT_EQ(window[(py + ph / 2) * w + px + pw / 2], 0xFFFF00u);
+  EXPECT_EQ(window[(py + 1) * w + px + 1], 0xFFFF00u);
+  if (py > 0) {
+    EXPECT_EQ(window[(py - 1) * w + w / 2], 0u) << "bar above";
+  }
+  if (px > 0) {
+    EXPECT_EQ(window[(h / 2) * w + px - 1], 0u) << "bar at the left";
+  }
+
+  Drain();
+  child_.got.clear();
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.windowID = SDL_GetWindowID(SDL_GetMouseFocus() ? SDL_GetMouseFocus() : SDL_GetKeyboardFocus());
+  m.motion.x = px + pw / 2;
+  m.motion.y = py + ph / 4;
+  SDL_PushEvent(&m);
+  Drain();
+  EXPECT_EQ(CursorPos(), (Point{320, 120}));
+
+  SetFullscreen(false);
+  Pump(300);
+  ASSERT_TRUE(detail::ReadSdlWindowPixels(window, w, h));
+  EXPECT_EQ(w, kDisplayWidth) << "back to the window at scale 1";
+  EXPECT_EQ(h, kDisplayHeight);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/Files.h"
 #include "platform/Keys.h"
+#include "platform/Media.h"
 #include "platform/backends/SystemInternal.h"
 
 namespace platform::detail {
@@ -174,6 +175,7 @@ void HeadlessBackend::PollInput() {
     const ScriptEvent e = timeline_[next_++];
     Deliver(e);
   }
+  PollMedia();
 }
 
 void HeadlessBackend::RequestQuit() {

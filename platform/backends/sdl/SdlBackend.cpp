@@ -12,6 +12,7 @@
 #include "platform/Cp932.h"
 #include "platform/Display.h"
 #include "platform/Keys.h"
+#include "platform/Media.h"
 #include "platform/Window.h"
 #include "platform/backends/sdl/SdlCursors.h"
 #include "platform/backends/sdl/SdlInput.h"
@@ -163,6 +164,9 @@ void SdlBackend::Stop() {
 // ---- presenting ---------------------------------------------------------------
 
 void SdlBackend::Render() {
+  // The renderer may not have seen a size change yet (a mode switch rendered
+  // at once): always draw into the whole of the current output.
+  SDL_RenderSetViewport(renderer_, nullptr);
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
   const SDL_Rect box = LetterboxRect(w, h);
@@ -296,6 +300,9 @@ void SdlBackend::WaitForEvent(uint32_t timeoutMs) {
 void SdlBackend::PollInput() {
   SDL_Event e;
   while (SDL_PollEvent(&e) == 1) Handle(e);
+  // Plays the audio thread saw end become their notifications here, on the
+  // window thread.
+  PollMedia();
   PresentIfDue();
   UpdateCursor();
   UpdateTitle();
