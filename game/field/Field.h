@@ -1,0 +1,352 @@
+// The field: the current map and its view, the party walkers and vehicles,
+// the map's event characters, their movement and triggers, and the drawing of
+// each frame. The game window owns one Field and drives it from its main loop.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/data/Battler.h"
+#include "game/data/Database.h"
+#include "game/data/ProjectFile.h"
+#include "game/data/TileAttributes.h"
+#include "game/field/EventFile.h"
+#include "game/field/MapCharacter.h"
+
+namespace graphics {
+class Screen;
+struct FieldBitmaps;
+}  // namespace graphics
+
+namespace field {
+
+constexpr int kViewColumns = 20;
+constexpr int kViewRows = 15;
+constexpr int kCell = 32;
+constexpr int kVehicleSlots = 10;
+constexpr int kFlagCount = 1024;
+
+// Pending vehicle actions.
+constexpr int kVehicleActionNone = -1;
+constexpr int kVehicleActionBoard = 47;
+constexpr int kVehicleActionLeave = 48;
+
+// ScreenState values the field sets and reads.
+constexpr int kFieldShown = 0;
+constexpr int kFieldErased = 3;
+constexpr int kBeforeFirstMap = -1;
+
+// The characters drawn this frame, by layer and view cell (rows -1..15,
+// columns -1..20).
+class OccupancyGrid {
+ public:
+  static constexpr int kRows = 17;
+  static constexpr int kColumns = 22;
+  void Clear() { cells_.fill(nullptr); }
+  MapCharacter* At(int layer, int column, int row) const {
+    if (!Inside(layer, column, row)) return nullptr;
+    return cells_[Index(layer, column, row)];
+  }
+  void Set(int layer, int column, int row, MapCharacter* c) {
+    if (Inside(layer, column, row)) cells_[Index(layer, column, row)] = c;
+  }
+  static bool Inside(int layer, int column, int row) {
+    return layer >= 0 && layer < 3 && column >= -1 && column <= 20 && row >= -1 && row <= 15;
+  }
+
+ private:
+  static size_t Index(int layer, int column, int row) {
+    return (static_cast<size_t>(layer) * kRows + (row + 1)) * kColumns + (column + 1);
+  }
+  std::array<MapCharacter*, 3 * kRows * kColumns> cells_{};
+};
+
+// One of the ten entries that carry vehicles from map to map.
+struct VehicleSlot {
+  uint16_t eventNumber = 0;
+  uint32_t map = 0;
+  std::unique_ptr<EventCharacter> character;
+};
+
+struct ResumePoint {
+  int event = -1;
+  int page = 0;
+  int index = 0;
+  EventCharacter* character = nullptr;
+};
+
+// What RunEvent started, kept for the state dump.
+struct EventRun {
+  int event = 0;
+  int page = 0;
+  int index = 0;
+};
+
+struct EncounterRecord {
+  int party = 0;
+  int step = 0;
+};
+
+// The party as the game window keeps it; the field reads the order, items,
+// gold and equipment and takes poison damage from the members.
+struct PartyView {
+  std::array<data::Battler, data::kHeroCount>* members = nullptr;
+  int* partySize = nullptr;
+  std::array<uint8_t, data::kHeroCount>* order = nullptr;
+  std::array<int16_t, data::kItemCount>* items = nullptr;
+  int32_t* gold = nullptr;
+  std::array<std::array<int8_t, 5>, data::kHeroCount>* equipment = nullptr;
+};
+
+// Flags of the game window's run control the field reads and sets.
+struct RunLinks {
+  bool* tickInterrupted = nullptr;
+  bool* scriptRunning = nullptr;
+  bool* firstTick = nullptr;
+  int* screenState = nullptr;
+  int* quitRequest = nullptr;
+  bool* defeatRequest = nullptr;
+};
+
+// What the field asks of the rest of the game.
+struct FieldHooks {
+  std::function<void()> closeAllWindows;
+  std::function<void(bool waitRelease)> flushInput;
+  // System music entry 0..6 of a vehicle kind.
+  std::function<void(int vehicleKind)> playVehicleMusic;
+  // A random encounter with enemy party p (1-based); the battle may be fled.
+  std::function<void(int party)> startBattle;
+  // The battle message of a member downed by poison (CP932 text).
+  std::function<void(const std::string& text)> showBattleMessage;
+  // The loaded event's page runs from the index; the interpreter comes here.
+  std::function<void(const EventFile& file, int page, int index, EventCharacter* character)>
+      runScript;
+  // Ends a mouse drag (map entry).
+  std::function<void()> endMouseDrag;
+};
+
+// Input for one pass's field input (step 6): the pending key and what is held.
+struct FieldInput {
+  int pendingKey = -1;
+  bool keyReleased = true;
+  bool confirmHeld = false;  // joystick confirm
+  // Held directions in the order up, left, down, right are read by HeldDirection.
+  std::function<bool(int direction)> directionHeld;
+  int dragDirection = 5;
+};
+
+class Field {
+ public:
+  Field(const data::ProjectFile& project, const data::TileAttributeTable& attributes,
+        const data::DatabaseTables& databases, std::string gameFolder);
+  ~Field();
+  Field(const Field&) = delete;
+  Field& operator=(const Field&) = delete;
+
+  // ---- wiring ------------------------------------------------------------------
+  void SetScreen(graphics::Screen* screen, graphics::FieldBitmaps* bitmaps) {
+    screen_ = screen;
+    bitmaps_ = bitmaps;
+  }
+  void SetParty(const PartyView& party);
+  void SetRunLinks(const RunLinks& links);
+  void SetTextOf45(std::string text) { downText_ = std::move(text); }
+  FieldHooks hooks;
+
+  // ---- the party ---------------------------------------------------------------
+  // The walkers of the party at the project's start position.
+  void PlacePartyAtStart();
+  MapCharacter& PlayerCharacter();
+  const MapCharacter& PlayerCharacter() const;
+  MapCharacter& Walker(int listed) { return walkers_[walkerHero_[listed] & 7]; }
+  int WalkersListed() const { return listed_; }
+  int WalkersShown() const { return shown_; }
+  bool Riding() const { return riding_; }
+  bool PartyWipedOut() const;
+
+  // ---- the map -----------------------------------------------------------------
+  bool EnterMap(int map, int x, int y);
+  int CurrentMap() const { return currentMap_; }
+  void SetCurrentMap(int map) { currentMap_ = map; }  // -2: a loaded game re-enters
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Looping() const { return looping_; }
+  int ScrollX() const { return scrollX_; }
+  int ScrollY() const { return scrollY_; }
+  int PixelX() const { return pixelX_; }
+  int PixelY() const { return pixelY_; }
+  bool Margin(int d) const { return margins_[d & 3]; }
+  int AreaAt(int x, int y) const;
+  int TileAt(int x, int y) const;
+  int TerrainAt(int x, int y) const;
+  void RecomputeMargins();
+  const OccupancyGrid& Grid() const { return grid_; }
+  void ClearGrid() { grid_.Clear(); }
+
+  // ---- drawing -----------------------------------------------------------------
+  void ShowField();
+  void EraseField(int effect);
+  void RedrawTiles();
+  // dir: 0..3, -1 none, -2 from the leader's step (then no commit and, without
+  // present, no animation).
+  void DrawFrame(int dir, bool present);
+  void SetScrollPhase(int p) { scrollPhase_ = p; }
+  int ScrollPhase() const { return scrollPhase_; }
+
+  // ---- movement ----------------------------------------------------------------
+  void StartStep(MapCharacter& c, int command);
+  MapCharacter* Advance(MapCharacter& c);
+  bool RouteStep(MapCharacter& c, int px, int py);
+  void ApplyLeadingDisplayCodes(MapCharacter& c);
+  void PushFollowerMove(int command);
+  void FollowersStart();
+  void EventTick(EventCharacter& c);
+  // -1 off the view or empty, -2 occupied, else a tile shown by a below-layer
+  // tile-graphic character.
+  int CharacterAtCell(int x, int y, const MapCharacter* self = nullptr) const;
+  // View cell of a map cell (may be outside 0..19 / 0..14).
+  int ViewColumn(int x) const;
+  int ViewRow(int y) const;
+
+  // ---- vehicles ----------------------------------------------------------------
+  bool LeaveVehicle();
+  void FinishLeaving();
+  bool Board(EventCharacter& vehicle);
+  void FinishBoarding();
+  VehicleSlot& Slot(int i) { return slots_[i]; }
+  const VehicleSlot& Slot(int i) const { return slots_[i]; }
+  int SlotsUsed() const;
+
+  // ---- events ------------------------------------------------------------------
+  const std::vector<std::unique_ptr<EventCharacter>>& Events() const { return events_; }
+  EventCharacter* FindEvent(int number);
+  bool SelectPage(EventCharacter& c, const std::array<int, data::kItemCount>& counts,
+                  int64_t gold);
+  void ReselectAllPages();
+  void ApplyPageSettings(EventCharacter& c);
+  void CheckAtParty(int mode);
+  void Touch(MapCharacter& c);
+  void RunEvent(int number, EventCharacter* character);
+  // Loads an event file of the game folder; nullopt when missing or bad.
+  std::optional<EventFile> LoadEvent(int number, std::string* problem = nullptr) const;
+  ResumePoint& Resume() { return resume_; }
+  void ResumeAfterPlayerRoute();
+
+  // ---- the main loop's pieces ----------------------------------------------------
+  // Step 6: input on the idle field. Returns false when the pass was
+  // interrupted.
+  void PlayerInput(const FieldInput& in);
+  // Step 8 (the tick), with the world's changes after a completed step.
+  // Returns false at tick-interrupted (step 9 follows) and sets *wiped when
+  // the party was wiped out (step 10 follows).
+  bool Tick(bool* wipedOut = nullptr);
+  // Step 9: the pending vehicle action.
+  void FinishPendingVehicleAction();
+  int PendingVehicleAction() const { return pendingVehicleAction_; }
+  void ClearPendingVehicleAction() { pendingVehicleAction_ = kVehicleActionNone; }
+  int ScrollDirection() const { return scrollDirection_; }
+  void RandomEncounterTest();
+
+  // ---- global game state the events change -------------------------------------
+  int movementLock = 0;
+  bool pagesDirty = false;
+  std::bitset<kFlagCount> flags;
+
+  // ---- for the state dump ------------------------------------------------------
+  std::vector<EventRun> runs;
+  std::vector<EncounterRecord> encounters;
+  int encounterCounter = 0;
+  int lastArea = -1;
+
+  // Ticks taken so far.
+  uint64_t ticks = 0;
+
+ private:
+  friend struct FieldDrawing;
+  bool Interrupted() const { return *links_.tickInterrupted; }
+  void Interrupt() { *links_.tickInterrupted = true; }
+  bool FieldShownNow() const { return *links_.screenState == kFieldShown; }
+  void CloseAllWindows() {
+    if (hooks.closeAllWindows) hooks.closeAllWindows();
+  }
+  void FlushInput(bool wait) {
+    if (hooks.flushInput) hooks.flushInput(wait);
+  }
+  void CreateMapEvents();
+  void BuildAreaMap();
+  bool WrapCell(int& x, int& y) const;  // false: outside a bounded map
+  bool InsideView(int x, int y) const;
+  int TerrainForMove(int x, int y) const;
+  std::array<int, data::kItemCount> ItemCountsWithEquipment() const;
+  void FaceEachOther(MapCharacter& leader, MapCharacter& other);
+  void AfterRun(EventCharacter* c);
+  void DrawCharacters(bool frozen);
+  void DrawCharacter(MapCharacter& c, bool frozen);
+  void BlitFigure(int graphic, int column, int row, int px, int py);
+  void DrawStrip(int d, int offset);
+  void DrawTile(int tile, int px, int py, int clipX, int clipY, int clipW, int clipH);
+  bool MemberFrozen(int listed) const;
+  bool PoisonStep();
+  void AfterStep(bool* wipedOut, bool& ok);
+
+  const data::ProjectFile& project_;
+  const data::TileAttributeTable& attributes_;
+  const data::DatabaseTables& databases_;
+  std::string gameFolder_;
+  graphics::Screen* screen_ = nullptr;
+  graphics::FieldBitmaps* bitmaps_ = nullptr;
+
+  // Stand-ins for what the game window supplies.
+  struct OwnRun {
+    bool tickInterrupted = false, scriptRunning = false, firstTick = false;
+    int screenState = kBeforeFirstMap, quitRequest = 0;
+    bool defeatRequest = false;
+  } ownRun_;
+  RunLinks links_;
+  struct OwnParty {
+    std::array<data::Battler, data::kHeroCount> members{};
+    int partySize = 0;
+    std::array<uint8_t, data::kHeroCount> order{};
+    std::array<int16_t, data::kItemCount> items{};
+    int32_t gold = 0;
+    std::array<std::array<int8_t, 5>, data::kHeroCount> equipment{};
+  } ownParty_;
+  PartyView party_;
+  std::string downText_;
+
+  // Map.
+  int currentMap_ = -1;
+  int width_ = 0, height_ = 0;
+  bool looping_ = false;
+  std::vector<uint32_t> cells_;
+  int scrollX_ = 0, scrollY_ = 0;
+  int pixelX_ = 0, pixelY_ = 0;
+  std::array<bool, 4> margins_{};
+  std::vector<uint16_t> areaMap_;
+  OccupancyGrid grid_;
+  int scrollPhase_ = 0;
+  int scrollDirection_ = -1;
+
+  // Party.
+  std::array<MapCharacter, data::kHeroCount> walkers_;
+  std::array<int, data::kHeroCount> walkerHero_{};
+  int listed_ = 0;
+  int shown_ = 0;
+  std::array<int, 8> followerQueue_{};
+  uint8_t heroMask_ = 0;
+  bool riding_ = false;
+  int pendingVehicleAction_ = kVehicleActionNone;
+  int leaderSpeedCounter_ = 0;
+
+  // Vehicles and events.
+  std::array<VehicleSlot, kVehicleSlots> slots_;
+  std::vector<std::unique_ptr<EventCharacter>> events_;
+  ResumePoint resume_;
+};
+
+}  // namespace field
