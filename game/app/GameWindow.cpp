@@ -328,9 +328,12 @@ void GameWindow::RunTitleSequence() {
       while (!toolkit_->ConfirmFlag && !QuitRequested()) toolkit_->WaitForInput(0);
       toolkit_->FlushInput(true);
     } else {
-      // An unreadable title picture is skipped; the menu stands where it
-      // would without one.
+      // An unreadable title picture is reported and skipped; the menu stands
+      // where it would without one.
       platform::Log("kivora: title.bmp cannot be shown: " + error);
+      std::string text = graphics::kBitmapReadFailed;
+      text += "\ntitle.bmp";
+      platform::MessageBox(this, text, texts::kCaption, platform::MB_OK | platform::MB_ICONSTOP);
     }
   }
 

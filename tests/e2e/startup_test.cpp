@@ -98,4 +98,52 @@ TEST(Startup, MissingEnemyPartiesFileIsReportedAndTheGameStops) {
             (std::vector<std::string>{"ﾌｧｲﾙ[EPARTY.DAT]が見つかりません"}));
 }
 
+TEST(Startup, MissingCharacterSheetIsReportedAndTheGameStops) {
+  std::string folder = DemoWithout("nochara", {"CHARA.BMP"});
+  e2e::PlayerResult r = e2e::RunPlayer(folder, {"--until", "20000"});
+  EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+  std::vector<std::string> boxes = e2e::MessageBoxTexts(r.state);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("GDI ﾌｧｲﾙの読み込みに失敗"), std::string::npos) << boxes[0];
+  // It stopped at once rather than at the --until time.
+  EXPECT_LT(*r.state.Find("time_ms")->AsInt(), 20000);
+}
+
+TEST(Startup, UnreadableTitlePictureIsReportedAndTheMenuStandsAt200) {
+  std::string folder = DemoWithout("badtitle", {"title.bmp"});
+  std::ofstream(folder + "/title.bmp", std::ios::binary) << "BM this is not a bitmap";
+  std::string dumpPath = e2e::MakeTempFolder("badtitle-dump") + "/menu.json";
+  e2e::PlayerResult r = e2e::RunPlayer(folder, {"--until", "9000"}, "8500 dump " + dumpPath + "\n");
+  EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+  std::vector<std::string> boxes = e2e::MessageBoxTexts(r.state);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("title.bmp"), std::string::npos);
+  std::ifstream in(dumpPath);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  platform::Json menu = platform::Json::Parse(ss.str());
+  const platform::Json* windows = menu.Find("windows");
+  ASSERT_TRUE(windows && windows->AsArray() && windows->AsArray()->size() == 1) << ss.str();
+  EXPECT_EQ(*(*windows->AsArray())[0].Find("y")->AsInt(), 200);
+}
+
+TEST(Startup, ContinueWithoutASaveAsksWhetherToStop) {
+  // "続きから" while no game can be loaded: the question, then Yes ends the
+  // game and No starts a new one.
+  struct Case {
+    const char* answer;
+    bool endsEarly;
+  } cases[] = {{"yes", true}, {"no", false}};
+  for (const auto& c : cases) {
+    const std::string script = "8000 key Enter\n8500 key Down\n8550 answer " +
+                               std::string(c.answer) + "\n8600 key Enter\n";
+    e2e::PlayerResult r = e2e::RunPlayer(kDemo, {"--until", "15000"}, script);
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(e2e::MessageBoxTexts(r.state),
+              (std::vector<std::string>{"ゲームの実行を中止しますか"}));
+    const int64_t endedAt = *r.state.Find("time_ms")->AsInt();
+    EXPECT_EQ(endedAt < 15000, c.endsEarly) << c.answer << " ended at " << endedAt;
+  }
+}
+
 }  // namespace
