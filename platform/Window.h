@@ -91,7 +91,10 @@ class Window {
 
   void Invalidate(const Rect* clientRect = nullptr);
   void Validate();
-  const Rect& InvalidRect() const { return invalid_; }
+  // What waits to be painted; inside a WM_PAINT handler this includes the
+  // region that paint was dispatched for (BeginPaint's rectangle), although
+  // the window no longer counts as invalid then.
+  Rect InvalidRect() const { return invalid_.Union(paintRect_); }
   // Sends WM_PAINT now when part of the window is invalid (UpdateWindow).
   void Update();
 
@@ -128,7 +131,8 @@ class Window {
 
  private:
   friend class WindowManager;
-  Rect FrameInsets() const;  // frame widths: left, top, right, bottom
+  Rect FrameInsets() const;      // frame widths: left, top, right, bottom
+  void InvalidateParentUnder();  // the parent must repaint what we covered
   bool created_ = false;
   bool destroying_ = false;
   Rect paintRect_{};  // the region a running WM_PAINT was asked to paint

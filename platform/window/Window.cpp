@@ -209,6 +209,7 @@ void Window::Destroy() {
     if (WindowManager::Created(kids[i]) && kids[i]->parent_ == this) kids[i]->Destroy();
   SendMessage(this, WM_DESTROY);
   if (!Alive(this)) return;  // the handler deleted us
+  InvalidateParentUnder();
   WindowManager::Forget(this);
   if (parent_) std::erase(parent_->children_, this);
   for (Window* c : children_)  // created by a WM_DESTROY handler, orphaned now
@@ -254,6 +255,7 @@ Point Window::DisplayToClient(Point p) const {
 void Window::Move(const Rect& rect) {
   if (!created_ || parent_ == nullptr) return;
   const bool resized = rect.Width() != rect_.Width() || rect.Height() != rect_.Height();
+  InvalidateParentUnder();
   rect_ = rect;
   if (resized && (style_ & WS_PICTURE) == 0) {
     const Rect client = ClientRect();
@@ -265,6 +267,7 @@ void Window::Move(const Rect& rect) {
 
 void Window::Show(bool visible) {
   const bool was = (style_ & WS_VISIBLE) != 0;
+  if (was && !visible && created_) InvalidateParentUnder();
   if (visible)
     style_ |= WS_VISIBLE;
   else
@@ -311,7 +314,16 @@ void Window::Invalidate(const Rect* clientRect) {
   invalid_ = invalid_.Union(r);
 }
 
-void Window::Validate() { invalid_ = {}; }
+void Window::Validate() {
+  invalid_ = {};
+  paintRect_ = {};
+}
+
+void Window::InvalidateParentUnder() {
+  // Uncovered parts of the parent are invalid again, as on the desktop: the
+  // game window repaints them by presenting its picture.
+  if (parent_ && parent_->created_ && (style_ & WS_VISIBLE)) parent_->Invalidate(&rect_);
+}
 
 void Window::Update() {
   if (!created_ || invalid_.Empty() || !IsVisible()) return;

@@ -224,6 +224,36 @@ TEST_F(WindowTest, PaintComesAfterPostedMessagesAndOnlyForTheInvalidPart) {
   EXPECT_TRUE(w.InvalidRect().Empty());
   EXPECT_GT(backend.presents, 0);
 
+  // Inside a dispatched paint the handler still sees the region it paints,
+  // while the window no longer counts as invalid.
+  Rect seen{};
+  bool paintAgain = false;
+  game.hook = [&](Recorder& self, uint32_t msg, uintptr_t, intptr_t) {
+    if (msg != WM_PAINT) return;
+    seen = self.InvalidRect();
+    Message m;
+    paintAgain = PeekMessage(m, &self, WM_PAINT, WM_PAINT, false);
+    self.Validate();
+  };
+  const Rect strip{0, 100, 640, 120};
+  game.Invalidate(&strip);
+  PumpMessages();
+  EXPECT_EQ(seen, strip);
+  EXPECT_FALSE(paintAgain);
+  EXPECT_TRUE(game.InvalidRect().Empty());
+
+  // What a child covered is invalid in its parent once the child is hidden,
+  // moved or destroyed, so the game window presents its picture there.
+  seen = {};
+  w.Show(false);
+  PumpMessages();
+  EXPECT_EQ(seen, (Rect{10, 10, 110, 60}));
+  w.Show(true);
+  w.Move({200, 10, 300, 60});
+  PumpMessages();
+  EXPECT_EQ(seen, (Rect{10, 10, 110, 60}));
+  game.hook = nullptr;
+
   // Hidden windows are not painted until shown.
   w.Show(false);
   w.Invalidate();
@@ -309,6 +339,7 @@ TEST_F(WindowTest, DestroyTakesChildrenFirstAndDropsTheirMessages) {
   PostMessage(&parent, WM_USER + 5);
   parent.Destroy();
   EXPECT_EQ(Names(WM_DESTROY), (std::vector<std::string>{"kid", "parent"}));
+  EXPECT_EQ(game.InvalidRect(), (Rect{0, 0, 100, 100}));  // uncovered
   EXPECT_FALSE(kid.IsCreated());
   EXPECT_EQ(CaptureWindow(), nullptr);
   PumpMessages();
