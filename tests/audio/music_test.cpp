@@ -285,3 +285,32 @@ TEST(MusicPlayback, MidiLoopsThroughTheRealSequencer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MusicPlayback, ProbeAndPlayTheDiscOfTrackFiles) {
+  audiotest::HeadlessRun run;
+  audiotest::NotifyWindow window;
+  const std::string empty = audiotest::MakeTempFolder("probe-empty");
+  EXPECT_EQ(Music(empty, &window, nullptr, nullptr).ProbeCdAudio(), -1);
+
+  const std::string folder = audiotest::MakeTempFolder("probe");
+  audiotest::WriteFile(folder + "/track02.wav", audiotest::SineWave(44100, 2, 4410));  // 100 ms
+  audiotest::WriteFile(folder + "/Track03.wav", audiotest::SineWave(44100, 2, 4410));
+  Music music(folder, &window, nullptr, nullptr);
+  ASSERT_EQ(music.ProbeCdAudio(), 3);
+  ASSERT_TRUE(music.PlayMusic("CD Track02", nullptr, false));
+  // The track loops through its end notification.
+  for (int i = 0; i < 50; ++i) {
+    run.Advance(10);
+    const size_t before = window.seen.size();
+    window.Pump();
+    for (size_t k = before; k < window.seen.size(); ++k) music.OnMciNotify(window.seen[k].code, window.seen[k].device);
+  }
+  int ends = 0;
+  for (const audiotest::Notification& n : window.seen) ends += n.code == platform::MCI_NOTIFY_SUCCESSFUL;
+  EXPECT_GE(ends, 4) << "a 100 ms track ends about five times in half a second";
+  music.StopMusic();
+}
+
+}  // namespace
