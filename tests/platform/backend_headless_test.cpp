@@ -128,6 +128,16 @@ TEST(HeadlessClock, IdleStopsAtTheNextScriptedEventAndDeliversInOrder) {
   EXPECT_FALSE(h.backend->NextEventTime().has_value());
 }
 
+TEST(HeadlessClock, ClicksMoveThePointerOnlyWhenItIsElsewhere) {
+  // The game counts every WM_MOUSEMOVE (it marks the keys released), so a
+  // click where the pointer already is must not add one; "move" always does.
+  Harness h("10 ldown 50 60\n20 move 70 80\n30 lup 70 80\n40 click 70 80\n100 move 70 80\n");
+  h.RunUntil(200);
+  EXPECT_EQ(h.record.events,
+            (std::vector<std::string>{"t=10 move 50,60", "t=10 ldown 50,60", "t=20 move 70,80", "t=30 lup 70,80",
+                                      "t=40 ldown 70,80", "t=70 lup 70,80", "t=100 move 70,80"}));
+}
+
 TEST(HeadlessClock, BusyWaitHandlesNoInputButTheNextPollCatchesUp) {
   Harness h("10 key Space\n20 key Escape\n");
   h.backend->BusyWait(1000);

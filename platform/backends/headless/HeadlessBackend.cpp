@@ -73,6 +73,7 @@ bool HeadlessBackend::StartWithScript(const Options& options, std::string_view s
   joystickPresent_ = false;
   joystick_ = {};
   quitRequested_ = overrunPosted_ = hardStopped_ = false;
+  pointer_.reset();
   for (ScriptEvent& e : *events) {
     if (e.kind == ScriptEventKind::Answer)
       answers_.push_back(std::move(e));
@@ -188,9 +189,20 @@ void HeadlessBackend::Deliver(const ScriptEvent& e) {
   switch (e.kind) {
     case ScriptEventKind::KeyDown: host_->Key(e.a, true); break;
     case ScriptEventKind::KeyUp: host_->Key(e.a, false); break;
-    case ScriptEventKind::MouseMove: host_->MouseMove(e.a, e.b); break;
-    case ScriptEventKind::MouseDown: host_->MouseButton(e.c, true, e.a, e.b, e.d != 0); break;
-    case ScriptEventKind::MouseUp: host_->MouseButton(e.c, false, e.a, e.b, false); break;
+    case ScriptEventKind::MouseMove:
+      // A click where the pointer already is moves nothing: no WM_MOUSEMOVE.
+      if (e.d == 1 && pointer_ == Point{e.a, e.b}) break;
+      pointer_ = Point{e.a, e.b};
+      host_->MouseMove(e.a, e.b);
+      break;
+    case ScriptEventKind::MouseDown:
+      pointer_ = Point{e.a, e.b};
+      host_->MouseButton(e.c, true, e.a, e.b, e.d != 0);
+      break;
+    case ScriptEventKind::MouseUp:
+      pointer_ = Point{e.a, e.b};
+      host_->MouseButton(e.c, false, e.a, e.b, false);
+      break;
     case ScriptEventKind::Joystick: {
       joystickPresent_ = true;
       JoystickState s;

@@ -100,6 +100,7 @@ class HeadlessBackend : public Backend {
   bool quitRequested_ = false;
   bool joystickPresent_ = false;
   JoystickState joystick_{};
+  std::optional<Point> pointer_;  // where scripted input left the pointer
   bool frameChanged_ = false;
   bool fullscreen_ = false;
 };

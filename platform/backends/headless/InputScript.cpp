@@ -163,7 +163,9 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
                action == "ldown" || action == "lup") {
       int x = 0, y = 0;
       if (!point(x, y)) return std::nullopt;
-      add(t, ScriptEventKind::MouseMove, x, y);
+      // The pointer goes to the point first; for the button actions that move
+      // is implicit (d = 1) and left out when the pointer is there already.
+      add(t, ScriptEventKind::MouseMove, x, y, 0, action == "move" ? 0 : 1);
       if (action == "click" || action == "rclick") {
         const int button = action == "click" ? 0 : 1;
         add(t, ScriptEventKind::MouseDown, x, y, button);
