@@ -47,7 +47,8 @@ inline std::map<std::string, std::vector<uint8_t>> ReadTree(const std::string& r
   std::map<std::string, std::vector<uint8_t>> out;
   for (const auto& e : fs::recursive_directory_iterator(root))
     if (e.is_regular_file())
-      out[fs::relative(e.path(), root).generic_string()] = *platform::ReadWholeFile(e.path().string());
+      out[fs::relative(e.path(), root).generic_string()] =
+          *platform::ReadWholeFile(e.path().string());
   return out;
 }
 

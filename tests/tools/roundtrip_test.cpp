@@ -27,15 +27,18 @@ std::vector<std::string> Differences(const std::string& a, const std::string& b)
   std::vector<std::string> out;
   for (const auto& [name, bytes] : ta) {
     auto it = tb.find(name);
-    if (it == tb.end()) out.push_back("missing " + name);
-    else if (it->second != bytes) out.push_back("differs " + name);
+    if (it == tb.end())
+      out.push_back("missing " + name);
+    else if (it->second != bytes)
+      out.push_back("differs " + name);
   }
   for (const auto& [name, bytes] : tb)
     if (!ta.count(name)) out.push_back("extra " + name);
   return out;
 }
 
-void ExpectRoundTrip(const std::string& game, const TempDir& t, const std::vector<std::string>& sources = {}) {
+void ExpectRoundTrip(const std::string& game, const TempDir& t,
+                     const std::vector<std::string>& sources = {}) {
   dump::DumpResult d = dump::DumpGame(game, t.Sub("src"));
   ASSERT_TRUE(d.ok) << d.error;
   // The files were understood, not merely copied.
@@ -104,7 +107,8 @@ TEST(DemoGame, HoldsAPlayableStart) {
     for (int x = 0; x < start.width; ++x) used.insert(start.TileAt(x, y));
   for (uint16_t tile : used) {
     pack::Image sheet;
-    ASSERT_TRUE(pack::ReadBmp8(files.at(start.tileSetNames[tile >> 8].text + ".bmp"), sheet, nullptr));
+    ASSERT_TRUE(
+        pack::ReadBmp8(files.at(start.tileSetNames[tile >> 8].text + ".bmp"), sheet, nullptr));
     const int ox = 32 * ((tile & 0xFF) % 8), oy = 32 * ((tile & 0xFF) / 8);
     ASSERT_LE(oy + 32, sheet.height) << "tile " << tile;
     int holes = 0;
@@ -301,11 +305,12 @@ void BuildOddGame(const std::string& dir) {
 TEST(OddGame, DumpThenPackReproducesEveryFile) {
   TempDir t;
   BuildOddGame(t.Sub("game"));
-  ExpectRoundTrip(t.Sub("game"), t,
-                  {"game.txt", "maps/003.txt", "maps/003-2.txt", "maps/001.txt", "maps/600.txt", "maps/007.txt",
-                   "db/monsters.txt", "db/items.txt", "db/magic.txt", "db/parties.txt", "db/pictures.txt",
-                   "art/monsters/000.bmp", "strings.txt", "tilesets/field.txt", "tilesets/town.txt",
-                   "art/Sheet.BMP", "files/Backup.rpg", "files/eve00001.dat", "files/SYS/SE/hit.wav"});
+  ExpectRoundTrip(
+      t.Sub("game"), t,
+      {"game.txt", "maps/003.txt", "maps/003-2.txt", "maps/001.txt", "maps/600.txt", "maps/007.txt",
+       "db/monsters.txt", "db/items.txt", "db/magic.txt", "db/parties.txt", "db/pictures.txt",
+       "art/monsters/000.bmp", "strings.txt", "tilesets/field.txt", "tilesets/town.txt",
+       "art/Sheet.BMP", "files/Backup.rpg", "files/eve00001.dat", "files/SYS/SE/hit.wav"});
 }
 
 TEST(OddGame, AFolderWithoutAReadableProjectRoundTrips) {

@@ -60,12 +60,8 @@ TEST(Args, ReadsListsWithRepeatsAndLines) {
     std::vector<int64_t> expect;  // empty: an error
   };
   const Case cases[] = {
-      {"x 1 2 3", 3, {1, 2, 3}},
-      {"x 7*2 9", 3, {7, 7, 9}},
-      {"x linear 10 20", 3, {10, 15, 20}},
-      {"x 1*2", 3, {}},
-      {"x 1 2 3 4", 3, {}},
-      {"x 300", 1, {}},
+      {"x 1 2 3", 3, {1, 2, 3}}, {"x 7*2 9", 3, {7, 7, 9}}, {"x linear 10 20", 3, {10, 15, 20}},
+      {"x 1*2", 3, {}},          {"x 1 2 3 4", 3, {}},      {"x 300", 1, {}},
       {"x 2*", 1, {}},
   };
   for (const Case& c : cases) {
@@ -119,7 +115,8 @@ uint32_t Rgb(const pack::NamedPalette& p, int i) {
 }
 
 TEST(Palette, KeepsStaticColoursAndMakesEveryEntryDistinct) {
-  auto f = pack::SourceFile::FromText("color 10 key 255 0 200\nramp 20 5 sea 0 0 100 40 80 200\n", "p.txt");
+  auto f = pack::SourceFile::FromText("color 10 key 255 0 200\nramp 20 5 sea 0 0 100 40 80 200\n",
+                                      "p.txt");
   const pack::NamedPalette p = pack::LoadPalette(f);
   EXPECT_EQ(Rgb(p, 0), 0x000000u);
   EXPECT_EQ(Rgb(p, 7), 0xC0C0C0u);
@@ -136,7 +133,8 @@ TEST(Palette, KeepsStaticColoursAndMakesEveryEntryDistinct) {
 
 pack::Picture Draw(const std::string& recipe) {
   auto f = pack::SourceFile::FromText(recipe, "art.txt");
-  return pack::RunArtRecipe(f, "x.bmp", [](const std::string&, const std::string&) { return pack::DefaultPalette(); });
+  return pack::RunArtRecipe(
+      f, "x.bmp", [](const std::string&, const std::string&) { return pack::DefaultPalette(); });
 }
 
 // Tiles sit 8 to a row of 32 x 32 cells; figures 16 to a row of 64 x 128
@@ -147,7 +145,9 @@ TEST(ArtRecipe, PlacesTilesAndFiguresWhereThePlayerLooks) {
     for (int x = 0; x < 256; ++x)
       EXPECT_EQ(tiles.image.Get(x, y), (x >= 32 && x < 64 && y >= 32) ? 255 : 0) << x << "," << y;
 
-  pack::Picture sheet = Draw("size 1024 256\nfill black\nfigure 17 person skin=white skin-shade=silver hair=olive shirt=red pants=navy shoes=gray outline=purple eye=blue\n");
+  pack::Picture sheet = Draw(
+      "size 1024 256\nfill black\nfigure 17 person skin=white skin-shade=silver hair=olive "
+      "shirt=red pants=navy shoes=gray outline=purple eye=blue\n");
   std::set<std::vector<uint8_t>> frames;
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 1024; ++x) {
@@ -160,8 +160,10 @@ TEST(ArtRecipe, PlacesTilesAndFiguresWhereThePlayerLooks) {
     for (int frame = 0; frame < 2; ++frame) {
       std::vector<uint8_t> px;
       for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) px.push_back(sheet.image.Get(64 + 32 * frame + x, 128 + 32 * dir + y));
-      EXPECT_GT(std::count_if(px.begin(), px.end(), [](uint8_t v) { return v != 0; }), 100) << dir << frame;
+        for (int x = 0; x < 32; ++x)
+          px.push_back(sheet.image.Get(64 + 32 * frame + x, 128 + 32 * dir + y));
+      EXPECT_GT(std::count_if(px.begin(), px.end(), [](uint8_t v) { return v != 0; }), 100)
+          << dir << frame;
       frames.insert(px);
     }
   EXPECT_EQ(frames.size(), 8u);  // every direction and frame looks different

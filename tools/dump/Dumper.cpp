@@ -62,7 +62,8 @@ bool AllZero(const std::array<uint8_t, N>& a) {
 
 class Dumper {
  public:
-  Dumper(const fs::path& game, const fs::path& source, DumpResult& r) : game_(game), src_(source), r_(r) {}
+  Dumper(const fs::path& game, const fs::path& source, DumpResult& r)
+      : game_(game), src_(source), r_(r) {}
 
   void Run() {
     std::vector<std::string> top;
@@ -71,12 +72,15 @@ class Dumper {
     for (const auto& e : fs::recursive_directory_iterator(game_, ec)) {
       if (e.is_directory()) continue;
       if (!e.is_regular_file()) {
-        r_.warnings.push_back(fs::relative(e.path(), game_).generic_string() + " is not a regular file; skipped");
+        r_.warnings.push_back(fs::relative(e.path(), game_).generic_string() +
+                              " is not a regular file; skipped");
         continue;
       }
       const fs::path rel = fs::relative(e.path(), game_);
-      if (rel.has_parent_path()) nested.push_back(rel);
-      else top.push_back(rel.string());
+      if (rel.has_parent_path())
+        nested.push_back(rel);
+      else
+        top.push_back(rel.string());
     }
     if (ec) throw std::runtime_error(game_.string() + ": cannot be listed");
     std::sort(top.begin(), top.end());
@@ -92,21 +96,32 @@ class Dumper {
     for (const std::string& n : top) {
       const std::string low = Lower(n);
       bool done = false;
-      if (n == project) done = ProjectFile(n);
-      else if (low == "chara.dat" && claim(n)) done = Monsters(n);
-      else if (low == "item.dat" && claim(n)) done = Items(n);
-      else if (low == "magic.dat" && claim(n)) done = Magic(n);
-      else if (low == "eparty.dat" && claim(n)) done = Parties(n);
-      else if (low == "monstpic.dat" && claim(n)) done = Pictures(n);
-      else if (low == "strings.dat" && claim(n)) done = Strings(n);
-      else if (EndsWithNoCase(n, ".atr") && claim(n)) done = TileSet(n);
-      else if (EndsWithNoCase(n, ".bmp") && claim(n)) done = CopyTo("art/" + n, n);
+      if (n == project)
+        done = ProjectFile(n);
+      else if (low == "chara.dat" && claim(n))
+        done = Monsters(n);
+      else if (low == "item.dat" && claim(n))
+        done = Items(n);
+      else if (low == "magic.dat" && claim(n))
+        done = Magic(n);
+      else if (low == "eparty.dat" && claim(n))
+        done = Parties(n);
+      else if (low == "monstpic.dat" && claim(n))
+        done = Pictures(n);
+      else if (low == "strings.dat" && claim(n))
+        done = Strings(n);
+      else if (EndsWithNoCase(n, ".atr") && claim(n))
+        done = TileSet(n);
+      else if (EndsWithNoCase(n, ".bmp") && claim(n))
+        done = CopyTo("art/" + n, n);
       if (!done) CopyTo("files/" + n, n);
     }
     for (const fs::path& p : nested) CopyTo("files/" + p.generic_string(), p.generic_string());
     if (!projectWritten_) {
       if (project.empty()) r_.warnings.push_back("the folder has no *.rpg project file");
-      Write("game.txt", "# Game source written by kivora-dump: the folder has no readable project file.\nproject-file none\n");
+      Write("game.txt",
+            "# Game source written by kivora-dump: the folder has no readable project "
+            "file.\nproject-file none\n");
     }
   }
 
@@ -117,12 +132,15 @@ class Dumper {
     return *b;
   }
 
-  void Write(const std::string& rel, const std::string& text) { WriteBytes(rel, Bytes(text.begin(), text.end())); }
+  void Write(const std::string& rel, const std::string& text) {
+    WriteBytes(rel, Bytes(text.begin(), text.end()));
+  }
   void WriteBytes(const std::string& rel, const Bytes& bytes) {
     const fs::path target = src_ / rel;
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    if (!platform::WriteWholeFile(target.string(), bytes)) throw std::runtime_error(target.string() + ": cannot be written");
+    if (!platform::WriteWholeFile(target.string(), bytes))
+      throw std::runtime_error(target.string() + ": cannot be written");
     r_.written.push_back(rel);
   }
   bool CopyTo(const std::string& rel, const std::string& name) {
@@ -142,7 +160,8 @@ class Dumper {
     std::ostringstream o;
     o << "# Game source written by kivora-dump.\n";
     if (name != "game.rpg") o << "project-file " << QuoteUtf8(name) << "\n";
-    if (!AllZero(p.header)) o << "header " << FixedFieldText(p.header.data(), p.header.size()) << "\n";
+    if (!AllZero(p.header))
+      o << "header " << FixedFieldText(p.header.data(), p.header.size()) << "\n";
     o << "version " << FixedFieldText(p.version.data(), p.version.size()) << "\n\n";
     o << "# system music: slot \"file\" (balance, volume reduction, target, rate in 70 Hz steps)\n";
     for (size_t i = 0; i < p.MusicEntriesStored(); ++i) {
@@ -155,8 +174,8 @@ class Dumper {
       if ((e.param2 & 0xFFFC) != 0xA0) o << " extra=" << Hex32(e.param2 & 0xFFFC);
       o << "\n";
     }
-    o << "\ntransitions " << p.transitionEffects[0] << " " << p.transitionEffects[1] << " " << p.transitionEffects[2]
-      << "\n";
+    o << "\ntransitions " << p.transitionEffects[0] << " " << p.transitionEffects[1] << " "
+      << p.transitionEffects[2] << "\n";
     o << "currency " << FixedFieldText(p.currency.bytes.data(), p.currency.bytes.size()) << "\n";
     o << "item-cap " << p.itemCap << "\n";
     o << "message-wait " << p.messageWait() << "\n";
@@ -203,25 +222,31 @@ class Dumper {
     data::HeroRecord base;
     base.equipment.fill(data::kNoEquipment);
     o << "\nhero " << n << "\n";
-    if (h.name != base.name) o << "  name " << FixedFieldText(h.name.bytes.data(), h.name.bytes.size()) << "\n";
+    if (h.name != base.name)
+      o << "  name " << FixedFieldText(h.name.bytes.data(), h.name.bytes.size()) << "\n";
     for (const auto& f : pack::HeroFields()) {
       if (f.get(h) == f.get(base)) continue;
       o << "  " << f.key << " ";
-      if (std::string(f.key) == "in-party" && f.get(h) == 1) o << "yes\n";
-      else o << f.get(h) << "\n";
+      if (std::string(f.key) == "in-party" && f.get(h) == 1)
+        o << "yes\n";
+      else
+        o << f.get(h) << "\n";
     }
     for (int t = 0; t < 5; ++t) {
       const uint8_t* g = h.growth.data() + 100 * t;
       if (std::any_of(g, g + 100, [](uint8_t b) { return b != 0; }))
         o << "  growth " << pack::kGrowthNames[t] << " " << ListText(g, 100) << "\n";
     }
-    if (!AllZero(h.editorData)) o << "  editor-data " << HexBytes(h.editorData.data(), h.editorData.size()) << "\n";
+    if (!AllZero(h.editorData))
+      o << "  editor-data " << HexBytes(h.editorData.data(), h.editorData.size()) << "\n";
     if (h.equipment != base.equipment) {
       o << "  equipment";
-      for (uint8_t e : h.equipment) o << " " << (e == data::kNoEquipment ? std::string("none") : std::to_string(e));
+      for (uint8_t e : h.equipment)
+        o << " " << (e == data::kNoEquipment ? std::string("none") : std::to_string(e));
       o << "\n";
     }
-    if (!AllZero(h.magicLevels)) o << "  magic-levels " << ListText(h.magicLevels.data(), 100) << "\n";
+    if (!AllZero(h.magicLevels))
+      o << "  magic-levels " << ListText(h.magicLevels.data(), 100) << "\n";
     if (!AllZero(h.magicEffectiveness))
       o << "  magic-effectiveness " << ListText(h.magicEffectiveness.data(), 100) << "\n";
   }
@@ -234,10 +259,12 @@ class Dumper {
     static const char* const kKinds[] = {"bounded", "looping", "area"};
     o << "kind " << (m.kind < 3 ? std::string(kKinds[m.kind]) : std::to_string(m.kind)) << "\n";
     o << "size " << m.width << " " << m.height << "\n";
-    if (m.areaX != base.areaX || m.areaY != base.areaY) o << "area " << m.areaX << " " << m.areaY << "\n";
+    if (m.areaX != base.areaX || m.areaY != base.areaY)
+      o << "area " << m.areaX << " " << m.areaY << "\n";
     if (m.destinationMap != base.destinationMap || m.destinationX != base.destinationX ||
         m.destinationY != base.destinationY)
-      o << "destination " << m.destinationMap << " " << m.destinationX << " " << m.destinationY << "\n";
+      o << "destination " << m.destinationMap << " " << m.destinationX << " " << m.destinationY
+        << "\n";
     if (m.nextSibling) o << "next-sibling " << m.nextSibling << "\n";
     if (m.firstChild) o << "first-child " << m.firstChild << "\n";
     if (m.reserved1) o << "reserved1 " << m.reserved1 << "\n";
@@ -249,7 +276,8 @@ class Dumper {
       o << "encounter " << data::MapRecord::EncounterParty(m.encounters[i]) << " "
         << data::MapRecord::EncounterSteps(m.encounters[i]) << "\n";
     if (m.kind != data::kMapArea) {
-      for (int i = 0; i < 4; ++i) o << "tileset " << i << " " << LineText(m.tileSetNames[i]) << "\n";
+      for (int i = 0; i < 4; ++i)
+        o << "tileset " << i << " " << LineText(m.tileSetNames[i]) << "\n";
       const size_t n = static_cast<size_t>(m.width) * m.height;
       if (n > 0) Grids(o, m);
       if (m.storedTileLayer) o << "tile-layer-bytes " << HexBytes(*m.storedTileLayer) << "\n";
@@ -260,38 +288,45 @@ class Dumper {
 
   void Grids(std::ostringstream& o, const data::MapRecord& m) {
     static const std::string kPool =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,:;-=+*~^!$%&()<>?@[]_{|}/'`";
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,:;-=+*~^!$%&()<>?@[]_{|}/"
+        "'`";
     const size_t n = static_cast<size_t>(m.width) * m.height;
     std::map<uint32_t, char> legend;
     std::vector<uint32_t> order;
     for (size_t i = 0; i < n; ++i) {
       const uint32_t t = i < m.cells.size() ? m.cells[i] & 0xFFFF : 0;
       if (!legend.count(t) && legend.size() <= kPool.size()) {
-        if (legend.size() < kPool.size()) legend[t] = kPool[legend.size()];
-        else legend[t] = 0;
+        if (legend.size() < kPool.size())
+          legend[t] = kPool[legend.size()];
+        else
+          legend[t] = 0;
         order.push_back(t);
       }
     }
-    const bool useLegend = legend.size() <= kPool.size() &&
-                           std::none_of(legend.begin(), legend.end(), [](const auto& e) { return e.second == 0; });
+    const bool useLegend =
+        legend.size() <= kPool.size() &&
+        std::none_of(legend.begin(), legend.end(), [](const auto& e) { return e.second == 0; });
     auto tileAt = [&](size_t i) { return i < m.cells.size() ? m.cells[i] & 0xFFFF : 0; };
     if (useLegend) {
       for (uint32_t t : order) o << "legend " << legend[t] << " " << t << "\n";
       o << "tiles\n";
       for (int y = 0; y < m.height; ++y) {
         std::string row;
-        for (int x = 0; x < m.width; ++x) row += legend[tileAt(static_cast<size_t>(y) * m.width + x)];
+        for (int x = 0; x < m.width; ++x)
+          row += legend[tileAt(static_cast<size_t>(y) * m.width + x)];
         o << row << "\n";
       }
     } else {
       o << "tiles\n";
       for (int y = 0; y < m.height; ++y) {
-        for (int x = 0; x < m.width; ++x) o << (x ? " " : "") << tileAt(static_cast<size_t>(y) * m.width + x);
+        for (int x = 0; x < m.width; ++x)
+          o << (x ? " " : "") << tileAt(static_cast<size_t>(y) * m.width + x);
         o << "\n";
       }
     }
     for (size_t i = 0; i < n && i < m.cells.size(); ++i)
-      if (m.cells[i] >> 16) o << "place " << (m.cells[i] >> 16) << " " << i % m.width << " " << i / m.width << "\n";
+      if (m.cells[i] >> 16)
+        o << "place " << (m.cells[i] >> 16) << " " << i % m.width << " " << i / m.width << "\n";
   }
 
   // ---- tile attributes ----
@@ -319,7 +354,8 @@ class Dumper {
   // ---- databases ----
 
   template <class F>
-  void Header(std::ostringstream& o, const std::string& name, const char* defaultName, const F& file, size_t full) {
+  void Header(std::ostringstream& o, const std::string& name, const char* defaultName,
+              const F& file, size_t full) {
     if (name != defaultName) o << "file " << QuoteUtf8(name) << "\n";
     if (file.storedCount != full) o << "records " << file.storedCount << "\n";
     if (!file.extra.empty()) o << "extra " << HexBytes(file.extra) << "\n";
@@ -339,7 +375,8 @@ class Dumper {
       for (const auto& f : pack::BattlerFields())
         if (f.get(b)) o << "  " << f.key << " " << f.get(b) << "\n";
       if (b.drop) o << "  drop " << b.dropItem() << " " << b.dropChance() << "\n";
-      if (!AllZero(b.magicEffectiveness)) o << "  effectiveness " << ListText(b.magicEffectiveness.data(), 100) << "\n";
+      if (!AllZero(b.magicEffectiveness))
+        o << "  effectiveness " << ListText(b.magicEffectiveness.data(), 100) << "\n";
       if (!AllZero(b.actions)) o << "  actions " << ListText(b.actions.data(), 10) << "\n";
     }
     Write("db/monsters.txt", o.str());
@@ -357,9 +394,12 @@ class Dumper {
       if (r == data::ItemRecord()) continue;
       o << "\nitem " << i << "\n";
       o << "  name " << FixedFieldText(r.name.bytes.data(), r.name.bytes.size()) << "\n";
-      if (r.kind >= 0 && r.kind < 18) o << "  kind " << pack::kItemKindNames[r.kind] << "\n";
-      else if (r.kind >= data::kItemCastsMagic) o << "  kind casts " << r.kind - data::kItemCastsMagic << "\n";
-      else o << "  kind " << r.kind << "\n";
+      if (r.kind >= 0 && r.kind < 18)
+        o << "  kind " << pack::kItemKindNames[r.kind] << "\n";
+      else if (r.kind >= data::kItemCastsMagic)
+        o << "  kind casts " << r.kind - data::kItemCastsMagic << "\n";
+      else
+        o << "  kind " << r.kind << "\n";
       for (const auto& f : pack::ItemFields())
         if (f.get(r)) o << "  " << f.key << " " << f.get(r) << "\n";
       const uint16_t mask = static_cast<uint16_t>(r.equipMask);
@@ -387,8 +427,10 @@ class Dumper {
       if (r == data::MagicRecord()) continue;
       o << "\nmagic " << i << "\n";
       o << "  name " << FixedFieldText(r.name.bytes.data(), r.name.bytes.size()) << "\n";
-      if (r.kind >= 0 && r.kind < 22) o << "  kind " << pack::kMagicKindNames[r.kind] << "\n";
-      else o << "  kind " << r.kind << "\n";
+      if (r.kind >= 0 && r.kind < 22)
+        o << "  kind " << pack::kMagicKindNames[r.kind] << "\n";
+      else
+        o << "  kind " << r.kind << "\n";
       for (const auto& f : pack::MagicFields())
         if (f.get(r)) o << "  " << f.key << " " << f.get(r) << "\n";
     }
@@ -413,7 +455,8 @@ class Dumper {
         if (r.slots[s] != data::EnemySlot()) slots = std::max(slots, s + 1);
       if (r.count != slots) o << "  count " << r.count << "\n";
       for (int s = 0; s < slots; ++s)
-        o << "  monster " << r.slots[s].monster << " " << r.slots[s].x << " " << r.slots[s].y << "\n";
+        o << "  monster " << r.slots[s].monster << " " << r.slots[s].x << " " << r.slots[s].y
+          << "\n";
     }
     Write("db/parties.txt", o.str());
     return true;
@@ -429,7 +472,8 @@ class Dumper {
       const data::MonsterPicture& pic = file.pictures[i];
       char rel[48];
       std::snprintf(rel, sizeof rel, "monsters/%03zu.bmp", i);
-      WriteBytes(std::string("art/") + rel, pack::WriteBmp8Stored(pic.width, pic.height, pic.pixels, pic.palette));
+      WriteBytes(std::string("art/") + rel,
+                 pack::WriteBmp8Stored(pic.width, pic.height, pic.pixels, pic.palette));
       o << "picture " << i << " " << QuoteUtf8(rel) << "\n";
     }
     if (!file.trailing.empty()) o << "trailing " << HexBytes(file.trailing) << "\n";
@@ -446,7 +490,8 @@ class Dumper {
     if (name != "strings.dat") o << "file " << QuoteUtf8(name) << "\n";
     if (text.linesStored != data::kSystemTextCount) o << "lines " << text.linesStored << "\n";
     for (size_t n = 0; n < text.linesStored && n < data::kSystemTextCount; ++n)
-      if (!(text.entries[n] == defaults.entries[n])) o << n << " " << LineText(text.entries[n]) << "\n";
+      if (!(text.entries[n] == defaults.entries[n]))
+        o << n << " " << LineText(text.entries[n]) << "\n";
     if (!text.trailing.empty()) o << "trailing " << HexBytes(text.trailing) << "\n";
     Write("strings.txt", o.str());
     return true;
@@ -467,7 +512,8 @@ DumpResult DumpGame(const std::string& gameDir, const std::string& sourceDir) {
     r.error = gameDir + ": is not a folder";
     return r;
   }
-  if (fs::exists(sourceDir, ec) && !(fs::is_directory(sourceDir, ec) && fs::is_empty(sourceDir, ec))) {
+  if (fs::exists(sourceDir, ec) &&
+      !(fs::is_directory(sourceDir, ec) && fs::is_empty(sourceDir, ec))) {
     r.error = sourceDir + ": exists and is not an empty folder (nothing is overwritten)";
     return r;
   }
@@ -491,8 +537,8 @@ DumpResult DumpGame(const std::string& gameDir, const std::string& sourceDir) {
   for (const auto& e : fs::recursive_directory_iterator(gameDir, ec))
     if (e.is_regular_file()) ++originals;
   if (files.size() != originals) {
-    r.error = "the written source gives " + std::to_string(files.size()) + " files back instead of " +
-              std::to_string(originals);
+    r.error = "the written source gives " + std::to_string(files.size()) +
+              " files back instead of " + std::to_string(originals);
     return r;
   }
   for (const auto& [name, bytes] : files) {

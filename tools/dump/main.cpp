@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   dump::DumpResult r = dump::DumpGame(args[0], args[1]);
-  for (const std::string& w : r.warnings) std::fprintf(stderr, "kivora-dump: warning: %s\n", w.c_str());
+  for (const std::string& w : r.warnings)
+    std::fprintf(stderr, "kivora-dump: warning: %s\n", w.c_str());
   if (!r.ok) {
     std::fprintf(stderr, "kivora-dump: %s\n", r.error.c_str());
     return 1;

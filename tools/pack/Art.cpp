@@ -18,13 +18,26 @@ struct StaticColour {
 
 // The twenty colours the system keeps for itself in a 256-colour palette.
 constexpr StaticColour kStatic[] = {
-    {0, "black", 0, 0, 0},          {1, "dark-red", 128, 0, 0},       {2, "dark-green", 0, 128, 0},
-    {3, "olive", 128, 128, 0},      {4, "navy", 0, 0, 128},           {5, "purple", 128, 0, 128},
-    {6, "teal", 0, 128, 128},       {7, "silver", 192, 192, 192},     {8, "money-green", 192, 220, 192},
-    {9, "sky-blue", 166, 202, 240}, {246, "cream", 255, 251, 240},    {247, "medium-gray", 160, 160, 164},
-    {248, "gray", 128, 128, 128},   {249, "red", 255, 0, 0},          {250, "lime", 0, 255, 0},
-    {251, "yellow", 255, 255, 0},   {252, "blue", 0, 0, 255},         {253, "magenta", 255, 0, 255},
-    {254, "cyan", 0, 255, 255},     {255, "white", 255, 255, 255},
+    {0, "black", 0, 0, 0},
+    {1, "dark-red", 128, 0, 0},
+    {2, "dark-green", 0, 128, 0},
+    {3, "olive", 128, 128, 0},
+    {4, "navy", 0, 0, 128},
+    {5, "purple", 128, 0, 128},
+    {6, "teal", 0, 128, 128},
+    {7, "silver", 192, 192, 192},
+    {8, "money-green", 192, 220, 192},
+    {9, "sky-blue", 166, 202, 240},
+    {246, "cream", 255, 251, 240},
+    {247, "medium-gray", 160, 160, 164},
+    {248, "gray", 128, 128, 128},
+    {249, "red", 255, 0, 0},
+    {250, "lime", 0, 255, 0},
+    {251, "yellow", 255, 255, 0},
+    {252, "blue", 0, 0, 255},
+    {253, "magenta", 255, 0, 255},
+    {254, "cyan", 0, 255, 255},
+    {255, "white", 255, 255, 255},
 };
 
 bool IsStatic(int i) { return i <= 9 || i >= 246; }
@@ -163,7 +176,8 @@ class Painter {
 
   std::pair<int, int> Ramp(Args& a, const std::string& name) {
     auto it = palette_.ramps.find(name);
-    if (it == palette_.ramps.end()) a.Error("unknown ramp '" + name + "' (define it with 'ramp' in the palette)");
+    if (it == palette_.ramps.end())
+      a.Error("unknown ramp '" + name + "' (define it with 'ramp' in the palette)");
     return it->second;
   }
 
@@ -188,31 +202,40 @@ class Painter {
       std::fill(Img().pixels.begin(), Img().pixels.end(), static_cast<uint8_t>(c));
     } else if (k == "rect" || k == "frame") {
       NeedSize(a);
-      const int x = static_cast<int>(a.Int(-4096, 4096, "x")), y = static_cast<int>(a.Int(-4096, 4096, "y"));
-      const int w = static_cast<int>(a.Int(0, 4096, "the width")), h = static_cast<int>(a.Int(0, 4096, "the height"));
+      const int x = static_cast<int>(a.Int(-4096, 4096, "x")),
+                y = static_cast<int>(a.Int(-4096, 4096, "y"));
+      const int w = static_cast<int>(a.Int(0, 4096, "the width")),
+                h = static_cast<int>(a.Int(0, 4096, "the height"));
       const int c = Colour(a, "the colour");
       for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)
-          if (k == "rect" || i == 0 || j == 0 || i == w - 1 || j == h - 1) Img().Set(x + i, y + j, c);
+          if (k == "rect" || i == 0 || j == 0 || i == w - 1 || j == h - 1)
+            Img().Set(x + i, y + j, c);
     } else if (k == "disc") {
       NeedSize(a);
-      const int cx = static_cast<int>(a.Int(-4096, 4096, "x")), cy = static_cast<int>(a.Int(-4096, 4096, "y"));
+      const int cx = static_cast<int>(a.Int(-4096, 4096, "x")),
+                cy = static_cast<int>(a.Int(-4096, 4096, "y"));
       const int r = static_cast<int>(a.Int(0, 4096, "the radius"));
       const int c = Colour(a, "the colour");
       Disc(cx, cy, r, r, c);
     } else if (k == "line") {
       NeedSize(a);
-      int x0 = static_cast<int>(a.Int(-4096, 4096, "x1")), y0 = static_cast<int>(a.Int(-4096, 4096, "y1"));
-      const int x1 = static_cast<int>(a.Int(-4096, 4096, "x2")), y1 = static_cast<int>(a.Int(-4096, 4096, "y2"));
+      int x0 = static_cast<int>(a.Int(-4096, 4096, "x1")),
+          y0 = static_cast<int>(a.Int(-4096, 4096, "y1"));
+      const int x1 = static_cast<int>(a.Int(-4096, 4096, "x2")),
+                y1 = static_cast<int>(a.Int(-4096, 4096, "y2"));
       const int c = Colour(a, "the colour");
       Line(x0, y0, x1, y1, c);
     } else if (k == "gradient") {
       NeedSize(a);
-      const int x = static_cast<int>(a.Int(-4096, 4096, "x")), y = static_cast<int>(a.Int(-4096, 4096, "y"));
-      const int w = static_cast<int>(a.Int(0, 4096, "the width")), h = static_cast<int>(a.Int(1, 4096, "the height"));
+      const int x = static_cast<int>(a.Int(-4096, 4096, "x")),
+                y = static_cast<int>(a.Int(-4096, 4096, "y"));
+      const int w = static_cast<int>(a.Int(0, 4096, "the width")),
+                h = static_cast<int>(a.Int(1, 4096, "the height"));
       auto [first, count] = Ramp(a, a.Word("the ramp"));
       // Ordered dithering between neighbouring ramp entries.
-      static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+      static const int kBayer[4][4] = {
+          {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
       for (int j = 0; j < h; ++j) {
         const int pos = (count - 1) * 16 * j / std::max(1, h - 1);
         for (int i = 0; i < w; ++i) {
@@ -223,8 +246,10 @@ class Painter {
       }
     } else if (k == "stars") {
       NeedSize(a);
-      const int x = static_cast<int>(a.Int(-4096, 4096, "x")), y = static_cast<int>(a.Int(-4096, 4096, "y"));
-      const int w = static_cast<int>(a.Int(1, 4096, "the width")), h = static_cast<int>(a.Int(1, 4096, "the height"));
+      const int x = static_cast<int>(a.Int(-4096, 4096, "x")),
+                y = static_cast<int>(a.Int(-4096, 4096, "y"));
+      const int w = static_cast<int>(a.Int(1, 4096, "the width")),
+                h = static_cast<int>(a.Int(1, 4096, "the height"));
       const int c = Colour(a, "the colour");
       const int n = static_cast<int>(a.Option("count", 60, 0, 100000));
       Random rnd(static_cast<uint32_t>(a.Option("seed", 1, 0, 1 << 30)));
@@ -241,8 +266,10 @@ class Painter {
     } else if (k == "hills") {
       // A ridge line: a silhouette filled down to the bottom of the box.
       NeedSize(a);
-      const int x = static_cast<int>(a.Int(-4096, 4096, "x")), y = static_cast<int>(a.Int(-4096, 4096, "y"));
-      const int w = static_cast<int>(a.Int(1, 4096, "the width")), h = static_cast<int>(a.Int(1, 4096, "the height"));
+      const int x = static_cast<int>(a.Int(-4096, 4096, "x")),
+                y = static_cast<int>(a.Int(-4096, 4096, "y"));
+      const int w = static_cast<int>(a.Int(1, 4096, "the width")),
+                h = static_cast<int>(a.Int(1, 4096, "the height"));
       const int c = Colour(a, "the colour");
       Random rnd(static_cast<uint32_t>(a.Option("seed", 1, 0, 1 << 30)));
       const int peaks = static_cast<int>(a.Option("peaks", 5, 1, 100));
@@ -264,7 +291,8 @@ class Painter {
       legend_[key[0]] = w == "none" ? -1 : ColourByName(a, w);
     } else if (k == "pixels") {
       NeedSize(a);
-      const int x = static_cast<int>(a.Int(-4096, 4096, "x")), y = static_cast<int>(a.Int(-4096, 4096, "y"));
+      const int x = static_cast<int>(a.Int(-4096, 4096, "x")),
+                y = static_cast<int>(a.Int(-4096, 4096, "y"));
       const int scale = static_cast<int>(a.Option("scale", 1, 1, 64));
       const bool mirror = a.Option("mirror", 0, 0, 1) != 0;
       a.End();
@@ -305,7 +333,8 @@ class Painter {
   void Disc(int cx, int cy, int rx, int ry, int c) {
     for (int j = -ry; j <= ry; ++j)
       for (int i = -rx; i <= rx; ++i)
-        if (rx == 0 || ry == 0 || (i * i) * (ry * ry) + (j * j) * (rx * rx) <= rx * rx * ry * ry + rx * ry)
+        if (rx == 0 || ry == 0 ||
+            (i * i) * (ry * ry) + (j * j) * (rx * rx) <= rx * rx * ry * ry + rx * ry)
           Img().Set(cx + i, cy + j, c);
   }
 
@@ -361,11 +390,13 @@ class Painter {
         const char ch = cells[i];
         if (ch == ' ') continue;
         auto it = legend_.find(ch);
-        if (it == legend_.end()) Fail(where, std::string("the character '") + ch + "' is not in the legend");
+        if (it == legend_.end())
+          Fail(where, std::string("the character '") + ch + "' is not in the legend");
         if (it->second < 0) continue;
         const int px = mirror ? w - 1 - i : i;
         for (int j = 0; j < scale; ++j)
-          for (int k = 0; k < scale; ++k) Img().Set(x + px * scale + k, y + row * scale + j, it->second);
+          for (int k = 0; k < scale; ++k)
+            Img().Set(x + px * scale + k, y + row * scale + j, it->second);
       }
       ++row;
     }
@@ -387,7 +418,8 @@ class Painter {
 
   void Tile(Args& a, int n, const std::string& recipe) {
     const int ox = 32 * (n % 8), oy = 32 * (n / 8);
-    if (ox + 32 > Img().width || oy + 32 > Img().height) a.Error("tile " + std::to_string(n) + " lies outside the picture");
+    if (ox + 32 > Img().width || oy + 32 > Img().height)
+      a.Error("tile " + std::to_string(n) + " lies outside the picture");
     Random rnd(static_cast<uint32_t>(a.Option("seed", n + 1, 0, 1 << 30)));
     auto set = [&](int x, int y, int c) {
       if (x >= 0 && y >= 0 && x < 32 && y < 32) Img().Set(ox + x, oy + y, static_cast<uint8_t>(c));
@@ -427,7 +459,8 @@ class Painter {
         for (int x = 0; x < 32; ++x) set(x, y, (x + y * 3) % 11 == 0 ? r.At(m - 1) : r.At(m));
       for (int i = 0; i < 6; ++i) {
         const int x = rnd.Below(26), y = 2 + rnd.Below(28);
-        for (int k = 0; k < 5; ++k) set(x + k, y - (k == 1 || k == 3 ? 1 : k == 2 ? 1 : 0), r.At(m + 2));
+        for (int k = 0; k < 5; ++k)
+          set(x + k, y - (k == 1 || k == 3 ? 1 : k == 2 ? 1 : 0), r.At(m + 2));
         set(x + 2, y - 2, r.At(m + 1));
       }
     } else if (recipe == "brick") {
@@ -438,10 +471,14 @@ class Painter {
         for (int x = 0; x < 32; ++x) {
           const int bx = (x + (course % 2) * 8) % 16;
           int c = r.At(m);
-          if (inRow == 7 || bx == 15) c = r.At(0);
-          else if (inRow == 0 || bx == 0) c = r.At(m + 1);
-          else if (inRow == 6 || bx == 14) c = r.At(m - 1);
-          else if (rnd.Below(100) < 8) c = r.At(m - 1);
+          if (inRow == 7 || bx == 15)
+            c = r.At(0);
+          else if (inRow == 0 || bx == 0)
+            c = r.At(m + 1);
+          else if (inRow == 6 || bx == 14)
+            c = r.At(m - 1);
+          else if (rnd.Below(100) < 8)
+            c = r.At(m - 1);
           set(x, y, c);
         }
       }
@@ -453,10 +490,14 @@ class Painter {
         for (int x = 0; x < 32; ++x) {
           const int sx = (x + (course % 2) * 4) % 8;
           int c = r.At(m);
-          if (inRow == 5) c = r.At(0);
-          else if (sx == 0) c = r.At(m - 1);
-          else if (inRow == 0) c = r.At(m + 1);
-          else if (inRow >= 3 && sx >= 5) c = r.At(m - 1);
+          if (inRow == 5)
+            c = r.At(0);
+          else if (sx == 0)
+            c = r.At(m - 1);
+          else if (inRow == 0)
+            c = r.At(m + 1);
+          else if (inRow >= 3 && sx >= 5)
+            c = r.At(m - 1);
           set(x, y, c);
         }
       }
@@ -468,10 +509,14 @@ class Painter {
         const int seam = (board * 13 + 5) % 32;
         for (int x = 0; x < 32; ++x) {
           int c = r.At(m);
-          if (inRow == 7) c = r.At(0);
-          else if (x == seam) c = r.At(m - 2);
-          else if (inRow == 0) c = r.At(m + 1);
-          else if ((x * 7 + y * 3 + board) % 13 == 0) c = r.At(m - 1);
+          if (inRow == 7)
+            c = r.At(0);
+          else if (x == seam)
+            c = r.At(m - 2);
+          else if (inRow == 0)
+            c = r.At(m + 1);
+          else if ((x * 7 + y * 3 + board) % 13 == 0)
+            c = r.At(m - 1);
           set(x, y, c);
         }
       }
@@ -493,7 +538,10 @@ class Painter {
           if (v == 1) set(x, y, x == 14 ? outline : trunk);
           if (v == 2) {
             const int light = (16 - x) + (13 - y) + rnd.Below(6);
-            const int shade = light > 10 ? leaves.count - 1 : light > 0 ? leaves.count / 2 : light > -8 ? 1 : 0;
+            const int shade = light > 10   ? leaves.count - 1
+                              : light > 0  ? leaves.count / 2
+                              : light > -8 ? 1
+                                           : 0;
             set(x, y, leaves.At(shade));
           }
         }
@@ -511,8 +559,10 @@ class Painter {
         for (int x = 0; x < 32; ++x) {
           if (!mask.Get(x, y)) continue;
           int c = x < 16 ? r.At(r.count - 2) : r.At(1);
-          if (snow >= 0 && y < 11 && rnd.Below(10) < 8) c = snow;
-          else if (rnd.Below(100) < 10) c = r.At(r.count / 2);
+          if (snow >= 0 && y < 11 && rnd.Below(10) < 8)
+            c = snow;
+          else if (rnd.Below(100) < 10)
+            c = r.At(r.count / 2);
           set(x, y, c);
         }
       Outline(ox, oy, 32, 32, mask, outline);
@@ -542,14 +592,19 @@ class Painter {
       const int frameC = ColourByName(a, a.OptionWord("frame", "outline"));
       for (int y = 8; y < 24; ++y)
         for (int x = 8; x < 24; ++x) {
-          const bool edge = x == 8 || x == 23 || y == 8 || y == 23 || x == 15 || x == 16 || y == 15 || y == 16;
+          const bool edge =
+              x == 8 || x == 23 || y == 8 || y == 23 || x == 15 || x == 16 || y == 15 || y == 16;
           set(x, y, edge ? frameC : (x - y > 4 ? 255 : glass));
         }
     } else if (recipe == "counter") {
       RampRef r = RampOption(a, "ramp", "wood");
       const int outline = ColourByName(a, a.OptionWord("outline", "outline"));
       for (int y = 4; y < 30; ++y)
-        for (int x = 0; x < 32; ++x) set(x, y, y == 4 || y == 29 ? outline : y < 12 ? r.At(r.count - 1) : r.At(r.count / 2 - 1));
+        for (int x = 0; x < 32; ++x)
+          set(x, y,
+              y == 4 || y == 29 ? outline
+              : y < 12          ? r.At(r.count - 1)
+                                : r.At(r.count / 2 - 1));
     } else if (recipe == "bridge") {
       RampRef r = RampOption(a, "ramp", "wood");
       for (int y = 0; y < 32; ++y)
@@ -585,7 +640,8 @@ class Painter {
     } else if (recipe == "copy") {
       const int from = static_cast<int>(a.Option("from", 0, 0, 255));
       const int fx = 32 * (from % 8), fy = 32 * (from / 8);
-      if (fy + 32 > Img().height) a.Error("tile " + std::to_string(from) + " lies outside the picture");
+      if (fy + 32 > Img().height)
+        a.Error("tile " + std::to_string(from) + " lies outside the picture");
       for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) set(x, y, Img().Get(fx + x, fy + y));
     } else {
@@ -608,7 +664,8 @@ class Painter {
   // ---- walking figures: a 64 x 128 block, column = frame, row = direction ----
 
   void Person(Args& a, int bx, int by) {
-    if (bx + 64 > Img().width || by + 128 > Img().height) a.Error("the figure lies outside the picture");
+    if (bx + 64 > Img().width || by + 128 > Img().height)
+      a.Error("the figure lies outside the picture");
     struct Colours {
       int skin, skinShade, hair, hairShade, shirt, shirtShade, pants, shoes, outline, eye;
     } c{};
@@ -616,7 +673,8 @@ class Painter {
     auto colour = [&](const char* option, const std::string& fallback) {
       int64_t number = 0;
       if (!a.HasOption(option) && !palette_.names.count(fallback) && !ParseNumber(fallback, number))
-        a.Error(std::string("the figure needs ") + option + "=COLOUR (or a palette colour named '" + fallback + "')");
+        a.Error(std::string("the figure needs ") + option + "=COLOUR (or a palette colour named '" +
+                fallback + "')");
       return ColourByName(a, a.OptionWord(option, fallback));
     };
     c.skin = colour("skin", "skin");
@@ -676,7 +734,8 @@ class Painter {
             put(x, y, shade ? c.shirtShade : c.shirt);
           }
         }
-        if (robe) for (int x = 10; x < 22; ++x) put(x, 30, c.shoes);
+        if (robe)
+          for (int x = 10; x < 22; ++x) put(x, 30, c.shoes);
         // arms
         if (!side) {
           const int swing = frame == 1 ? 1 : 0;
@@ -712,10 +771,14 @@ class Painter {
           for (int x = 8; x < 24; ++x) {
             if (!px[y][x]) continue;
             bool hairHere = false;
-            if (dir == 0) hairHere = y <= hy + 4 || longHair;
-            else if (dir == 2) hairHere = y <= hy - 3 || ((x <= 9 || x >= 22) && y <= hy + (longHair ? 6 : 1));
-            else if (dir == 1) hairHere = y <= hy - 3 || (x <= 13 && y <= hy + (longHair ? 6 : 3));
-            else hairHere = y <= hy - 3 || (x >= 18 && y <= hy + (longHair ? 6 : 3));
+            if (dir == 0)
+              hairHere = y <= hy + 4 || longHair;
+            else if (dir == 2)
+              hairHere = y <= hy - 3 || ((x <= 9 || x >= 22) && y <= hy + (longHair ? 6 : 1));
+            else if (dir == 1)
+              hairHere = y <= hy - 3 || (x <= 13 && y <= hy + (longHair ? 6 : 3));
+            else
+              hairHere = y <= hy - 3 || (x >= 18 && y <= hy + (longHair ? 6 : 3));
             if (hairHere) put(x, y, (y + x) % 5 == 0 ? c.hairShade : c.hair);
           }
         if (longHair && (dir == 0 || dir == 2))
@@ -789,14 +852,16 @@ NamedPalette LoadPalette(SourceFile& file) {
     defined.insert(s.index);
   }
   auto define = [&](Args& a, int index, const std::string& name, int r, int g, int b) {
-    if (IsStatic(index)) a.Error("entry " + std::to_string(index) + " is one of the system's static colours (0..9, 246..255)");
+    if (IsStatic(index))
+      a.Error("entry " + std::to_string(index) +
+              " is one of the system's static colours (0..9, 246..255)");
     if (defined.count(index)) a.Error("entry " + std::to_string(index) + " is defined twice");
     if (p.names.count(name)) a.Error("the colour name '" + name + "' is used twice");
     SetEntry(p, index, r, g, b);
     for (int other : defined)
       if (EntryKey(p, other) == EntryKey(p, index))
-        a.Error("entry " + std::to_string(index) + " has the same colour as entry " + std::to_string(other) +
-                " (the player would merge them)");
+        a.Error("entry " + std::to_string(index) + " has the same colour as entry " +
+                std::to_string(other) + " (the player would merge them)");
     defined.insert(index);
     p.names[name] = index;
   };
@@ -806,7 +871,8 @@ NamedPalette LoadPalette(SourceFile& file) {
     if (a.Keyword() == "color" || a.Keyword() == "colour") {
       const int index = static_cast<int>(a.Int(0, 255, "the entry"));
       const std::string name = a.Word("the name");
-      const int r = static_cast<int>(a.Int(0, 255, "red")), g = static_cast<int>(a.Int(0, 255, "green")),
+      const int r = static_cast<int>(a.Int(0, 255, "red")),
+                g = static_cast<int>(a.Int(0, 255, "green")),
                 b = static_cast<int>(a.Int(0, 255, "blue"));
       define(a, index, name, r, g, b);
     } else if (a.Keyword() == "ramp") {
@@ -818,7 +884,8 @@ NamedPalette LoadPalette(SourceFile& file) {
       if (first + count > 256) a.Error("the ramp runs past entry 255");
       for (int i = 0; i < count; ++i) {
         auto mix = [&](int lo, int hi) { return lo + (hi - lo) * i / (count - 1); };
-        define(a, first + i, name + std::to_string(i), mix(c[0], c[3]), mix(c[1], c[4]), mix(c[2], c[5]));
+        define(a, first + i, name + std::to_string(i), mix(c[0], c[3]), mix(c[1], c[4]),
+               mix(c[2], c[5]));
       }
       p.ramps[name] = {first, count};
     } else {
@@ -830,8 +897,9 @@ NamedPalette LoadPalette(SourceFile& file) {
   return p;
 }
 
-Picture RunArtRecipe(SourceFile& file, const std::string& defaultOutput,
-                     const std::function<NamedPalette(const std::string&, const std::string&)>& loadPalette) {
+Picture RunArtRecipe(
+    SourceFile& file, const std::string& defaultOutput,
+    const std::function<NamedPalette(const std::string&, const std::string&)>& loadPalette) {
   Painter painter(file, defaultOutput, loadPalette);
   return painter.Run();
 }

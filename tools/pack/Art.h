@@ -36,7 +36,8 @@ struct Picture {
 
 // Runs a recipe. `loadPalette` reads a palette file named in the recipe
 // (relative to the art folder). defaultOutput is used without "output".
-Picture RunArtRecipe(SourceFile& file, const std::string& defaultOutput,
-                     const std::function<NamedPalette(const std::string&, const std::string&)>& loadPalette);
+Picture RunArtRecipe(
+    SourceFile& file, const std::string& defaultOutput,
+    const std::function<NamedPalette(const std::string&, const std::string&)>& loadPalette);
 
 }  // namespace pack

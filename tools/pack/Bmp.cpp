@@ -67,7 +67,8 @@ std::vector<uint8_t> WriteBmp8Stored(int width, int height, std::span<const uint
   return out;
 }
 
-bool ReadBmp8(std::span<const uint8_t> file, Image& out, std::string* error, std::vector<uint8_t>* stored) {
+bool ReadBmp8(std::span<const uint8_t> file, Image& out, std::string* error,
+              std::vector<uint8_t>* stored) {
   auto fail = [&](const char* why) {
     if (error) *error = why;
     return false;
@@ -76,7 +77,8 @@ bool ReadBmp8(std::span<const uint8_t> file, Image& out, std::string* error, std
   const uint8_t* p = file.data();
   const uint32_t offset = Get32(p + 10);
   const uint32_t headerSize = Get32(p + 14);
-  if (headerSize < 40 || 14 + headerSize > file.size()) return fail("the bitmap header is not a Windows 3 header");
+  if (headerSize < 40 || 14 + headerSize > file.size())
+    return fail("the bitmap header is not a Windows 3 header");
   const int32_t width = static_cast<int32_t>(Get32(p + 18));
   const int32_t rawHeight = static_cast<int32_t>(Get32(p + 22));
   if (Get16(p + 28) != 8) return fail("the bitmap is not 8 bits per pixel");
@@ -89,13 +91,15 @@ bool ReadBmp8(std::span<const uint8_t> file, Image& out, std::string* error, std
   if (colors == 0 || colors > 256) colors = 256;
   const size_t tableAt = 14 + headerSize;
   const size_t stride = Stride(width);
-  if (offset > file.size() || file.size() - offset < stride * height) return fail("the bitmap's pixels are cut short");
+  if (offset > file.size() || file.size() - offset < stride * height)
+    return fail("the bitmap's pixels are cut short");
   Image image(width, height);
   const size_t tableBytes = std::min<size_t>(colors * 4, offset > tableAt ? offset - tableAt : 0);
   std::memcpy(image.colorTable.data(), p + tableAt, std::min<size_t>(tableBytes, 1024));
   for (int y = 0; y < height; ++y) {
     const int row = topDown ? y : height - 1 - y;
-    std::memcpy(image.pixels.data() + static_cast<size_t>(y) * width, p + offset + stride * row, width);
+    std::memcpy(image.pixels.data() + static_cast<size_t>(y) * width, p + offset + stride * row,
+                width);
   }
   if (stored) {
     stored->assign(stride * height, 0);

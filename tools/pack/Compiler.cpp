@@ -60,7 +60,8 @@ Bytes ReadBytes(const fs::path& path, const std::string& display) {
 bool LeadingNumber(const std::string& stem, uint32_t& out) {
   size_t n = 0;
   while (n < stem.size() && n < 9 && stem[n] >= '0' && stem[n] <= '9') ++n;
-  if (n == 0 || (n < stem.size() && stem[n] != '-' && stem[n] != '_' && stem[n] != '.')) return false;
+  if (n == 0 || (n < stem.size() && stem[n] != '-' && stem[n] != '_' && stem[n] != '.'))
+    return false;
   out = static_cast<uint32_t>(std::stoul(stem.substr(0, n)));
   return true;
 }
@@ -78,12 +79,14 @@ bool SetField(Args& a, const std::vector<IntField<R>>& fields, R& record) {
 data::Line ParseLine(Args& a, const char* what) {
   data::Line line;
   line.text = a.Text(254, what);
-  if (line.text.find('\n') != std::string::npos) a.Error(std::string(what) + " cannot hold a line feed");
+  if (line.text.find('\n') != std::string::npos)
+    a.Error(std::string(what) + " cannot hold a line feed");
   line.terminator = static_cast<uint8_t>(a.Option("term", '\n', 0, 255));
   return line;
 }
 
-int NamedOrNumber(Args& a, const char* const* names, size_t count, int64_t lo, int64_t hi, const char* what) {
+int NamedOrNumber(Args& a, const char* const* names, size_t count, int64_t lo, int64_t hi,
+                  const char* what) {
   if (a.NextIsQuoted()) a.Error(std::string(what) + " must be a name or a number");
   const std::string w = a.Word(what);
   for (size_t i = 0; i < count; ++i)
@@ -105,7 +108,8 @@ class Compiler {
 
   void Run() {
     if (!fs::is_directory(src_)) Fail(src_, "is not a folder");
-    if (!fs::exists(src_ / "game.txt")) Fail(Display("game.txt"), "is missing (every game source has one)");
+    if (!fs::exists(src_ / "game.txt"))
+      Fail(Display("game.txt"), "is missing (every game source has one)");
     GameFile();
     TileSets();
     Monsters();
@@ -117,12 +121,16 @@ class Compiler {
     Art();
     RawFiles();
     const auto events = FilesIn(src_ / "events");
-    if (std::any_of(events.begin(), events.end(), [](const std::string& n) { return Lower(n).rfind("readme", 0) != 0; }))
-      result_.warnings.push_back("events/: event scripts are not compiled yet; put finished event files in files/");
-    if (!Has("EPARTY.DAT")) result_.warnings.push_back("no db/parties.txt: the player will report EPARTY.DAT missing");
+    if (std::any_of(events.begin(), events.end(),
+                    [](const std::string& n) { return Lower(n).rfind("readme", 0) != 0; }))
+      result_.warnings.push_back(
+          "events/: event scripts are not compiled yet; put finished event files in files/");
+    if (!Has("EPARTY.DAT"))
+      result_.warnings.push_back("no db/parties.txt: the player will report EPARTY.DAT missing");
     if (!Has("MONSTPIC.DAT"))
       result_.warnings.push_back("no db/pictures.txt: the player will report MONSTPIC.DAT missing");
-    if (!Has("CHARA.BMP")) result_.warnings.push_back("no CHARA.BMP: the field has no character sheet");
+    if (!Has("CHARA.BMP"))
+      result_.warnings.push_back("no CHARA.BMP: the field has no character sheet");
     CheckProject();
   }
 
@@ -183,7 +191,8 @@ class Compiler {
         *hero = data::HeroRecord();
         hero->equipment.fill(data::kNoEquipment);
       } else if (k == "project-file") {
-        projectName = a.NextIsQuoted() ? a.Path("the project file name") : a.Word("the project file name");
+        projectName =
+            a.NextIsQuoted() ? a.Path("the project file name") : a.Word("the project file name");
         if (projectName == "none") {
           projectName.clear();  // a folder without a readable project file
           a.End();
@@ -197,7 +206,8 @@ class Compiler {
         ParseFixedField(a, p.version.data(), p.version.size(), "the version");
       } else if (k == "music") {
         const int slot = NamedOrNumber(a, kMusicSlotNames, 12, 0, 11, "music slot");
-        if (musicSet[slot]) a.Error(std::string("music ") + kMusicSlotNames[slot] + " is given twice");
+        if (musicSet[slot])
+          a.Error(std::string("music ") + kMusicSlotNames[slot] + " is given twice");
         musicSet[slot] = true;
         if (slot == data::kMusicInn) innWhere = s.where;
         data::SystemMusicEntry& e = p.musicEntries[slot];
@@ -207,19 +217,23 @@ class Compiler {
         const int64_t target = a.Option("target", 0, 0, 3);
         const int64_t rate = a.Option("rate", 0, 0, 0xFFFF);
         const int64_t extra = a.Option("extra", 0xA0, 0, 0xFFFC);
-        if (extra & 3) a.Error("extra= holds bits 2..15 of the second parameter word; bits 0..1 are target=");
+        if (extra & 3)
+          a.Error("extra= holds bits 2..15 of the second parameter word; bits 0..1 are target=");
         e.param1 = static_cast<uint32_t>(balance | (reduction << 16));
         e.param2 = static_cast<uint32_t>(target | extra | (rate << 16));
       } else if (k == "transitions") {
-        for (auto& v : p.transitionEffects) v = static_cast<uint32_t>(a.Int(0, kU32Hi, "a screen effect number"));
+        for (auto& v : p.transitionEffects)
+          v = static_cast<uint32_t>(a.Int(0, kU32Hi, "a screen effect number"));
       } else if (k == "currency") {
         ParseFixedField(a, p.currency.bytes.data(), p.currency.bytes.size(), "the currency name");
       } else if (k == "item-cap") {
         p.itemCap = static_cast<uint32_t>(a.Int(0, kU32Hi, "the item cap"));
       } else if (k == "message-wait") {
-        p.systemWord = (p.systemWord & ~0xFFFFu) | static_cast<uint32_t>(a.Int(0, 0xFFFF, "the message wait"));
+        p.systemWord =
+            (p.systemWord & ~0xFFFFu) | static_cast<uint32_t>(a.Int(0, 0xFFFF, "the message wait"));
       } else if (k == "translucent-windows") {
-        p.systemWord = (p.systemWord & ~(1u << 16)) | (a.Flag("translucent-windows") ? 1u << 16 : 0);
+        p.systemWord =
+            (p.systemWord & ~(1u << 16)) | (a.Flag("translucent-windows") ? 1u << 16 : 0);
       } else if (k == "save-allowed") {
         p.systemWord = (p.systemWord & ~(1u << 17)) | (a.Flag("save-allowed") ? 1u << 17 : 0);
       } else if (k == "system-bits") {
@@ -259,11 +273,13 @@ class Compiler {
     if (!projectWritten_) return;
     const data::ProjectFile& p = project_;
     if (!p.MapExists(p.startMap)) {
-      result_.warnings.push_back("game.txt: the start map " + std::to_string(p.startMap) + " does not exist");
+      result_.warnings.push_back("game.txt: the start map " + std::to_string(p.startMap) +
+                                 " does not exist");
     } else {
       const data::MapRecord& m = p.Map(p.startMap);
       if (m.kind == data::kMapArea || p.startX >= m.width || p.startY >= m.height)
-        result_.warnings.push_back("game.txt: the start position lies outside map " + std::to_string(p.startMap));
+        result_.warnings.push_back("game.txt: the start position lies outside map " +
+                                   std::to_string(p.startMap));
     }
     std::set<std::string> reported;
     for (const data::MapRecord& m : p.maps) {
@@ -273,8 +289,8 @@ class Compiler {
         const std::string utf8 = platform::Cp932ToUtf8(name.text);
         for (const char* ext : {".bmp", ".ATR"})
           if (!Has(utf8 + ext) && reported.insert(utf8 + ext).second)
-            result_.warnings.push_back("map " + std::to_string(m.number) + " uses the tile set \"" + utf8 +
-                                       "\", but nothing writes " + utf8 + ext);
+            result_.warnings.push_back("map " + std::to_string(m.number) + " uses the tile set \"" +
+                                       utf8 + "\", but nothing writes " + utf8 + ext);
       }
     }
   }
@@ -297,11 +313,15 @@ class Compiler {
       std::copy(b.begin(), b.end(), h.editorData.begin());
     } else if (k == "equipment") {
       for (int i = 0; i < 5; ++i) {
-        if (!a.More()) a.Error("'equipment' needs five items (weapon armour shield helmet other; none for empty)");
+        if (!a.More())
+          a.Error(
+              "'equipment' needs five items (weapon armour shield helmet other; none for empty)");
         const std::string w = a.Word("an item number or none");
         int64_t v = 0;
-        if (w == "none") v = data::kNoEquipment;
-        else if (!ParseNumber(w, v) || v < 0 || v > 255) a.Error("equipment '" + w + "' is not an item number 0..255 or none");
+        if (w == "none")
+          v = data::kNoEquipment;
+        else if (!ParseNumber(w, v) || v < 0 || v > 255)
+          a.Error("equipment '" + w + "' is not an item number 0..255 or none");
         h.equipment[i] = static_cast<uint8_t>(v);
       }
     } else if (k == "magic-levels") {
@@ -338,21 +358,26 @@ class Compiler {
       std::vector<MapSource> ordered;
       std::set<std::string> used;
       for (const std::string& stem : order) {
-        auto it = std::find_if(maps.begin(), maps.end(), [&](const MapSource& m) { return m.stem == stem; });
-        if (it == maps.end()) Fail("game.txt", "map-order names " + stem + ", but there is no maps/" + stem + ".txt");
+        auto it = std::find_if(maps.begin(), maps.end(),
+                               [&](const MapSource& m) { return m.stem == stem; });
+        if (it == maps.end())
+          Fail("game.txt", "map-order names " + stem + ", but there is no maps/" + stem + ".txt");
         if (!used.insert(stem).second) Fail("game.txt", "map-order names " + stem + " twice");
         ordered.push_back(*it);
       }
       for (const MapSource& m : maps)
-        if (!used.count(m.stem)) Fail("maps/" + m.stem + ".txt", "is not listed in map-order of game.txt");
+        if (!used.count(m.stem))
+          Fail("maps/" + m.stem + ".txt", "is not listed in map-order of game.txt");
       maps = std::move(ordered);
     } else {
-      std::stable_sort(maps.begin(), maps.end(),
-                       [](const MapSource& a, const MapSource& b) { return a.map.number < b.map.number; });
+      std::stable_sort(maps.begin(), maps.end(), [](const MapSource& a, const MapSource& b) {
+        return a.map.number < b.map.number;
+      });
       for (size_t i = 1; i < maps.size(); ++i)
         if (maps[i].map.number == maps[i - 1].map.number)
-          Fail("maps/" + maps[i].stem + ".txt", "has the same map number as maps/" + maps[i - 1].stem +
-                                                    ".txt (list both in map-order to keep the later one)");
+          Fail("maps/" + maps[i].stem + ".txt",
+               "has the same map number as maps/" + maps[i - 1].stem +
+                   ".txt (list both in map-order to keep the later one)");
     }
     for (MapSource& m : maps) p.maps.push_back(std::move(m.map));
     p.RebuildMapTable();
@@ -406,12 +431,14 @@ class Compiler {
         const int i = static_cast<int>(a.Int(0, 3, "the tile set number"));
         m.tileSetNames[i] = ParseLine(a, "the tile set name");
       } else if (k == "legend" || k == "event-legend") {
-        const std::string key = a.NextIsQuoted() ? a.Path("the character") : a.Word("the character");
+        const std::string key =
+            a.NextIsQuoted() ? a.Path("the character") : a.Word("the character");
         if (key.size() != 1 || key[0] <= ' ' || static_cast<unsigned char>(key[0]) >= 0x7F)
           a.Error("a legend key is one printable ASCII character, not '" + key + "'");
         auto& target = k == "legend" ? legend : eventLegend;
         if (target.count(key[0])) a.Error("'" + key + "' is in the legend twice");
-        target[key[0]] = static_cast<uint32_t>(a.Int(0, k == "legend" ? 1023 : 32767, k == "legend" ? "the tile" : "the event"));
+        target[key[0]] = static_cast<uint32_t>(
+            a.Int(0, k == "legend" ? 1023 : 32767, k == "legend" ? "the tile" : "the event"));
       } else if (k == "tiles" || k == "events") {
         a.End();
         if (!sized) a.Error("'size' must come before the grids");
@@ -434,7 +461,9 @@ class Compiler {
         if (m.width == 0 || m.height == 0) a.Error("the map has no cells");
         if (eventCells.empty()) eventCells.assign(static_cast<size_t>(m.width) * m.height, 0);
         uint32_t& cell = eventCells[static_cast<size_t>(y) * m.width + x];
-        if (cell) a.Error("cell " + std::to_string(x) + "," + std::to_string(y) + " already holds event " + std::to_string(cell));
+        if (cell)
+          a.Error("cell " + std::to_string(x) + "," + std::to_string(y) + " already holds event " +
+                  std::to_string(cell));
         cell = ev;
       } else if (k == "tile-layer-bytes") {
         m.storedTileLayer = a.Hex(SIZE_MAX, "the tile layer");
@@ -460,19 +489,24 @@ class Compiler {
     return m;
   }
 
-  std::vector<uint32_t> Grid(SourceFile& f, const data::MapRecord& m, const std::map<char, uint32_t>& legend,
-                             uint32_t max, const char* what, const std::string& where, char empty = 0) {
+  std::vector<uint32_t> Grid(SourceFile& f, const data::MapRecord& m,
+                             const std::map<char, uint32_t>& legend, uint32_t max, const char* what,
+                             const std::string& where, char empty = 0) {
     std::vector<uint32_t> cells;
     cells.reserve(static_cast<size_t>(m.width) * m.height);
     for (int y = 0; y < m.height; ++y) {
       std::string line, at;
       if (!f.NextRawLine(line, at))
-        Fail(where, "the grid has " + std::to_string(y) + " rows; the map is " + std::to_string(m.height) + " high");
+        Fail(where, "the grid has " + std::to_string(y) + " rows; the map is " +
+                        std::to_string(m.height) + " high");
       const size_t start = line.find_first_not_of(" \t");
-      std::string_view row = start == std::string::npos ? std::string_view() : std::string_view(line).substr(start);
-      if (!legend.empty() || (empty && row.find_first_not_of("0123456789 \t") != std::string_view::npos)) {
+      std::string_view row =
+          start == std::string::npos ? std::string_view() : std::string_view(line).substr(start);
+      if (!legend.empty() ||
+          (empty && row.find_first_not_of("0123456789 \t") != std::string_view::npos)) {
         if (row.size() != m.width)
-          Fail(at, "the row has " + std::to_string(row.size()) + " cells; the map is " + std::to_string(m.width) + " wide");
+          Fail(at, "the row has " + std::to_string(row.size()) + " cells; the map is " +
+                       std::to_string(m.width) + " wide");
         for (size_t x = 0; x < row.size(); ++x) {
           if (empty && row[x] == empty && !legend.count(empty)) {
             cells.push_back(0);
@@ -480,7 +514,8 @@ class Compiler {
           }
           auto it = legend.find(row[x]);
           if (it == legend.end())
-            Fail(at + ":" + std::to_string(x + 1 + start), std::string("'") + row[x] + "' is not in the " + what + " legend");
+            Fail(at + ":" + std::to_string(x + 1 + start),
+                 std::string("'") + row[x] + "' is not in the " + what + " legend");
           cells.push_back(it->second);
         }
       } else {
@@ -489,14 +524,17 @@ class Compiler {
         int x = 0;
         while (in >> word) {
           int64_t v = 0;
-          if (!ParseNumber(word, v)) Fail(at, "'" + word + "' is not a " + std::string(what) + " number (and the map has no legend)");
+          if (!ParseNumber(word, v))
+            Fail(at, "'" + word + "' is not a " + std::string(what) +
+                         " number (and the map has no legend)");
           if (v < 0 || v > static_cast<int64_t>(max))
             Fail(at, std::string(what) + " " + word + " is out of range 0.." + std::to_string(max));
           cells.push_back(static_cast<uint32_t>(v));
           ++x;
         }
         if (x != m.width)
-          Fail(at, "the row has " + std::to_string(x) + " cells; the map is " + std::to_string(m.width) + " wide");
+          Fail(at, "the row has " + std::to_string(x) + " cells; the map is " +
+                       std::to_string(m.width) + " wide");
       }
     }
     return cells;
@@ -529,13 +567,16 @@ class Compiler {
                           ? ParseNumber(w, v)
                           : ParseNumber(std::string_view(w).substr(0, star), v) &&
                                 ParseNumber(std::string_view(w).substr(star + 1), repeat);
-            if (!ok || v < 0 || v > 255 || repeat < 1) a.Error("'" + w + "' is not a terrain kind or KIND*COUNT");
-            if (filled + repeat > 256) a.Error("a tile set has 256 tiles; this is terrain for more");
+            if (!ok || v < 0 || v > 255 || repeat < 1)
+              a.Error("'" + w + "' is not a terrain kind or KIND*COUNT");
+            if (filled + repeat > 256)
+              a.Error("a tile set has 256 tiles; this is terrain for more");
             for (int64_t i = 0; i < repeat; ++i) atr.terrain[filled++] = static_cast<uint8_t>(v);
           }
         } else if (k == "tile") {
           const int first = static_cast<int>(a.Int(0, 255, "the tile"));
-          const int last = a.Left() > 1 ? static_cast<int>(a.Int(first, 255, "the last tile")) : first;
+          const int last =
+              a.Left() > 1 ? static_cast<int>(a.Int(first, 255, "the last tile")) : first;
           const uint8_t kind = static_cast<uint8_t>(a.Int(0, 255, "the terrain kind"));
           for (int t = first; t <= last; ++t) atr.terrain[t] = kind;
         } else if (k == "size") {
@@ -548,7 +589,8 @@ class Compiler {
         }
         a.End();
       }
-      if (sized && !atr.extra.empty() && atr.storedSize < 256) Fail(rel, "a short file cannot have extra bytes");
+      if (sized && !atr.extra.empty() && atr.storedSize < 256)
+        Fail(rel, "a short file cannot have extra bytes");
       Add(output, data::WriteTileAttributeFile(atr), rel);
     }
   }
@@ -558,8 +600,8 @@ class Compiler {
   // Shared shape of the four record files: "file", "records", "extra" and
   // numbered blocks.
   template <class FileT, class Block>
-  bool RecordFile(const std::string& rel, const char* defaultName, const char* blockWord, int firstNumber,
-                  FileT& file, Block block) {
+  bool RecordFile(const std::string& rel, const char* defaultName, const char* blockWord,
+                  int firstNumber, FileT& file, Block block) {
     if (!fs::exists(src_ / rel)) return false;
     SourceFile f = Open(rel);
     std::string output = defaultName;
@@ -575,16 +617,19 @@ class Compiler {
         continue;
       }
       if (k == blockWord) {
-        const int64_t n = a.Int(firstNumber, firstNumber + static_cast<int64_t>(file.records.size()) - 1,
-                                (std::string("the ") + blockWord + " number").c_str());
-        if (!seen.insert(n).second) a.Error(std::string(blockWord) + " " + std::to_string(n) + " is described twice");
+        const int64_t n =
+            a.Int(firstNumber, firstNumber + static_cast<int64_t>(file.records.size()) - 1,
+                  (std::string("the ") + blockWord + " number").c_str());
+        if (!seen.insert(n).second)
+          a.Error(std::string(blockWord) + " " + std::to_string(n) + " is described twice");
         current = &file.records[static_cast<size_t>(n - firstNumber)];
       } else if (k == "end") {
         current = nullptr;
       } else if (k == "file") {
         output = a.Path("the file name");
       } else if (k == "records") {
-        file.storedCount = static_cast<size_t>(a.Int(0, static_cast<int64_t>(file.records.size()), "the record count"));
+        file.storedCount = static_cast<size_t>(
+            a.Int(0, static_cast<int64_t>(file.records.size()), "the record count"));
       } else if (k == "extra") {
         file.extra = a.Hex(SIZE_MAX, "the extra bytes");
       } else {
@@ -606,7 +651,8 @@ class Compiler {
       } else if (k == "drop") {
         const int item = static_cast<int>(a.Int(0, 255, "the item"));
         const int chance = static_cast<int>(a.Int(-128, 127, "the chance in percent"));
-        b.drop = static_cast<int16_t>(static_cast<uint16_t>(item | (static_cast<uint8_t>(chance) << 8)));
+        b.drop =
+            static_cast<int16_t>(static_cast<uint16_t>(item | (static_cast<uint8_t>(chance) << 8)));
       } else if (k == "effectiveness") {
         auto v = a.List(100, 0, 255, "the magic effectiveness");
         for (int i = 0; i < 100; ++i) b.magicEffectiveness[i] = static_cast<uint8_t>(v[i]);
@@ -633,16 +679,19 @@ class Compiler {
         if (a.Left() == 2) {
           const std::string w = a.Word("the kind");
           if (w != "casts") a.Error("write 'kind casts MAGIC' for an item that casts magic");
-          r.kind = static_cast<int16_t>(data::kItemCastsMagic + a.Int(0, kS16Hi - 18, "the magic number"));
+          r.kind = static_cast<int16_t>(data::kItemCastsMagic +
+                                        a.Int(0, kS16Hi - 18, "the magic number"));
         } else {
-          r.kind = static_cast<int16_t>(NamedOrNumber(a, kItemKindNames, 18, kS16Lo, kS16Hi, "item kind"));
+          r.kind = static_cast<int16_t>(
+              NamedOrNumber(a, kItemKindNames, 18, kS16Lo, kS16Hi, "item kind"));
         }
       } else if (k == "equip") {
         uint16_t mask = 0;
         while (a.More()) mask |= static_cast<uint16_t>(1u << a.Int(0, 15, "a hero number"));
         r.equipMask = static_cast<int16_t>(mask);
       } else if (k == "equip-mask") {
-        r.equipMask = static_cast<int16_t>(static_cast<uint16_t>(a.Int(0, 0xFFFF, "the equip mask")));
+        r.equipMask =
+            static_cast<int16_t>(static_cast<uint16_t>(a.Int(0, 0xFFFF, "the equip mask")));
       } else {
         return false;
       }
@@ -660,7 +709,8 @@ class Compiler {
       if (k == "name") {
         ParseFixedField(a, r.name.bytes.data(), r.name.bytes.size(), "the name");
       } else if (k == "kind") {
-        r.kind = static_cast<int16_t>(NamedOrNumber(a, kMagicKindNames, 22, kS16Lo, kS16Hi, "magic kind"));
+        r.kind = static_cast<int16_t>(
+            NamedOrNumber(a, kMagicKindNames, 22, kS16Lo, kS16Hi, "magic kind"));
       } else {
         return false;
       }
@@ -678,7 +728,8 @@ class Compiler {
       const std::string& k = a.Keyword();
       if (k == "background") {
         // Written as the number of the file bgNN.bmp, stored one lower.
-        r.background = static_cast<uint16_t>(a.Int(1, 0x10000, "the background (bgNN.bmp number)") - 1);
+        r.background =
+            static_cast<uint16_t>(a.Int(1, 0x10000, "the background (bgNN.bmp number)") - 1);
       } else if (k == "terrain") {
         r.terrain = static_cast<uint16_t>(a.Int(0, 0xFFFF, "the terrain kind"));
       } else if (k == "count") {
@@ -703,8 +754,8 @@ class Compiler {
     for (const data::EnemyParty& r : file.records)
       for (int i = 0; i < r.SlotsUsed(); ++i)
         if (r.slots[i].monster < 0 || r.slots[i].monster > 99)
-          result_.warnings.push_back("db/parties.txt: a party fights monster " + std::to_string(r.slots[i].monster) +
-                                     ", outside 0..99");
+          result_.warnings.push_back("db/parties.txt: a party fights monster " +
+                                     std::to_string(r.slots[i].monster) + ", outside 0..99");
     Add(outputNames_["db/parties.txt"], data::WriteEnemyPartyFile(file), "db/parties.txt");
   }
 
@@ -721,7 +772,8 @@ class Compiler {
       if (k == "picture") {
         const int64_t n = a.Int(0, 100000, "the picture number");
         if (n != static_cast<int64_t>(file.pictures.size()))
-          a.Error("pictures are numbered in order from 0; expected " + std::to_string(file.pictures.size()));
+          a.Error("pictures are numbered in order from 0; expected " +
+                  std::to_string(file.pictures.size()));
         const std::string path = a.Path("the picture file (in art/)");
         file.pictures.push_back(MonsterPictureFrom(path, s.where));
       } else if (k == "file") {
@@ -750,15 +802,19 @@ class Compiler {
       std::vector<uint8_t> stored;
       std::string why;
       if (!ReadBmp8(bytes, image, &why, &stored)) Fail("art/" + path, why);
-      if (image.width > 0xFFFF || image.height > 0xFFFF) Fail("art/" + path, "is too large for a monster picture");
+      if (image.width > 0xFFFF || image.height > 0xFFFF)
+        Fail("art/" + path, "is too large for a monster picture");
       pic.width = static_cast<uint16_t>(image.width);
       pic.height = static_cast<uint16_t>(image.height);
-      pic.pixels.assign(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(image.width) * image.height);
+      pic.pixels.assign(stored.begin(),
+                        stored.begin() + static_cast<std::ptrdiff_t>(image.width) * image.height);
       std::copy(image.colorTable.begin(), image.colorTable.end(), pic.palette.begin());
     } else if (EndsWithNoCase(path, ".txt")) {
       Picture p = Recipe("art/" + path);
       if (p.image.width % 4)
-        Fail("art/" + path, "a monster picture needs a width that is a multiple of 4 (the player keeps its rows unpadded)");
+        Fail("art/" + path,
+             "a monster picture needs a width that is a multiple of 4 (the player keeps its rows "
+             "unpadded)");
       pic.width = static_cast<uint16_t>(p.image.width);
       pic.height = static_cast<uint16_t>(p.image.height);
       pic.pixels = StoredPixels(p.image);
@@ -794,7 +850,8 @@ class Compiler {
       } else if (k == "trailing") {
         text.trailing = a.Hex(SIZE_MAX, "the trailing bytes");
       } else {
-        a.Error("unknown statement '" + k + "' in strings.txt (NUMBER \"text\", file, lines, trailing)");
+        a.Error("unknown statement '" + k +
+                "' in strings.txt (NUMBER \"text\", file, lines, trailing)");
       }
       a.End();
     }
@@ -864,7 +921,8 @@ class Compiler {
 
 }  // namespace
 
-bool CompileToMemory(const std::string& sourceDir, std::map<std::string, Bytes>& files, CompileResult& result) {
+bool CompileToMemory(const std::string& sourceDir, std::map<std::string, Bytes>& files,
+                     CompileResult& result) {
   try {
     Compiler c(sourceDir, files, result);
     c.Run();
@@ -903,7 +961,8 @@ CompileResult CompileGame(const std::string& sourceDir, const std::string& gameD
   }
 #else
   if (fs::is_directory(fs::path(sourceDir) / "sound"))
-    result.warnings.push_back("sound/: this kivora-pack was built without the sound compiler; sound/ was skipped");
+    result.warnings.push_back(
+        "sound/: this kivora-pack was built without the sound compiler; sound/ was skipped");
 #endif
   result.ok = true;
   return result;

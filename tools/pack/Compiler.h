@@ -36,6 +36,7 @@ struct CompileResult {
 CompileResult CompileGame(const std::string& sourceDir, const std::string& gameDir);
 
 // The same, into memory: file name in the game folder -> contents.
-bool CompileToMemory(const std::string& sourceDir, std::map<std::string, Bytes>& files, CompileResult& result);
+bool CompileToMemory(const std::string& sourceDir, std::map<std::string, Bytes>& files,
+                     CompileResult& result);
 
 }  // namespace pack

@@ -24,21 +24,27 @@ constexpr int64_t kS16Lo = -32768, kS16Hi = 32767;
 constexpr int64_t kS32Lo = INT32_MIN, kS32Hi = INT32_MAX;
 constexpr int64_t kU32Hi = UINT32_MAX;
 
-#define KV_FIELD(R, key, member, lo, hi)                                                      \
-  IntField<R> {                                                                               \
-    key, [](const R& r) -> int64_t { return r.member; },                                      \
+#define KV_FIELD(R, key, member, lo, hi)                                               \
+  IntField<R> {                                                                        \
+    key, [](const R& r) -> int64_t { return r.member; },                               \
         [](R& r, int64_t v) { r.member = static_cast<decltype(r.member)>(v); }, lo, hi \
   }
 
 inline const std::vector<IntField<data::HeroRecord>>& HeroFields() {
   using R = data::HeroRecord;
   static const std::vector<IntField<R>> f = {
-      KV_FIELD(R, "graphic", graphic, 0, kU32Hi),       KV_FIELD(R, "in-party", inStartingParty, 0, kU32Hi),
-      KV_FIELD(R, "level", level, kS32Lo, kS32Hi),       KV_FIELD(R, "hp", hp, kS32Lo, kS32Hi),
-      KV_FIELD(R, "mp", mp, kS32Lo, kS32Hi),             KV_FIELD(R, "vitality", vitality, kS32Lo, kS32Hi),
-      KV_FIELD(R, "strength", strength, kS32Lo, kS32Hi), KV_FIELD(R, "intelligence", intelligence, kS32Lo, kS32Hi),
-      KV_FIELD(R, "agility", agility, kS32Lo, kS32Hi),   KV_FIELD(R, "luck", luck, kS32Lo, kS32Hi),
-      KV_FIELD(R, "attack", attack, kS32Lo, kS32Hi),     KV_FIELD(R, "defence", defence, kS32Lo, kS32Hi),
+      KV_FIELD(R, "graphic", graphic, 0, kU32Hi),
+      KV_FIELD(R, "in-party", inStartingParty, 0, kU32Hi),
+      KV_FIELD(R, "level", level, kS32Lo, kS32Hi),
+      KV_FIELD(R, "hp", hp, kS32Lo, kS32Hi),
+      KV_FIELD(R, "mp", mp, kS32Lo, kS32Hi),
+      KV_FIELD(R, "vitality", vitality, kS32Lo, kS32Hi),
+      KV_FIELD(R, "strength", strength, kS32Lo, kS32Hi),
+      KV_FIELD(R, "intelligence", intelligence, kS32Lo, kS32Hi),
+      KV_FIELD(R, "agility", agility, kS32Lo, kS32Hi),
+      KV_FIELD(R, "luck", luck, kS32Lo, kS32Hi),
+      KV_FIELD(R, "attack", attack, kS32Lo, kS32Hi),
+      KV_FIELD(R, "defence", defence, kS32Lo, kS32Hi),
   };
   return f;
 }
@@ -94,19 +100,23 @@ inline const std::vector<IntField<data::MagicRecord>>& MagicFields() {
 #undef KV_FIELD
 
 // Names of the system music slots, the map kinds, the item and magic kinds.
-inline const char* const kMusicSlotNames[12] = {"walk",      "wagon",  "sled",    "boat",
-                                                "ship",      "balloon", "airship", "encounter",
-                                                "battle",    "victory", "level-up", "inn"};
-inline const char* const kGrowthNames[5] = {"strength", "vitality", "intelligence", "agility", "luck"};
+inline const char* const kMusicSlotNames[12] = {"walk",   "wagon",   "sled",     "boat",
+                                                "ship",   "balloon", "airship",  "encounter",
+                                                "battle", "victory", "level-up", "inn"};
+inline const char* const kGrowthNames[5] = {"strength", "vitality", "intelligence", "agility",
+                                            "luck"};
 inline const char* const kEquipmentSlotNames[5] = {"weapon", "armour", "shield", "helmet", "other"};
 inline const char* const kItemKindNames[18] = {
-    "weapon",       "armour",       "shield",     "helmet",         "other",        "valuable",
-    "restore-hp",   "restore-mp",   "cure-poison", "cure-status",   "revive",       "raise-max-hp",
-    "raise-max-mp", "raise-strength", "raise-vitality", "raise-intelligence", "raise-agility", "raise-luck"};
+    "weapon",        "armour",         "shield",         "helmet",
+    "other",         "valuable",       "restore-hp",     "restore-mp",
+    "cure-poison",   "cure-status",    "revive",         "raise-max-hp",
+    "raise-max-mp",  "raise-strength", "raise-vitality", "raise-intelligence",
+    "raise-agility", "raise-luck"};
 inline const char* const kMagicKindNames[22] = {
-    "damage",        "damage-all",    "poison",       "paralysis",     "silence",      "confusion",
-    "sleep",         "instant-down",  "lower-attack", "lower-defence", "lower-agility", "restore-hp",
-    "restore-hp-all", "restore-mp",   "cure-poison",  "cure-status",   "revive",       "raise-attack",
-    "raise-defence", "raise-agility", "teleport",     "return"};
+    "damage",        "damage-all", "poison",         "paralysis",     "silence",
+    "confusion",     "sleep",      "instant-down",   "lower-attack",  "lower-defence",
+    "lower-agility", "restore-hp", "restore-hp-all", "restore-mp",    "cure-poison",
+    "cure-status",   "revive",     "raise-attack",   "raise-defence", "raise-agility",
+    "teleport",      "return"};
 
 }  // namespace pack

@@ -52,7 +52,8 @@ SourceFile SourceFile::FromText(std::string_view text, const std::string& displa
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     std::string line(text.substr(start, end - start));
-    if (!ValidUtf8(line)) Fail(displayName + ":" + std::to_string(lineNo), "the line is not UTF-8 text");
+    if (!ValidUtf8(line))
+      Fail(displayName + ":" + std::to_string(lineNo), "the line is not UTF-8 text");
     // A final line feed ends the last line; it does not start another.
     if (end == text.size() && line.empty() && lineNo > 1) break;
     f.lines_.push_back(RightTrim(std::move(line)));
@@ -131,11 +132,26 @@ std::vector<Token> Tokenize(std::string_view line, const std::string& where) {
         const char e = line[i + 1];
         i += 2;
         switch (e) {
-          case '"': text += '"'; t.word += '"'; break;
-          case '\\': text += '\\'; t.word += '\\'; break;
-          case 'n': text += '\n'; t.word += '\n'; break;
-          case 'r': text += '\r'; t.word += '\r'; break;
-          case 't': text += '\t'; t.word += '\t'; break;
+          case '"':
+            text += '"';
+            t.word += '"';
+            break;
+          case '\\':
+            text += '\\';
+            t.word += '\\';
+            break;
+          case 'n':
+            text += '\n';
+            t.word += '\n';
+            break;
+          case 'r':
+            text += '\r';
+            t.word += '\r';
+            break;
+          case 't':
+            text += '\t';
+            t.word += '\t';
+            break;
           case 'x': {
             const int hi = i < line.size() ? HexDigit(line[i]) : -1;
             const int lo = i + 1 < line.size() ? HexDigit(line[i + 1]) : -1;
@@ -151,7 +167,8 @@ std::vector<Token> Tokenize(std::string_view line, const std::string& where) {
             break;
           }
           default:
-            Fail(where, std::string("unknown escape \\") + e + " (use \\\" \\\\ \\n \\r \\t or \\xHH)");
+            Fail(where,
+                 std::string("unknown escape \\") + e + " (use \\\" \\\\ \\n \\r \\t or \\xHH)");
         }
       }
       if (!closed) Fail(where, "the string has no closing quote");
@@ -205,11 +222,15 @@ std::string TokenToCp932(const Token& t, const std::string& where) {
       while (i < text.size()) {
         size_t n = 1;
         const auto c = static_cast<uint8_t>(text[i]);
-        if (c >= 0xF0) n = 4;
-        else if (c >= 0xE0) n = 3;
-        else if (c >= 0xC0) n = 2;
+        if (c >= 0xF0)
+          n = 4;
+        else if (c >= 0xE0)
+          n = 3;
+        else if (c >= 0xC0)
+          n = 2;
         if (!platform::Utf8ToCp932Strict(text.substr(i, n)))
-          Fail(where, "the text has a character with no Shift-JIS form: \"" + text.substr(i, n) + "\"");
+          Fail(where,
+               "the text has a character with no Shift-JIS form: \"" + text.substr(i, n) + "\"");
         i += n;
       }
       Fail(where, "the text does not convert to Shift-JIS");
@@ -241,10 +262,11 @@ const Token& Args::Take(const char* what) {
 int64_t Args::Int(int64_t lo, int64_t hi, const char* what) {
   const Token& t = Take(what);
   int64_t v = 0;
-  if (t.quoted || !ParseNumber(t.word, v)) Error(std::string(what) + " must be a number, not '" + t.word + "'");
+  if (t.quoted || !ParseNumber(t.word, v))
+    Error(std::string(what) + " must be a number, not '" + t.word + "'");
   if (v < lo || v > hi)
-    Error(std::string(what) + " " + std::to_string(v) + " is out of range " + std::to_string(lo) + ".." +
-          std::to_string(hi));
+    Error(std::string(what) + " " + std::to_string(v) + " is out of range " + std::to_string(lo) +
+          ".." + std::to_string(hi));
   return v;
 }
 
@@ -270,8 +292,8 @@ std::string Args::Text(size_t maxBytes, const char* what) {
   if (!t.quoted) Error(std::string(what) + " must be a quoted text, like \"...\"");
   std::string bytes = TokenToCp932(t, s_.where);
   if (bytes.size() > maxBytes)
-    Error(std::string(what) + " is " + std::to_string(bytes.size()) + " bytes in Shift-JIS; at most " +
-          std::to_string(maxBytes) + " fit");
+    Error(std::string(what) + " is " + std::to_string(bytes.size()) +
+          " bytes in Shift-JIS; at most " + std::to_string(maxBytes) + " fit");
   return bytes;
 }
 
@@ -283,14 +305,16 @@ std::string Args::Path(const char* what) {
 }
 
 bool Args::NextIsHex() const {
-  return pos_ < positional_.size() && !positional_[pos_]->quoted && positional_[pos_]->word.rfind("hex:", 0) == 0;
+  return pos_ < positional_.size() && !positional_[pos_]->quoted &&
+         positional_[pos_]->word.rfind("hex:", 0) == 0;
 }
 
 bool Args::NextIsQuoted() const { return pos_ < positional_.size() && positional_[pos_]->quoted; }
 
 Bytes Args::Hex(size_t size, const char* what) {
   const Token& t = Take(what);
-  if (t.quoted || t.word.rfind("hex:", 0) != 0) Error(std::string(what) + " must be written hex:...");
+  if (t.quoted || t.word.rfind("hex:", 0) != 0)
+    Error(std::string(what) + " must be written hex:...");
   std::string_view digits = std::string_view(t.word).substr(4);
   if (digits.size() % 2) Error(std::string(what) + " has an odd number of hex digits");
   Bytes out;
@@ -300,18 +324,23 @@ Bytes Args::Hex(size_t size, const char* what) {
     out.push_back(static_cast<uint8_t>(hi * 16 + lo));
   }
   if (size != SIZE_MAX && out.size() != size)
-    Error(std::string(what) + " must be " + std::to_string(size) + " bytes, not " + std::to_string(out.size()));
+    Error(std::string(what) + " must be " + std::to_string(size) + " bytes, not " +
+          std::to_string(out.size()));
   return out;
 }
 
-std::vector<int64_t> Args::List(size_t count, int64_t lo, int64_t hi, const char* what, bool padShort) {
+std::vector<int64_t> Args::List(size_t count, int64_t lo, int64_t hi, const char* what,
+                                bool padShort) {
   std::vector<int64_t> out;
-  if (pos_ < positional_.size() && !positional_[pos_]->quoted && positional_[pos_]->word == "linear") {
+  if (pos_ < positional_.size() && !positional_[pos_]->quoted &&
+      positional_[pos_]->word == "linear") {
     ++pos_;
     const int64_t first = Int(lo, hi, "the first value");
     const int64_t last = Int(lo, hi, "the last value");
     for (size_t i = 0; i < count; ++i)
-      out.push_back(count < 2 ? first : first + (last - first) * static_cast<int64_t>(i) / static_cast<int64_t>(count - 1));
+      out.push_back(count < 2 ? first
+                              : first + (last - first) * static_cast<int64_t>(i) /
+                                            static_cast<int64_t>(count - 1));
     return out;
   }
   while (pos_ < positional_.size()) {
@@ -321,26 +350,28 @@ std::vector<int64_t> Args::List(size_t count, int64_t lo, int64_t hi, const char
     bool ok = !t.quoted;
     if (ok && star != std::string::npos) {
       ok = ParseNumber(std::string_view(t.word).substr(0, star), v) &&
-           ParseNumber(std::string_view(t.word).substr(star + 1), repeat) && repeat >= 0 && repeat <= 100000;
+           ParseNumber(std::string_view(t.word).substr(star + 1), repeat) && repeat >= 0 &&
+           repeat <= 100000;
     } else if (ok) {
       ok = ParseNumber(t.word, v);
     }
     if (!ok) Error(std::string(what) + ": '" + t.word + "' is not a number or VALUE*COUNT");
     if (v < lo || v > hi)
-      Error(std::string(what) + ": " + std::to_string(v) + " is out of range " + std::to_string(lo) + ".." +
-            std::to_string(hi));
+      Error(std::string(what) + ": " + std::to_string(v) + " is out of range " +
+            std::to_string(lo) + ".." + std::to_string(hi));
     out.insert(out.end(), static_cast<size_t>(repeat), v);
     if (out.size() > count) break;
   }
   if (padShort && out.size() < count) out.resize(count, 0);
   if (out.size() != count)
-    Error(std::string(what) + (padShort ? " takes at most " : " needs ") + std::to_string(count) + " values, found " +
-          std::to_string(out.size()));
+    Error(std::string(what) + (padShort ? " takes at most " : " needs ") + std::to_string(count) +
+          " values, found " + std::to_string(out.size()));
   return out;
 }
 
 bool Args::HasOption(const std::string& name) const {
-  return std::any_of(options_.begin(), options_.end(), [&](const auto& o) { return o.first == name; });
+  return std::any_of(options_.begin(), options_.end(),
+                     [&](const auto& o) { return o.first == name; });
 }
 
 int64_t Args::Option(const std::string& name, int64_t fallback, int64_t lo, int64_t hi) {
@@ -348,9 +379,11 @@ int64_t Args::Option(const std::string& name, int64_t fallback, int64_t lo, int6
     if (options_[i].first != name) continue;
     optionUsed_[i] = true;
     int64_t v = 0;
-    if (!ParseNumber(options_[i].second, v)) Error(name + "= must be a number, not '" + options_[i].second + "'");
+    if (!ParseNumber(options_[i].second, v))
+      Error(name + "= must be a number, not '" + options_[i].second + "'");
     if (v < lo || v > hi)
-      Error(name + "=" + std::to_string(v) + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
+      Error(name + "=" + std::to_string(v) + " is out of range " + std::to_string(lo) + ".." +
+            std::to_string(hi));
     return v;
   }
   return fallback;
@@ -367,7 +400,8 @@ std::string Args::OptionWord(const std::string& name, const std::string& fallbac
 
 void Args::End() {
   if (pos_ < positional_.size())
-    Error("'" + keyword_ + "' does not take '" + positional_[pos_]->word + "' here (too many values)");
+    Error("'" + keyword_ + "' does not take '" + positional_[pos_]->word +
+          "' here (too many values)");
   for (size_t i = 0; i < options_.size(); ++i)
     if (!optionUsed_[i]) Error("'" + keyword_ + "' has no option " + options_[i].first + "=");
 }
@@ -388,13 +422,20 @@ std::string QuoteCp932(std::string_view s) {
     i += n;
     const auto c = static_cast<unsigned char>(ch[0]);
     if (n == 1 && c < 0x80) {
-      if (c == '"') out += "\\\"";
-      else if (c == '\\') out += "\\\\";
-      else if (c == '\n') out += "\\n";
-      else if (c == '\r') out += "\\r";
-      else if (c == '\t') out += "\\t";
-      else if (c < 0x20 || c == 0x7F) escapeBytes(ch);
-      else out += static_cast<char>(c);
+      if (c == '"')
+        out += "\\\"";
+      else if (c == '\\')
+        out += "\\\\";
+      else if (c == '\n')
+        out += "\\n";
+      else if (c == '\r')
+        out += "\\r";
+      else if (c == '\t')
+        out += "\\t";
+      else if (c < 0x20 || c == 0x7F)
+        escapeBytes(ch);
+      else
+        out += static_cast<char>(c);
       continue;
     }
     // Keep a character as text only when it comes back as the same bytes.
@@ -468,7 +509,8 @@ void ParseFixedField(Args& a, uint8_t* out, size_t n, const char* what) {
     return;
   }
   std::string text = a.Text(n - 1, what);
-  if (text.find('\0') != std::string::npos) a.Error(std::string(what) + " cannot hold a NUL byte (write it as hex:)");
+  if (text.find('\0') != std::string::npos)
+    a.Error(std::string(what) + " cannot hold a NUL byte (write it as hex:)");
   std::memcpy(out, text.data(), text.size());
 }
 

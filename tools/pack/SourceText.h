@@ -87,7 +87,8 @@ class Args {
   // A list of `count` byte-sized values (each a number or "value*repeat"), or
   // "linear FIRST LAST" (a straight line over the count).
   // With padShort, fewer values are allowed and the rest are 0.
-  std::vector<int64_t> List(size_t count, int64_t lo, int64_t hi, const char* what, bool padShort = false);
+  std::vector<int64_t> List(size_t count, int64_t lo, int64_t hi, const char* what,
+                            bool padShort = false);
   // Options written as name=value after the positional arguments.
   bool HasOption(const std::string& name) const;
   int64_t Option(const std::string& name, int64_t fallback, int64_t lo, int64_t hi);

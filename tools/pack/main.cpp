@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   pack::CompileResult r = pack::CompileGame(args[0], args[1]);
-  for (const std::string& w : r.warnings) std::fprintf(stderr, "kivora-pack: warning: %s\n", w.c_str());
+  for (const std::string& w : r.warnings)
+    std::fprintf(stderr, "kivora-pack: warning: %s\n", w.c_str());
   if (!r.ok) {
     std::fprintf(stderr, "kivora-pack: %s\n", r.error.c_str());
     return 1;
