@@ -29,7 +29,8 @@ constexpr int IDNO = 7;
 // recorded (caption and text in UTF-8) for the state dump and the log. The
 // headless back end answers from the input script ("answer yes"), and without
 // a scripted answer takes the first button.
-int MessageBox(Window* owner, std::string_view cp932Text, std::string_view cp932Caption, unsigned type);
+int MessageBox(Window* owner, std::string_view cp932Text, std::string_view cp932Caption,
+               unsigned type);
 
 struct MessageBoxRecord {
   std::string caption;  // UTF-8
@@ -39,11 +40,11 @@ const std::vector<MessageBoxRecord>& MessageBoxLog();
 
 // File dialogs: the result is a native path, nullopt on cancel.
 struct FileDialogRequest {
-  bool save = false;           // save dialog (else open)
-  bool folder = false;         // choose a folder
-  std::string initialFolder;   // native path
-  std::string pattern;         // "*.sav"
-  std::string title;           // CP932
+  bool save = false;          // save dialog (else open)
+  bool folder = false;        // choose a folder
+  std::string initialFolder;  // native path
+  std::string pattern;        // "*.sav"
+  std::string title;          // CP932
 };
 std::optional<std::string> FileDialog(Window* owner, const FileDialogRequest& request);
 

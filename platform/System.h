@@ -28,10 +28,10 @@ struct Options {
   int64_t untilMs = -1;          // --until MS; -1 = none
   uint64_t seed = 0;             // --seed N
   bool haveSeed = false;
-  std::string dumpState;         // --dump-state FILE
-  std::string screenshot;        // --screenshot FILE (at exit)
-  std::string logFile;           // --log FILE
-  std::string audioCapture;      // --audio-capture FILE (headless)
+  std::string dumpState;     // --dump-state FILE
+  std::string screenshot;    // --screenshot FILE (at exit)
+  std::string logFile;       // --log FILE
+  std::string audioCapture;  // --audio-capture FILE (headless)
   std::string windowTitle = "Kivora";
 };
 

@@ -20,7 +20,8 @@ void FlushNothing(png_structp) {}
 
 bool EncodePng(const std::vector<uint32_t>& pixels, int width, int height, Bytes& out) {
   out.clear();
-  if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * height) return false;
+  if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * height)
+    return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -46,7 +47,8 @@ bool EncodePng(const std::vector<uint32_t>& pixels, int width, int height, Bytes
   }
   png_set_write_fn(png, &out, WriteToBytes, FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, 6);
   png_write_info(png, info);
   png_write_image(png, rows.data());

@@ -204,7 +204,9 @@ void IdleUntil(uint32_t ticks) { detail::CurrentBackendObject().IdleUntil(ticks)
 
 bool JoystickPresent() { return detail::CurrentBackendObject().JoystickPresent(); }
 
-bool ReadJoystick(JoystickState& state) { return detail::CurrentBackendObject().ReadJoystick(state); }
+bool ReadJoystick(JoystickState& state) {
+  return detail::CurrentBackendObject().ReadJoystick(state);
+}
 
 // ---- logging -----------------------------------------------------------------
 
@@ -224,7 +226,9 @@ void Log(const std::string& line) {
 
 void SetQuitRequestHandler(std::function<void()> handler) { S().quitHandler = std::move(handler); }
 
-void SetStateProvider(std::function<void(Json& state)> provider) { S().provider = std::move(provider); }
+void SetStateProvider(std::function<void(Json& state)> provider) {
+  S().provider = std::move(provider);
+}
 
 bool WriteStateDump(const std::string& path) {
   SystemState& s = S();
@@ -244,7 +248,8 @@ bool WriteScreenshot(const std::string& path) {
   GetDisplay().Compose(pixels);
   Bytes png;
   const std::string target = detail::AbsoluteFromStart(path);
-  if (!detail::EncodePng(pixels, kDisplayWidth, kDisplayHeight, png) || !WriteWholeFile(target, png)) {
+  if (!detail::EncodePng(pixels, kDisplayWidth, kDisplayHeight, png) ||
+      !WriteWholeFile(target, png)) {
     Log("kivora: cannot write the screenshot " + target);
     return false;
   }
@@ -261,7 +266,8 @@ void FinishRun() {
 
 // ---- dialogs -----------------------------------------------------------------
 
-int MessageBox(Window* /*owner*/, std::string_view cp932Text, std::string_view cp932Caption, unsigned type) {
+int MessageBox(Window* /*owner*/, std::string_view cp932Text, std::string_view cp932Caption,
+               unsigned type) {
   SystemState& s = S();
   MessageBoxRecord record{Cp932ToUtf8(cp932Caption), Cp932ToUtf8(cp932Text)};
   Log("message box [" + record.caption + "] " + record.text);
@@ -272,8 +278,11 @@ int MessageBox(Window* /*owner*/, std::string_view cp932Text, std::string_view c
 const std::vector<MessageBoxRecord>& MessageBoxLog() { return S().boxes; }
 
 std::optional<std::string> FileDialog(Window* /*owner*/, const FileDialogRequest& request) {
-  Log(std::string("file dialog: ") + (request.folder ? "folder" : request.save ? "save" : "open") + " " +
-      request.pattern + " in " + request.initialFolder);
+  Log(std::string("file dialog: ") +
+      (request.folder ? "folder"
+       : request.save ? "save"
+                      : "open") +
+      " " + request.pattern + " in " + request.initialFolder);
   return detail::CurrentBackendObject().ShowFileDialog(request);
 }
 

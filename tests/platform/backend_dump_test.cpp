@@ -16,9 +16,10 @@ namespace platform {
 namespace {
 
 const char* const kStandardFields[] = {
-    "time_ms", "ticks",    "exit_code", "screen_state", "map",      "leader",        "riding",    "party",
-    "gold",    "items",    "flags",     "movement_lock", "save_allowed", "music", "in_battle", "events",
-    "vehicles", "windows", "messages",  "message_boxes", "music_log", "sound_log"};
+    "time_ms",      "ticks",         "exit_code", "screen_state", "map",      "leader",
+    "riding",       "party",         "gold",      "items",        "flags",    "movement_lock",
+    "save_allowed", "music",         "in_battle", "events",       "vehicles", "windows",
+    "messages",     "message_boxes", "music_log", "sound_log"};
 
 Json RoundTrip(const Json& j) {
   bool ok = false;
@@ -37,13 +38,19 @@ std::vector<std::string> Keys(const Json& j) {
 TEST(StateDump, WithoutAProviderEveryFieldHasItsNeutralValue) {
   const Json state = RoundTrip(detail::ComposeStateDump(1234, nullptr, {}));
   ASSERT_TRUE(state.IsObject());
-  EXPECT_EQ(Keys(state), std::vector<std::string>(std::begin(kStandardFields), std::end(kStandardFields)));
+  EXPECT_EQ(Keys(state),
+            std::vector<std::string>(std::begin(kStandardFields), std::end(kStandardFields)));
   struct IntCase {
     const char* key;
     int64_t value;
   };
-  for (IntCase c : {IntCase{"time_ms", 1234}, {"ticks", 0}, {"exit_code", 0}, {"screen_state", -1}, {"map", -1},
-                    {"gold", 0}, {"movement_lock", 0}}) {
+  for (IntCase c : {IntCase{"time_ms", 1234},
+                    {"ticks", 0},
+                    {"exit_code", 0},
+                    {"screen_state", -1},
+                    {"map", -1},
+                    {"gold", 0},
+                    {"movement_lock", 0}}) {
     const Json* v = state.Find(c.key);
     ASSERT_NE(v, nullptr) << c.key;
     ASSERT_NE(v->AsInt(), nullptr) << c.key;
@@ -52,8 +59,8 @@ TEST(StateDump, WithoutAProviderEveryFieldHasItsNeutralValue) {
   const Json* leader = state.Find("leader");
   ASSERT_NE(leader, nullptr);
   EXPECT_EQ(Keys(*leader), (std::vector<std::string>{"x", "y", "facing", "vehicle"}));
-  for (const char* key : {"party", "flags", "events", "vehicles", "windows", "messages", "message_boxes",
-                          "music_log", "sound_log"}) {
+  for (const char* key : {"party", "flags", "events", "vehicles", "windows", "messages",
+                          "message_boxes", "music_log", "sound_log"}) {
     ASSERT_NE(state.Find(key), nullptr) << key;
     ASSERT_TRUE(state.Find(key)->IsArray()) << key;
     EXPECT_TRUE(state.Find(key)->AsArray()->empty()) << key;
@@ -103,12 +110,15 @@ bool DecodePng(const std::string& path, std::vector<uint32_t>& pixels, int& w, i
   return true;
 }
 
-std::string TempPath(const std::string& name) { return JoinPath(TempFolder(), "kivora_backend_" + name); }
+std::string TempPath(const std::string& name) {
+  return JoinPath(TempFolder(), "kivora_backend_" + name);
+}
 
 TEST(Screenshot, EncodedPixelsDecodeToTheSame) {
   const int w = 7, h = 3;
   std::vector<uint32_t> pixels(w * h);
-  for (int i = 0; i < w * h; ++i) pixels[i] = (uint32_t(i * 37) << 16) ^ (uint32_t(i * 11) << 8) ^ uint32_t(255 - i);
+  for (int i = 0; i < w * h; ++i)
+    pixels[i] = (uint32_t(i * 37) << 16) ^ (uint32_t(i * 11) << 8) ^ uint32_t(255 - i);
   Bytes png;
   ASSERT_TRUE(detail::EncodePng(pixels, w, h, png));
   const std::string path = TempPath("encode.png");
@@ -159,9 +169,11 @@ TEST_F(HeadlessRun, WriteScreenshotShowsThePictureThroughThePalette) {
 TEST_F(HeadlessRun, WriteStateDumpRecordsMessageBoxesAndTheVirtualTime) {
   BusyWait(250);
   // "ゲームを終了しますか" in CP932, as the game has it.
-  EXPECT_EQ(MessageBox(nullptr, "\x83\x51\x81\x5b\x83\x80\x82\xf0\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\x82\xa9",
-                       "Kivora", MB_YESNO),
-            IDYES);
+  EXPECT_EQ(
+      MessageBox(nullptr,
+                 "\x83\x51\x81\x5b\x83\x80\x82\xf0\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\x82\xa9",
+                 "Kivora", MB_YESNO),
+      IDYES);
   SetStateProvider([](Json& s) { s.Set("exit_code", 1); });
   const std::string path = TempPath("dump.json");
   ASSERT_TRUE(WriteStateDump(path));
@@ -175,7 +187,8 @@ TEST_F(HeadlessRun, WriteStateDumpRecordsMessageBoxesAndTheVirtualTime) {
   const Json::Array* boxes = state.Find("message_boxes")->AsArray();
   ASSERT_EQ(boxes->size(), 1u);
   EXPECT_EQ(*(*boxes)[0].Find("text")->AsString(),
-            "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0\xe3\x82\x92\xe7\xb5\x82\xe4\xba\x86\xe3\x81\x97\xe3\x81\xbe"
+            "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0\xe3\x82\x92\xe7\xb5\x82\xe4\xba\x86\xe3\x81\x97"
+            "\xe3\x81\xbe"
             "\xe3\x81\x99\xe3\x81\x8b");
   ASSERT_EQ(MessageBoxLog().size(), 1u);
   RemoveFile(path);

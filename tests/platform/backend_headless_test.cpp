@@ -26,13 +26,23 @@ struct Record {
 class RecordingHost : public HeadlessHost {
  public:
   RecordingHost(Record& r, const uint32_t& now) : r_(r), now_(now) {}
-  void Key(int vk, bool down) override { Add("key " + std::to_string(vk) + (down ? " down" : " up")); }
-  void MouseMove(int x, int y) override { Add("move " + std::to_string(x) + "," + std::to_string(y)); }
-  void MouseButton(int button, bool down, int x, int y, bool dbl) override {
-    Add(std::string(button == 0 ? "l" : "r") + (dbl ? "dbl" : down ? "down" : "up") + " " + std::to_string(x) +
-        "," + std::to_string(y));
+  void Key(int vk, bool down) override {
+    Add("key " + std::to_string(vk) + (down ? " down" : " up"));
   }
-  void QuitRequest() override { ++r_.quitRequests; Add("quit"); }
+  void MouseMove(int x, int y) override {
+    Add("move " + std::to_string(x) + "," + std::to_string(y));
+  }
+  void MouseButton(int button, bool down, int x, int y, bool dbl) override {
+    Add(std::string(button == 0 ? "l" : "r") +
+        (dbl    ? "dbl"
+         : down ? "down"
+                : "up") +
+        " " + std::to_string(x) + "," + std::to_string(y));
+  }
+  void QuitRequest() override {
+    ++r_.quitRequests;
+    Add("quit");
+  }
   void PostQuit() override { ++r_.postQuits; }
   void HardStop() override { ++r_.hardStops; }
   void Screenshot(const std::string& path) override { Add("screenshot " + path); }
@@ -40,7 +50,9 @@ class RecordingHost : public HeadlessHost {
   void Log(const std::string& line) override { r_.logs.push_back(line); }
 
  private:
-  void Add(const std::string& what) { r_.events.push_back("t=" + std::to_string(now_) + " " + what); }
+  void Add(const std::string& what) {
+    r_.events.push_back("t=" + std::to_string(now_) + " " + what);
+  }
   Record& r_;
   const uint32_t& now_;
 };
@@ -120,9 +132,9 @@ TEST(HeadlessClock, IdleStopsAtTheNextScriptedEventAndDeliversInOrder) {
   h.RunUntil(400);
   // Time order: the screenshot and dump at 250 come between the double click's parts.
   const std::vector<std::string> want = {
-      "t=100 key 13 down",           "t=130 key 13 up",        "t=200 move 10,20",
-      "t=200 ldown 10,20",           "t=230 lup 10,20",        "t=250 screenshot /tmp/a.png",
-      "t=250 dump /tmp/b.json",      "t=260 ldbl 10,20",       "t=290 lup 10,20",
+      "t=100 key 13 down",      "t=130 key 13 up",  "t=200 move 10,20",
+      "t=200 ldown 10,20",      "t=230 lup 10,20",  "t=250 screenshot /tmp/a.png",
+      "t=250 dump /tmp/b.json", "t=260 ldbl 10,20", "t=290 lup 10,20",
   };
   EXPECT_EQ(h.record.events, want);
   EXPECT_FALSE(h.backend->NextEventTime().has_value());
@@ -134,8 +146,9 @@ TEST(HeadlessClock, ClicksMoveThePointerOnlyWhenItIsElsewhere) {
   Harness h("10 ldown 50 60\n20 move 70 80\n30 lup 70 80\n40 click 70 80\n100 move 70 80\n");
   h.RunUntil(200);
   EXPECT_EQ(h.record.events,
-            (std::vector<std::string>{"t=10 move 50,60", "t=10 ldown 50,60", "t=20 move 70,80", "t=30 lup 70,80",
-                                      "t=40 ldown 70,80", "t=70 lup 70,80", "t=100 move 70,80"}));
+            (std::vector<std::string>{"t=10 move 50,60", "t=10 ldown 50,60", "t=20 move 70,80",
+                                      "t=30 lup 70,80", "t=40 ldown 70,80", "t=70 lup 70,80",
+                                      "t=100 move 70,80"}));
 }
 
 TEST(HeadlessClock, BusyWaitHandlesNoInputButTheNextPollCatchesUp) {
@@ -145,7 +158,7 @@ TEST(HeadlessClock, BusyWaitHandlesNoInputButTheNextPollCatchesUp) {
   EXPECT_TRUE(h.record.events.empty());
   h.Poll();
   EXPECT_EQ(h.record.events, (std::vector<std::string>{"t=1000 key 32 down", "t=1000 key 27 down",
-                                                        "t=1000 key 32 up", "t=1000 key 27 up"}));
+                                                       "t=1000 key 32 up", "t=1000 key 27 up"}));
 }
 
 TEST(HeadlessClock, UntilAndQuitRequestOnceAtTheFirstOfThem) {
@@ -232,9 +245,9 @@ TEST(HeadlessJoystick, ScriptedBitsBecomeAxesAndButtons) {
     uint32_t x, y, buttons;
   };
   const Case cases[] = {
-      {0, 32767, 32767, 0}, {1, 0, 32767, 0},     {2, 65535, 32767, 0}, {4, 32767, 0, 0},
-      {8, 32767, 65535, 0}, {5, 0, 0, 0},         {16, 32767, 32767, 2}, {32, 32767, 32767, 1},
-      {48 | 10, 65535, 65535, 3},
+      {0, 32767, 32767, 0},  {1, 0, 32767, 0},      {2, 65535, 32767, 0},
+      {4, 32767, 0, 0},      {8, 32767, 65535, 0},  {5, 0, 0, 0},
+      {16, 32767, 32767, 2}, {32, 32767, 32767, 1}, {48 | 10, 65535, 65535, 3},
   };
   std::string script;
   for (size_t i = 0; i < std::size(cases); ++i)
@@ -259,7 +272,8 @@ TEST(HeadlessStart, ScriptErrorsFailStartWithFileAndLine) {
   }
   Record record;
   uint32_t now = 0;
-  HeadlessBackend b(std::make_unique<RecordingHost>(record, now), std::make_unique<RecordingAudio>(record));
+  HeadlessBackend b(std::make_unique<RecordingHost>(record, now),
+                    std::make_unique<RecordingAudio>(record));
   Options options;
   options.inputScript = path;
   std::string error;

@@ -20,7 +20,8 @@ std::vector<ScriptEvent> Parse(const std::string& text) {
   return events ? *events : std::vector<ScriptEvent>{};
 }
 
-ScriptEvent Ev(uint32_t t, K kind, int a = 0, int b = 0, int c = 0, int d = 0, std::string s = {}, int line = 1) {
+ScriptEvent Ev(uint32_t t, K kind, int a = 0, int b = 0, int c = 0, int d = 0, std::string s = {},
+               int line = 1) {
   return ScriptEvent{t, kind, a, b, c, d, std::move(s), line};
 }
 
@@ -38,11 +39,15 @@ TEST(InputScript, EachActionExpandsToItsEvents) {
       {"1 key a", {Ev(1, K::KeyDown, 'A'), Ev(1 + g, K::KeyUp, 'A')}},
       {"2 key F4", {Ev(2, K::KeyDown, VK_F4), Ev(2 + g, K::KeyUp, VK_F4)}},
       {"10 click 320 200",
-       {Ev(10, K::MouseMove, 320, 200, 0, 1), Ev(10, K::MouseDown, 320, 200, 0), Ev(10 + g, K::MouseUp, 320, 200, 0)}},
-      {"10 rclick 1 2", {Ev(10, K::MouseMove, 1, 2, 0, 1), Ev(10, K::MouseDown, 1, 2, 1), Ev(10 + g, K::MouseUp, 1, 2, 1)}},
+       {Ev(10, K::MouseMove, 320, 200, 0, 1), Ev(10, K::MouseDown, 320, 200, 0),
+        Ev(10 + g, K::MouseUp, 320, 200, 0)}},
+      {"10 rclick 1 2",
+       {Ev(10, K::MouseMove, 1, 2, 0, 1), Ev(10, K::MouseDown, 1, 2, 1),
+        Ev(10 + g, K::MouseUp, 1, 2, 1)}},
       {"10 dblclick 639 479",
-       {Ev(10, K::MouseMove, 639, 479, 0, 1), Ev(10, K::MouseDown, 639, 479, 0), Ev(10 + g, K::MouseUp, 639, 479, 0),
-        Ev(10 + 2 * g, K::MouseDown, 639, 479, 0, 1), Ev(10 + 3 * g, K::MouseUp, 639, 479, 0)}},
+       {Ev(10, K::MouseMove, 639, 479, 0, 1), Ev(10, K::MouseDown, 639, 479, 0),
+        Ev(10 + g, K::MouseUp, 639, 479, 0), Ev(10 + 2 * g, K::MouseDown, 639, 479, 0, 1),
+        Ev(10 + 3 * g, K::MouseUp, 639, 479, 0)}},
       {"3 move 0 0", {Ev(3, K::MouseMove, 0, 0)}},
       {"3 ldown 4 5", {Ev(3, K::MouseMove, 4, 5, 0, 1), Ev(3, K::MouseDown, 4, 5, 0)}},
       {"3 lup 4 5", {Ev(3, K::MouseMove, 4, 5, 0, 1), Ev(3, K::MouseUp, 4, 5, 0)}},
@@ -60,7 +65,8 @@ TEST(InputScript, EachActionExpandsToItsEvents) {
 }
 
 TEST(InputScript, CommentsBlankLinesAndLineNumbers) {
-  const std::vector<ScriptEvent> good = Parse("# header\n\n  \t\n100 down Up   # walk up\r\n200 up Up\n");
+  const std::vector<ScriptEvent> good =
+      Parse("# header\n\n  \t\n100 down Up   # walk up\r\n200 up Up\n");
   ASSERT_EQ(good.size(), 2u);
   EXPECT_EQ(good[0], Ev(100, K::KeyDown, VK_UP, 0, 0, 0, {}, 4));
   EXPECT_EQ(good[1], Ev(200, K::KeyUp, VK_UP, 0, 0, 0, {}, 5));

@@ -83,18 +83,19 @@ TEST(SdlLetterbox, PictureKeepsItsAspectAndPointsMapBack) {
   const Pt points[] = {
       {0, 0, 640, 480, {0, 0}},
       {639, 479, 640, 480, {639, 479}},
-      {5, 7, 1280, 960, {2, 3}},        // scale 2
+      {5, 7, 1280, 960, {2, 3}},  // scale 2
       {1279, 959, 1280, 960, {639, 479}},
-      {240, 0, 1920, 1080, {0, 0}},     // the picture's corner, past the bar
+      {240, 0, 1920, 1080, {0, 0}},  // the picture's corner, past the bar
       {1679, 1079, 1920, 1080, {639, 479}},
       {960, 540, 1920, 1080, {320, 240}},
       {100, 500, 1920, 1080, {0, 222}},  // in the left bar: clamped to the edge
       {1900, 10, 1920, 1080, {639, 4}},
-      {-30, -30, 640, 480, {0, 0}},      // outside the window while captured
+      {-30, -30, 640, 480, {0, 0}},  // outside the window while captured
       {500, 130, 1000, 1000, {320, 3}},
   };
   for (const Pt& p : points)
-    EXPECT_EQ(WindowToDisplay(p.x, p.y, p.w, p.h), p.want) << p.x << "," << p.y << " in " << p.w << "x" << p.h;
+    EXPECT_EQ(WindowToDisplay(p.x, p.y, p.w, p.h), p.want)
+        << p.x << "," << p.y << " in " << p.w << "x" << p.h;
 }
 
 TEST(SdlWindowScale, LargestIntegerScaleThatFitsOrTheRequestedOne) {
@@ -123,7 +124,11 @@ TEST(SdlController, SticksPadAndButtonsBecomeTheJoystickState) {
       {"stick left", reading([](auto& r) { r.leftX = -32768; }), 0, 32768, 0},
       {"stick right", reading([](auto& r) { r.leftX = 32767; }), 65535, 32768, 0},
       {"stick up", reading([](auto& r) { r.leftY = -32768; }), 32768, 0, 0},
-      {"d-pad down beats the stick", reading([](auto& r) { r.leftY = -20000; r.down = true; }), 32768, 65535, 0},
+      {"d-pad down beats the stick", reading([](auto& r) {
+         r.leftY = -20000;
+         r.down = true;
+       }),
+       32768, 65535, 0},
       {"d-pad left", reading([](auto& r) { r.left = true; }), 0, 32768, 0},
       {"A confirms: button 2", reading([](auto& r) { r.a = true; }), 32768, 32768, 2},
       {"B cancels: button 1", reading([](auto& r) { r.b = true; }), 32768, 32768, 1},

@@ -1,9 +1,8 @@
 // The SDL back end in a real window (run under Xvfb): what the window shows
 // is what the display composes, text included; desktop events arrive as the
 // game's messages in display coordinates.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,7 +43,8 @@ class SdlWindow : public ::testing::Test {
     std::string error;
     if (!Initialize(options, &error)) GTEST_SKIP() << error;
     started_ = true;
-    ASSERT_TRUE(root_.Create(nullptr, {0, 0, kDisplayWidth, kDisplayHeight}, WS_PICTURE | WS_VISIBLE));
+    ASSERT_TRUE(
+        root_.Create(nullptr, {0, 0, kDisplayWidth, kDisplayHeight}, WS_PICTURE | WS_VISIBLE));
   }
   void TearDown() override {
     if (!started_) return;
@@ -196,7 +196,8 @@ TEST_F(SdlFullScreen, LetterboxesThePictureAndMapsThePointerBack) {
   GetDisplay().SetPalette(0, 2, entries);
   GetDisplay().Primary().Fill({0, 0, kDisplayWidth, kDisplayHeight}, 1);
   GetDisplay().MarkAllDirty();
-  ASSERT_TRUE(child_.Create(&root_, {0, 0, kDisplayWidth, kDisplayHeight}, WS_PICTURE | WS_CHILD | WS_VISIBLE));
+  ASSERT_TRUE(child_.Create(&root_, {0, 0, kDisplayWidth, kDisplayHeight},
+                            WS_PICTURE | WS_CHILD | WS_VISIBLE));
   SetFullscreen(true);
   Pump(300);
 
@@ -222,7 +223,8 @@ TEST_F(SdlFullScreen, LetterboxesThePictureAndMapsThePointerBack) {
   child_.got.clear();
   SDL_Event m{};
   m.type = SDL_MOUSEMOTION;
-  m.motion.windowID = SDL_GetWindowID(SDL_GetMouseFocus() ? SDL_GetMouseFocus() : SDL_GetKeyboardFocus());
+  m.motion.windowID =
+      SDL_GetWindowID(SDL_GetMouseFocus() ? SDL_GetMouseFocus() : SDL_GetKeyboardFocus());
   m.motion.x = px + pw / 2;
   m.motion.y = py + ph / 4;
   SDL_PushEvent(&m);

@@ -16,29 +16,42 @@ namespace {
 // The buttons of a message box type, the default (first) one first.
 std::vector<int> ButtonsOf(unsigned type) {
   switch (type & 0xF) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case 0x2: return {3, IDRETRY, 5};  // abort, retry, ignore
-    case 0x3: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
+    case MB_OKCANCEL:
+      return {IDOK, IDCANCEL};
+    case 0x2:
+      return {3, IDRETRY, 5};  // abort, retry, ignore
+    case 0x3:
+      return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+      return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+      return {IDRETRY, IDCANCEL};
+    default:
+      return {IDOK};
   }
 }
 
 const char* AnswerName(int id) {
   switch (id) {
-    case IDOK: return "ok";
-    case IDCANCEL: return "cancel";
-    case IDYES: return "yes";
-    case IDNO: return "no";
-    case IDRETRY: return "retry";
-    default: return "?";
+    case IDOK:
+      return "ok";
+    case IDCANCEL:
+      return "cancel";
+    case IDYES:
+      return "yes";
+    case IDNO:
+      return "no";
+    case IDRETRY:
+      return "retry";
+    default:
+      return "?";
   }
 }
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(std::unique_ptr<HeadlessHost> host, std::unique_ptr<AudioDevice> audio)
+HeadlessBackend::HeadlessBackend(std::unique_ptr<HeadlessHost> host,
+                                 std::unique_ptr<AudioDevice> audio)
     : host_(std::move(host)), audio_(std::move(audio)) {}
 
 HeadlessBackend::~HeadlessBackend() = default;
@@ -61,7 +74,8 @@ bool HeadlessBackend::Start(const Options& options, std::string* error) {
   return true;
 }
 
-bool HeadlessBackend::StartWithScript(const Options& options, std::string_view script, std::string* error) {
+bool HeadlessBackend::StartWithScript(const Options& options, std::string_view script,
+                                      std::string* error) {
   std::optional<std::vector<ScriptEvent>> events = ParseInputScript(script, StartFolder(), error);
   if (!events) return false;
 
@@ -151,7 +165,8 @@ void HeadlessBackend::AdvanceTo(uint32_t ticks) {
 void HeadlessBackend::BusyWait(uint32_t ms) {
   // BusyWait handles no input, so it does not stop at scripted events: they
   // are delivered, in order, at the next poll.
-  const uint64_t target = std::min<uint64_t>(uint64_t(now_) + ms, std::numeric_limits<uint32_t>::max());
+  const uint64_t target =
+      std::min<uint64_t>(uint64_t(now_) + ms, std::numeric_limits<uint32_t>::max());
   // It still stops for the safety net, one stage at a time.
   uint32_t t = static_cast<uint32_t>(target);
   while (now_ < t) {
@@ -187,8 +202,12 @@ void HeadlessBackend::RequestQuit() {
 
 void HeadlessBackend::Deliver(const ScriptEvent& e) {
   switch (e.kind) {
-    case ScriptEventKind::KeyDown: host_->Key(e.a, true); break;
-    case ScriptEventKind::KeyUp: host_->Key(e.a, false); break;
+    case ScriptEventKind::KeyDown:
+      host_->Key(e.a, true);
+      break;
+    case ScriptEventKind::KeyUp:
+      host_->Key(e.a, false);
+      break;
     case ScriptEventKind::MouseMove:
       // A click where the pointer already is moves nothing: no WM_MOUSEMOVE.
       if (e.d == 1 && pointer_ == Point{e.a, e.b}) break;
@@ -214,11 +233,18 @@ void HeadlessBackend::Deliver(const ScriptEvent& e) {
       joystick_ = s;
       break;
     }
-    case ScriptEventKind::Screenshot: host_->Screenshot(e.text); break;
-    case ScriptEventKind::Dump: host_->Dump(e.text); break;
-    case ScriptEventKind::Quit: RequestQuit(); break;
+    case ScriptEventKind::Screenshot:
+      host_->Screenshot(e.text);
+      break;
+    case ScriptEventKind::Dump:
+      host_->Dump(e.text);
+      break;
+    case ScriptEventKind::Quit:
+      RequestQuit();
+      break;
     case ScriptEventKind::Answer:
-    case ScriptEventKind::Dialog: break;  // kept in their own queues
+    case ScriptEventKind::Dialog:
+      break;  // kept in their own queues
   }
 }
 
@@ -228,8 +254,8 @@ bool HeadlessBackend::ReadJoystick(JoystickState& state) {
   return true;
 }
 
-int HeadlessBackend::ShowMessageBox(const std::string& /*utf8Text*/, const std::string& /*utf8Caption*/,
-                                    unsigned type) {
+int HeadlessBackend::ShowMessageBox(const std::string& /*utf8Text*/,
+                                    const std::string& /*utf8Caption*/, unsigned type) {
   const std::vector<int> buttons = ButtonsOf(type);
   int answer = buttons.front();
   if (!answers_.empty() && answers_.front().time <= now_) {

@@ -58,7 +58,8 @@ class HeadlessBackend : public Backend {
   void WaitForEvent(uint32_t timeoutMs) override;
   void PresentDisplay() override { frameChanged_ = true; }
 
-  int ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption, unsigned type) override;
+  int ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption,
+                     unsigned type) override;
   std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) override;
 
   AudioDevice& Audio() override;
@@ -93,8 +94,8 @@ class HeadlessBackend : public Backend {
   uint32_t NextStop() const;  // earliest time the clock must stop at
 
   bool safetyNet_ = true;
-  std::optional<uint32_t> deadline_;   // safety net: WM_QUIT at this time
-  std::optional<uint32_t> hardStop_;   // and the hard stop at this one
+  std::optional<uint32_t> deadline_;  // safety net: WM_QUIT at this time
+  std::optional<uint32_t> hardStop_;  // and the hard stop at this one
   bool overrunPosted_ = false;
   bool hardStopped_ = false;
   bool quitRequested_ = false;

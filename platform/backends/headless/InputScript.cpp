@@ -1,9 +1,10 @@
 // Parser of the headless input script.
 #include "platform/backends/headless/InputScript.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
-#include <strings.h>
 
 #include "platform/Dialogs.h"
 #include "platform/Keys.h"
@@ -159,8 +160,8 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
       if (action != "up") add(t, ScriptEventKind::KeyDown, vk);
       if (action == "key") add(t + kScriptPressMs, ScriptEventKind::KeyUp, vk);
       if (action == "up") add(t, ScriptEventKind::KeyUp, vk);
-    } else if (action == "click" || action == "rclick" || action == "dblclick" || action == "move" ||
-               action == "ldown" || action == "lup") {
+    } else if (action == "click" || action == "rclick" || action == "dblclick" ||
+               action == "move" || action == "ldown" || action == "lup") {
       int x = 0, y = 0;
       if (!point(x, y)) return std::nullopt;
       // The pointer goes to the point first; for the button actions that move
@@ -196,7 +197,8 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
       static constexpr struct {
         const char* name;
         int id;
-      } kAnswers[] = {{"yes", IDYES}, {"no", IDNO}, {"ok", IDOK}, {"cancel", IDCANCEL}, {"retry", IDRETRY}};
+      } kAnswers[] = {
+          {"yes", IDYES}, {"no", IDNO}, {"ok", IDOK}, {"cancel", IDCANCEL}, {"retry", IDRETRY}};
       int id = -1;
       for (const auto& a : kAnswers)
         if (strcasecmp(a.name, word.c_str()) == 0) id = a.id;

@@ -17,16 +17,16 @@ namespace platform::detail {
 constexpr uint32_t kScriptPressMs = 30;
 
 enum class ScriptEventKind {
-  KeyDown,      // a = virtual key
-  KeyUp,        // a = virtual key
-  MouseMove,    // a = x, b = y, d = 1 when it only brings the pointer to a click
-  MouseDown,    // a = x, b = y, c = button (0 left, 1 right), d = 1 for a double click
-  MouseUp,      // a = x, b = y, c = button
-  Joystick,     // a = joystick state bits
-  Answer,       // a = IDOK, IDCANCEL, IDYES, IDNO or IDRETRY
-  Dialog,       // text = path, empty with a = 1 for cancel
-  Screenshot,   // text = path
-  Dump,         // text = path
+  KeyDown,     // a = virtual key
+  KeyUp,       // a = virtual key
+  MouseMove,   // a = x, b = y, d = 1 when it only brings the pointer to a click
+  MouseDown,   // a = x, b = y, c = button (0 left, 1 right), d = 1 for a double click
+  MouseUp,     // a = x, b = y, c = button
+  Joystick,    // a = joystick state bits
+  Answer,      // a = IDOK, IDCANCEL, IDYES, IDNO or IDRETRY
+  Dialog,      // text = path, empty with a = 1 for cancel
+  Screenshot,  // text = path
+  Dump,        // text = path
   Quit,
 };
 

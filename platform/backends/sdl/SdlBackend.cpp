@@ -40,7 +40,8 @@ class SdlBackend : public Backend {
   void WaitForEvent(uint32_t timeoutMs) override;
   void PresentDisplay() override;
 
-  int ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption, unsigned type) override;
+  int ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption,
+                     unsigned type) override;
   std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) override;
 
   AudioDevice& Audio() override { return *audio_; }
@@ -116,9 +117,9 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
 
   // Hidden until the first frame, so that the window appears in the mode the
   // game asks for, with a picture in it.
-  window_ = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kDisplayWidth * scale_, kDisplayHeight * scale_,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
+                             SDL_WINDOWPOS_CENTERED, kDisplayWidth * scale_,
+                             kDisplayHeight * scale_, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
     Stop();
@@ -272,7 +273,8 @@ void SdlBackend::IdleUntil(uint32_t ticks) {
   for (;;) {
     const int32_t remaining = static_cast<int32_t>(ticks - SDL_GetTicks());
     if (remaining <= 0) return;
-    const uint32_t wait = std::min<uint32_t>(static_cast<uint32_t>(remaining), std::max<uint32_t>(PresentWaitMs(), 1));
+    const uint32_t wait = std::min<uint32_t>(static_cast<uint32_t>(remaining),
+                                             std::max<uint32_t>(PresentWaitMs(), 1));
     // Returns at once when an event waits; it stays in the queue for PollInput.
     if (SDL_WaitEventTimeout(nullptr, static_cast<int>(wait)) == 1) return;
     PresentIfDue();
@@ -285,7 +287,8 @@ void SdlBackend::WaitForEvent(uint32_t timeoutMs) {
   for (;;) {
     const uint32_t elapsed = SDL_GetTicks() - start;
     if (elapsed >= limit && limit != 0) break;
-    const uint32_t wait = std::min(limit - std::min(limit, elapsed), std::max<uint32_t>(PresentWaitMs(), 1));
+    const uint32_t wait =
+        std::min(limit - std::min(limit, elapsed), std::max<uint32_t>(PresentWaitMs(), 1));
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(wait)) == 1) {
       Handle(e);
@@ -331,7 +334,9 @@ void SdlBackend::UpdateCursor() {
 
 void SdlBackend::Handle(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT: InputCloseRequest(); break;
+    case SDL_QUIT:
+      InputCloseRequest();
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const SDL_Scancode sc = e.key.keysym.scancode;
@@ -365,7 +370,8 @@ void SdlBackend::Handle(const SDL_Event& e) {
       mouse_ = ToDisplay(e.button.x, e.button.y);
       mouseInside_ = true;
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      InputMouseButton(button, down, mouse_.x, mouse_.y, down && button == 0 && e.button.clicks == 2);
+      InputMouseButton(button, down, mouse_.x, mouse_.y,
+                       down && button == 0 && e.button.clicks == 2);
       break;
     }
     case SDL_WINDOWEVENT:
@@ -374,12 +380,19 @@ void SdlBackend::Handle(const SDL_Event& e) {
           pressedAs_.fill(0);
           InputReleaseAllKeys();
           break;
-        case SDL_WINDOWEVENT_LEAVE: mouseInside_ = false; break;
-        case SDL_WINDOWEVENT_ENTER: mouseInside_ = true; break;
+        case SDL_WINDOWEVENT_LEAVE:
+          mouseInside_ = false;
+          break;
+        case SDL_WINDOWEVENT_ENTER:
+          mouseInside_ = true;
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED: Present(true); break;
-        default: break;
+        case SDL_WINDOWEVENT_RESTORED:
+          Present(true);
+          break;
+        default:
+          break;
       }
       break;
     case SDL_RENDER_DEVICE_RESET:
@@ -393,7 +406,9 @@ void SdlBackend::Handle(const SDL_Event& e) {
         Present(true);
       }
       break;
-    case SDL_RENDER_TARGETS_RESET: Present(true); break;
+    case SDL_RENDER_TARGETS_RESET:
+      Present(true);
+      break;
     case SDL_CONTROLLERDEVICEADDED:
       if (controller_ == nullptr) OpenController(e.cdevice.which);
       break;
@@ -403,14 +418,16 @@ void SdlBackend::Handle(const SDL_Event& e) {
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_JOYDEVICEREMOVED: {
-      const SDL_JoystickID id = e.type == SDL_CONTROLLERDEVICEREMOVED ? e.cdevice.which : e.jdevice.which;
+      const SDL_JoystickID id =
+          e.type == SDL_CONTROLLERDEVICEREMOVED ? e.cdevice.which : e.jdevice.which;
       if ((controller_ != nullptr || joystick_ != nullptr) && id == deviceId_) {
         CloseControllers();
         OpenFirstController();
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -490,22 +507,34 @@ bool SdlBackend::ReadJoystick(JoystickState& state) {
 
 // ---- dialogs ------------------------------------------------------------------
 
-int SdlBackend::ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption, unsigned type) {
+int SdlBackend::ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption,
+                               unsigned type) {
   struct Choice {
     int id;
     const char* label;  // UTF-8
   };
   // Japanese button labels, as the games' own system showed them.
-  static constexpr Choice kOk{1, "OK"}, kCancel{2, "\xe3\x82\xad\xe3\x83\xa3\xe3\x83\xb3\xe3\x82\xbb\xe3\x83\xab"},
+  static constexpr Choice kOk{1, "OK"},
+      kCancel{2, "\xe3\x82\xad\xe3\x83\xa3\xe3\x83\xb3\xe3\x82\xbb\xe3\x83\xab"},
       kYes{6, "\xe3\x81\xaf\xe3\x81\x84"}, kNo{7, "\xe3\x81\x84\xe3\x81\x84\xe3\x81\x88"},
       kRetry{4, "\xe5\x86\x8d\xe8\xa9\xa6\xe8\xa1\x8c"};  // キャンセル, はい, いいえ, 再試行
   std::vector<Choice> choices;
   switch (type & 0xF) {
-    case MB_OKCANCEL: choices = {kOk, kCancel}; break;
-    case MB_YESNO: choices = {kYes, kNo}; break;
-    case MB_RETRYCANCEL: choices = {kRetry, kCancel}; break;
-    case 0x3: choices = {kYes, kNo, kCancel}; break;
-    default: choices = {kOk}; break;
+    case MB_OKCANCEL:
+      choices = {kOk, kCancel};
+      break;
+    case MB_YESNO:
+      choices = {kYes, kNo};
+      break;
+    case MB_RETRYCANCEL:
+      choices = {kRetry, kCancel};
+      break;
+    case 0x3:
+      choices = {kYes, kNo, kCancel};
+      break;
+    default:
+      choices = {kOk};
+      break;
   }
   std::vector<SDL_MessageBoxButtonData> buttons;
   for (size_t i = 0; i < choices.size(); ++i) {
@@ -530,7 +559,8 @@ int SdlBackend::ShowMessageBox(const std::string& utf8Text, const std::string& u
   data.buttons = buttons.data();
   int chosen = -1;
   if (SDL_ShowMessageBox(&data, &chosen) != 0) {
-    Log(std::string("kivora: cannot show a message box (") + SDL_GetError() + "); taking its first button");
+    Log(std::string("kivora: cannot show a message box (") + SDL_GetError() +
+        "); taking its first button");
     return choices.front().id;
   }
   // Closed without a button: the box's cancelling answer.

@@ -10,6 +10,7 @@ namespace platform::detail {
 namespace {
 
 // 'X' black, '.' white, ' ' transparent. Hot spot at the arrow's tip (0, 0).
+// clang-format off
 constexpr const char* kArrow7[] = {
     "X           ",
     "XX          ",
@@ -69,12 +70,15 @@ constexpr const char* kArrow6[] = {
     "     XXXX       ",
 };
 
+// clang-format on
+
 template <size_t N>
 SDL_Cursor* MakeCursor(const char* const (&rows)[N], int scale) {
   const int h = static_cast<int>(N);
   int w = 0;
   for (const char* r : rows) w = std::max(w, static_cast<int>(std::strlen(r)));
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w * scale, h * scale, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, w * scale, h * scale, 32, SDL_PIXELFORMAT_ARGB8888);
   if (surface == nullptr) return nullptr;
   SDL_FillRect(surface, nullptr, 0);
   for (int y = 0; y < h; ++y) {

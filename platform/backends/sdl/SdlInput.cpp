@@ -11,26 +11,43 @@ int VirtualKeyFromSdl(const SDL_Keysym& key) {
   // Keys identified by their position: the keypad (so that keypad 2, 4, 6, 8
   // walk with NumLock off too), modifiers and function keys.
   switch (key.scancode) {
-    case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
-    case SDL_SCANCODE_KP_1: return VK_NUMPAD0 + 1;
-    case SDL_SCANCODE_KP_2: return VK_NUMPAD2;
-    case SDL_SCANCODE_KP_3: return VK_NUMPAD0 + 3;
-    case SDL_SCANCODE_KP_4: return VK_NUMPAD4;
-    case SDL_SCANCODE_KP_5: return VK_NUMPAD0 + 5;
-    case SDL_SCANCODE_KP_6: return VK_NUMPAD6;
-    case SDL_SCANCODE_KP_7: return VK_NUMPAD0 + 7;
-    case SDL_SCANCODE_KP_8: return VK_NUMPAD8;
-    case SDL_SCANCODE_KP_9: return VK_NUMPAD0 + 9;
-    case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+    case SDL_SCANCODE_KP_0:
+      return VK_NUMPAD0;
+    case SDL_SCANCODE_KP_1:
+      return VK_NUMPAD0 + 1;
+    case SDL_SCANCODE_KP_2:
+      return VK_NUMPAD2;
+    case SDL_SCANCODE_KP_3:
+      return VK_NUMPAD0 + 3;
+    case SDL_SCANCODE_KP_4:
+      return VK_NUMPAD4;
+    case SDL_SCANCODE_KP_5:
+      return VK_NUMPAD0 + 5;
+    case SDL_SCANCODE_KP_6:
+      return VK_NUMPAD6;
+    case SDL_SCANCODE_KP_7:
+      return VK_NUMPAD0 + 7;
+    case SDL_SCANCODE_KP_8:
+      return VK_NUMPAD8;
+    case SDL_SCANCODE_KP_9:
+      return VK_NUMPAD0 + 9;
+    case SDL_SCANCODE_KP_ENTER:
+      return VK_RETURN;
     case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
+    case SDL_SCANCODE_RSHIFT:
+      return VK_SHIFT;
     case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL: return VK_CONTROL;
+    case SDL_SCANCODE_RCTRL:
+      return VK_CONTROL;
     case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT: return VK_MENU;
-    case SDL_SCANCODE_PAUSE: return (key.mod & KMOD_CTRL) ? VK_CANCEL : VK_PAUSE;
-    case SDL_SCANCODE_CANCEL: return VK_CANCEL;
-    default: break;
+    case SDL_SCANCODE_RALT:
+      return VK_MENU;
+    case SDL_SCANCODE_PAUSE:
+      return (key.mod & KMOD_CTRL) ? VK_CANCEL : VK_PAUSE;
+    case SDL_SCANCODE_CANCEL:
+      return VK_CANCEL;
+    default:
+      break;
   }
   if (key.scancode >= SDL_SCANCODE_F1 && key.scancode <= SDL_SCANCODE_F12)
     return VK_F1 + (key.scancode - SDL_SCANCODE_F1);
@@ -39,25 +56,43 @@ int VirtualKeyFromSdl(const SDL_Keysym& key) {
   if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
   if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
   switch (k) {
-    case SDLK_UP: return VK_UP;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
     case SDLK_RETURN:
-    case SDLK_RETURN2: return VK_RETURN;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_END: return VK_END;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_PAUSE: return (key.mod & KMOD_CTRL) ? VK_CANCEL : VK_PAUSE;
-    case SDLK_CANCEL: return VK_CANCEL;
-    default: break;
+    case SDLK_RETURN2:
+      return VK_RETURN;
+    case SDLK_SPACE:
+      return VK_SPACE;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_TAB:
+      return VK_TAB;
+    case SDLK_BACKSPACE:
+      return VK_BACK;
+    case SDLK_PAGEUP:
+      return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+      return VK_NEXT;
+    case SDLK_HOME:
+      return VK_HOME;
+    case SDLK_END:
+      return VK_END;
+    case SDLK_INSERT:
+      return VK_INSERT;
+    case SDLK_DELETE:
+      return VK_DELETE;
+    case SDLK_PAUSE:
+      return (key.mod & KMOD_CTRL) ? VK_CANCEL : VK_PAUSE;
+    case SDLK_CANCEL:
+      return VK_CANCEL;
+    default:
+      break;
   }
   // Letters and digits of layouts whose key codes are not ASCII: fall back on
   // the key's position.
