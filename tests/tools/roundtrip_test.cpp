@@ -120,13 +120,17 @@ TEST(DemoGame, HoldsAPlayableStart) {
   data::EnemyPartyFile parties;
   data::ReadEnemyPartyFile(files.at("EPARTY.DAT"), parties);
   const auto index = data::IndexMonsterPictures(files.at("MONSTPIC.DAT"));
-  for (uint16_t e : start.encounters) {
-    if (!data::MapRecord::EncounterParty(e)) continue;
-    const data::EnemyParty& ep = parties.records[data::MapRecord::EncounterParty(e) - 1];
-    ASSERT_GT(ep.count, 0);
-    EXPECT_TRUE(files.count("bg0" + std::to_string(ep.background + 1) + ".bmp"));
-    for (int i = 0; i < ep.SlotsUsed(); ++i) EXPECT_LT(ep.slots[i].monster + 1u, index.size());
-  }
+  int encounters = 0;
+  for (const data::MapRecord& m : p.maps)
+    for (uint16_t e : m.encounters) {
+      if (!data::MapRecord::EncounterParty(e)) continue;
+      ++encounters;
+      const data::EnemyParty& ep = parties.records[data::MapRecord::EncounterParty(e) - 1];
+      ASSERT_GT(ep.count, 0);
+      EXPECT_TRUE(files.count("bg0" + std::to_string(ep.background + 1) + ".bmp"));
+      for (int i = 0; i < ep.SlotsUsed(); ++i) EXPECT_LT(ep.slots[i].monster + 1u, index.size());
+    }
+  EXPECT_GT(encounters, 0);
   pack::Image title;
   ASSERT_TRUE(pack::ReadBmp8(files.at("title.bmp"), title, nullptr));
   EXPECT_EQ(title.width, 640);
