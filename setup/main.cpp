@@ -1,5 +1,6 @@
 // kivora-setup: installs a game from its distribution files and adds it to
 // the desktop's menu, in a window or (--batch) from a terminal.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -141,7 +142,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kivora-setup: %s is not a folder\n", cl.source.c_str());
       return 2;
     }
-    env.sourceFolder = cl.source;
+    // Absolute, so that a game registered where it lies is found from the menu.
+    char resolved[PATH_MAX];
+    env.sourceFolder = realpath(cl.source.c_str(), resolved) ? std::string(resolved) : cl.source;
   }
   if (cl.batch)
     return setup::RunBatch(cl.batchOptions, std::move(env), std::cin, std::cout, std::cerr);

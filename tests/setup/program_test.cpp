@@ -155,4 +155,22 @@ TEST_F(ProgramTest, WindowPageRecoversFromABadDestinationThroughTheFolderPicker)
   EXPECT_EQ(Text(state.Find("setup"), "destination"), tmp / "chosen/");
 }
 
+TEST_F(ProgramTest, DestinationIsEditedWithTheKeyboard) {
+  WriteFile(tmp / "medium/GAME.RPG", "project");
+  std::string keys = "100 click 200 180\n";  // into the box: the caret goes to the end
+  int t = 200;
+  for (const char* k : {"key Backspace", "key Backspace", "key Backspace", "key Backspace", "key M",
+                        "key I", "key N", "key E", "down Shift", "key X", "up Shift"}) {
+    t += 20;
+    keys += std::to_string(t) + " " + k + "\n";
+  }
+  keys += "1000 key Enter\n9000 key Enter\n";  // Next> from the box, then OK
+  WriteFile(tmp / "keys.txt", keys);
+  const RunResult r =
+      Run("--headless --source '" + (tmp / "medium") + "' --input '" + (tmp / "keys.txt") +
+          "' --until 20000 --dump-state '" + (tmp / "state.json") + "'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(ReadFile(tmp / "data/Kivora/mineX/GAME.RPG"), "project");
+}
+
 }  // namespace
