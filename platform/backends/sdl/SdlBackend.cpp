@@ -104,7 +104,9 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     // The game runs without a controller rather than not at all.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+      if (error)
+        *error = std::string("cannot open a window (") + SDL_GetError() +
+                 "); --headless runs without one";
       return false;
     }
   }
