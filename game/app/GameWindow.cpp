@@ -8,6 +8,7 @@
 #include "game/app/GameTexts.h"
 #include "game/common/Random.h"
 #include "game/data/GameDataLoad.h"
+#include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/BuiltinPictures.h"
 #include "game/graphics/Screen.h"
@@ -361,8 +362,7 @@ void GameWindow::RunTitleSequence() {
 
 void GameWindow::StartNewGame() {
   screenState = kScreenBeforeFirstMap;
-  // Entering the start map, event 0, the vehicle music and showing the field
-  // come with the field, event and music subsystems.
+  EnterStartMapAndRunEventZero();
   if (screenState == kScreenBeforeFirstMap) screenState = kScreenErased;
 }
 
@@ -447,6 +447,7 @@ void GameWindow::FillStateDump(platform::Json& state) {
     windows.Push(std::move(entry));
   }
   state.Set("windows", std::move(windows));
+  FillFieldState(state);
 }
 
 }  // namespace app

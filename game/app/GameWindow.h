@@ -25,6 +25,9 @@ enum class TintMode : int;
 namespace ui {
 class Toolkit;
 }
+namespace field {
+class Field;
+}
 
 namespace app {
 
@@ -128,6 +131,28 @@ class GameWindow : public platform::Window {
   // The joystick state bits: 1 left, 2 right, 4 up, 8 down, 16 confirm, 32 cancel.
   int JoystickBits() const;
   bool LeaderOnCell() const;
+  // The field's side of the game routine and the loop (MainLoop.cpp).
+  void CreateField();
+  void EnterStartMapAndRunEventZero();
+  void PlayVehicleMusic(int vehicleKind);
+  void FieldAction();
+  bool KeyHeld(int vk);
+  void RunFieldMenu();
+  void HandleDefeat();
+  void FillFieldState(platform::Json& state);
+  std::unique_ptr<field::Field> field_;
+  // Mouse dragging on the field (GameWindowInput.cpp).
+  struct MouseDrag {
+    bool buttonDown = false;
+    int lastX = 0, lastY = 0;
+    int direction = 5;  // 5 = none
+    int sameCount = 0;
+    bool autoWalk = false;
+  } drag_;
+  bool fieldMenuOpen_ = false;
+  // Connected by the menus and the music: the field menu, and system music by entry.
+  std::function<void()> fieldMenu_;
+  std::function<void(int entry)> playSystemMusic_;
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();
   void FadeToBlack(graphics::TintMode mode);

@@ -1,11 +1,24 @@
-// Keyboard, mouse and joystick input of the game window.
-#include "game/app/GameWindow.h"
+// Keyboard, mouse and joystick input of the game window. Handlers set flags
+// and hand keys to the active window; only the mouse's first drag step and
+// the field action of a double click change the field directly.
+#include <cstdlib>
 
+#include "game/app/GameWindow.h"
+#include "game/field/Field.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Keys.h"
+#include "platform/Messages.h"
 #include "platform/System.h"
 
 namespace app {
+
+namespace {
+
+bool LeaderInAutoWalk(field::Field* f) {
+  return f && f->PlayerCharacter().movementType == field::kMoveAutoWalk;
+}
+
+}  // namespace
 
 void GameWindow::OnKeyDown(int vk, bool alt, bool repeat) {
   // Ctrl+Break ends the game at once, without the question.
@@ -22,18 +35,25 @@ void GameWindow::OnKeyDown(int vk, bool alt, bool repeat) {
   }
   if (alt) return;
   ui::Toolkit& tk = *toolkit_;
+  tk.PumpPending();
   const bool confirmKey = vk == platform::VK_SPACE || vk == platform::VK_RETURN;
   if (confirmKey && tk.KeyReleased) tk.ConfirmFlag = true;
+  if (LeaderInAutoWalk(field_.get())) {
+    field_->PlayerCharacter().movementType = field::kMovePlayer;
+  }
   if (!input.menuRequest && !run.scriptRunning && !run.nestedWindowOpen &&
       vk != platform::VK_ESCAPE) {
     if (!confirmKey || input.pendingKey == -1) input.pendingKey = vk;
     return;
   }
   if ((vk == platform::VK_ESCAPE || confirmKey) && tk.KeyReleased) tk.ConfirmFlag = true;
-  if (vk == platform::VK_ESCAPE) {
-    input.menuRequest = !run.nestedWindowOpen && !run.scriptRunning && LeaderOnCell();
+  if (vk == platform::VK_ESCAPE && !fieldMenuOpen_) {
+    // Turning auto-battle off comes with the battle runner.
+    input.menuRequest =
+        !input.menuRequest && !run.nestedWindowOpen && !run.scriptRunning && LeaderOnCell();
   }
   tk.KeyReleased = false;
+  // Closing an open message window with other keys comes with the messages.
   tk.ForwardKey(vk);
 }
 
@@ -41,7 +61,7 @@ void GameWindow::OnJoystickTimer() {
   ui::Toolkit& tk = *toolkit_;
   input.joystickDirectionKey = 0;
   input.joystickButtonKey = 0;
-  int bits = JoystickBits();
+  const int bits = JoystickBits();
   int key = 0;
   if (bits & kJoyUp) {
     key = platform::VK_UP;
@@ -58,11 +78,15 @@ void GameWindow::OnJoystickTimer() {
     if (tk.KeyReleased) {
       key = input.joystickButtonKey = platform::VK_SPACE;
       tk.ConfirmFlag = true;
+      // Closing an open version dialog comes with the system menu.
     }
   } else if (bits & kJoyCancel) {
     if (tk.KeyReleased) {
       key = input.joystickButtonKey = platform::VK_ESCAPE;
-      input.menuRequest = !run.nestedWindowOpen && !run.scriptRunning && LeaderOnCell();
+      if (!fieldMenuOpen_) {
+        input.menuRequest =
+            !input.menuRequest && !run.nestedWindowOpen && !run.scriptRunning && LeaderOnCell();
+      }
     }
   }
   tk.PumpPending();
@@ -71,7 +95,7 @@ void GameWindow::OnJoystickTimer() {
     return;
   }
   const bool direction = input.joystickDirectionKey != 0;
-  if (tk.KeyReleased || direction) tk.ForwardKey(key);
+  if ((tk.KeyReleased || direction) && tk.ActiveWindow()) tk.ForwardKey(key);
   tk.KeyReleased = false;
 }
 
@@ -90,25 +114,80 @@ int GameWindow::JoystickBits() const {
   return bits;
 }
 
-bool GameWindow::LeaderOnCell() const {
-  // The field and its walkers come with the field subsystem; until then the
-  // leader always stands on a cell.
-  return true;
-}
-
-void GameWindow::OnMouse(uint32_t msg, uintptr_t /*wparam*/, intptr_t /*lparam*/) {
+void GameWindow::OnMouse(uint32_t msg, uintptr_t /*wparam*/, intptr_t lparam) {
+  const int mx = platform::LParamX(lparam), my = platform::LParamY(lparam);
+  field::Field* f = field_.get();
   switch (msg) {
-    case platform::WM_MOUSEMOVE:
-      toolkit_->KeyReleased = true;
-      break;
     case platform::WM_LBUTTONDOWN:
       toolkit_->ConfirmFlag = true;
+      if (run.nestedWindowOpen) break;
+      if (input.menuRequest) toolkit_->CloseAllWindows(false);
+      if (LeaderInAutoWalk(f)) f->PlayerCharacter().movementType = field::kMovePlayer;
+      if (!drag_.buttonDown) {
+        drag_.buttonDown = true;
+        drag_.lastX = mx;
+        drag_.lastY = my;
+        drag_.sameCount = 0;
+        drag_.autoWalk = false;
+        SetCapture();
+      } else {
+        drag_.sameCount = 0;
+      }
       break;
+    case platform::WM_LBUTTONUP:
+      drag_.buttonDown = false;
+      if (platform::CaptureWindow() == this) platform::ReleaseCapture();
+      drag_.sameCount = 0;
+      break;
+    case platform::WM_MOUSEMOVE: {
+      toolkit_->KeyReleased = true;
+      if (!drag_.buttonDown || !f || run.scriptRunning || run.nestedWindowOpen) break;
+      field::MapCharacter& leader = f->PlayerCharacter();
+      if (leader.movementType != field::kMovePlayer && leader.movementType != field::kMoveAutoWalk)
+        break;
+      if (leader.HasRoute() || f->movementLock > 1) break;
+      const int dx = mx - drag_.lastX, dy = my - drag_.lastY;
+      if (std::abs(dx) <= 1 && std::abs(dy) <= 1) break;
+      int d;
+      if (std::abs(dx) > std::abs(dy)) {
+        d = dx >= 1 ? 1 : 3;
+      } else {
+        d = dy >= 1 ? 2 : 0;
+      }
+      if (leader.command == field::kNoCommand) f->StartStep(leader, d);
+      if (d == drag_.direction) {
+        if (drag_.sameCount < 10000) ++drag_.sameCount;
+      } else {
+        drag_.direction = d;
+        if (leader.movementType == field::kMovePlayer) {
+          drag_.sameCount = 0;
+          drag_.autoWalk = false;
+        }
+      }
+      if (drag_.sameCount > 20) {
+        drag_.autoWalk = true;
+        leader.movementType = field::kMoveAutoWalk;
+      }
+      drag_.lastX = mx;
+      drag_.lastY = my;
+      break;
+    }
     case platform::WM_RBUTTONDOWN:
-      if (run.scriptRunning) {
+      if (LeaderInAutoWalk(f)) f->PlayerCharacter().movementType = field::kMovePlayer;
+      if (run.nestedWindowOpen) break;  // turning auto-battle off comes with the battle runner
+      if (run.scriptRunning) break;
+      if (drag_.buttonDown && LeaderOnCell()) {
+        FieldAction();
+      } else if (!input.menuRequest && f &&
+                 f->PlayerCharacter().movementType == field::kMovePlayer) {
+        input.menuRequest = true;
+      } else {
         platform::PostMessage(this, ui::WM_TOOLKIT_CANCEL,
                               static_cast<uintptr_t>(toolkit_->TopSlot));
       }
+      break;
+    case platform::WM_LBUTTONDBLCLK:
+      if (!run.scriptRunning && !run.nestedWindowOpen && LeaderOnCell()) FieldAction();
       break;
     default:
       break;
