@@ -35,7 +35,7 @@ struct Event {
   std::vector<uint8_t> bytes;
 };
 
-std::vector<uint8_t> TrackBody(std::vector<Event> events) {
+std::vector<uint8_t> TrackBody(std::vector<Event> events, uint32_t length = 0) {
   std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
     return a.time != b.time ? a.time < b.time : a.order < b.order;
   });
@@ -46,7 +46,8 @@ std::vector<uint8_t> TrackBody(std::vector<Event> events) {
     now = e.time;
     body.insert(body.end(), e.bytes.begin(), e.bytes.end());
   }
-  PutVlq(body, 0);
+  // The end of the track keeps a closing rest: pieces loop in time.
+  PutVlq(body, length > now ? length - now : 0);
   body.insert(body.end(), {0xFF, 0x2F, 0x00});
   return body;
 }
@@ -284,7 +285,7 @@ std::vector<uint8_t> MakeMidiFile(int ticksPerQuarter, int bpm, const std::vecto
       ev.push_back({n.start, 2, {static_cast<uint8_t>(0x90 | ch), n.key, n.velocity}});
       ev.push_back({n.start + n.length, 1, {static_cast<uint8_t>(0x80 | ch), n.key, 0}});
     }
-    PutChunk(out, "MTrk", TrackBody(std::move(ev)));
+    PutChunk(out, "MTrk", TrackBody(std::move(ev), t.length));
   }
   return out;
 }
@@ -351,7 +352,10 @@ bool CompileNoteList(std::string_view text, const std::string& fileName, std::ve
   }
   if (voices.empty()) return fail("no track");
   std::vector<MidiTrack> tracks;
-  for (Voice& v : voices) tracks.push_back(std::move(v.track));
+  for (Voice& v : voices) {
+    v.track.length = v.time;
+    tracks.push_back(std::move(v.track));
+  }
   midi = MakeMidiFile(kTicksPerQuarter, bpm, tracks);
   return true;
 }

@@ -50,6 +50,7 @@ struct MidiTrack {
   int volume = 100;     // controller 7, -1 = none
   int pan = 64;         // controller 10, -1 = none
   std::vector<MidiNote> notes;
+  uint32_t length = 0;  // the track ends here, or at its last note if later
 };
 // A format-1 Standard MIDI File: a tempo track, then one track each.
 std::vector<uint8_t> MakeMidiFile(int ticksPerQuarter, int bpm, const std::vector<MidiTrack>& tracks);
