@@ -15,7 +15,7 @@
 namespace {
 
 // The notes of a MIDI file as "ch key start end" in ticks, from its tracks.
-std::vector<std::string> NotesOf(const std::vector<uint8_t>& m) {
+std::vector<std::string> NotesOf(const std::vector<uint8_t>& m, std::vector<uint32_t>* trackEnds = nullptr) {
   std::vector<std::string> notes;
   size_t pos = 14;
   while (pos + 8 <= m.size()) {
@@ -32,6 +32,7 @@ std::vector<std::string> NotesOf(const std::vector<uint8_t>& m) {
       const uint8_t status = m[p++];
       if (status == 0xFF) {
         const uint8_t len = m[p + 1];
+        if (m[p] == 0x2F && trackEnds) trackEnds->push_back(now);
         p += 2 + len;
       } else if ((status & 0xF0) == 0xC0) {
         p += 1;
@@ -62,9 +63,12 @@ TEST(SoundCompiler, NoteListsBecomeMidi) {
   std::string error;
   ASSERT_TRUE(pack::CompileNoteList(text, "sound/t.notes", midi, &error)) << error;
   EXPECT_TRUE(platform::media::LooksLikeMidi(midi));
-  EXPECT_EQ(NotesOf(midi), (std::vector<std::string>{
+  std::vector<uint32_t> ends;
+  EXPECT_EQ(NotesOf(midi, &ends), (std::vector<std::string>{
                                "1 60 0 420", "1 62 480 690", "1 64 720 1035", "1 60 1560 2400", "1 64 1560 2400",
                                "1 72 1560 2400", "1 60 2520 2730", "9 36 0 210", "9 36 480 690", "9 73 960 1380", "9 70 1440 1545"}));
+  // Each track ends where its last note or rest does, so a piece loops in time.
+  EXPECT_EQ(ends, (std::vector<uint32_t>{0, 2760, 1560}));
 }
 
 TEST(SoundCompiler, ErrorsNameFileAndLine) {
