@@ -309,7 +309,6 @@ bool SetupDialog::FindSourceData() {
 
 bool SetupDialog::TestDestination() {
   std::string path = Control(kDestBox).text;
-  while (!path.empty() && (path.back() == ' ' || path.back() == '\n')) path.pop_back();
   if (path == "~" || path.rfind("~/", 0) == 0) {
     const char* home = std::getenv("HOME");
     if (home && *home) path = std::string(home) + path.substr(1);
