@@ -298,6 +298,9 @@ void BuildOddGame(const std::string& dir) {
 
   WriteFile(dir + "/field.atr", std::string(100, '\x05'));
   WriteFile(dir + "/town.ATR", std::string(256, '\x02') + "more");
+  // Names on disk in Shift-JIS bytes, as a folder unpacked without conversion has them.
+  WriteFile(dir + "/\x95\x5C.atr", std::string(256, '\x01'));
+  WriteFile(dir + "/\x89\xE6.dat", std::string("raw"));
   WriteFile(dir + "/eve00001.dat", std::string("\x00\x01\x02", 3));
   WriteFile(dir + "/SYS/SE/hit.wav", std::string("RIFF"));
   pack::Image small(3, 2);
@@ -311,10 +314,11 @@ TEST(OddGame, DumpThenPackReproducesEveryFile) {
   BuildOddGame(t.Sub("game"));
   ExpectRoundTrip(
       t.Sub("game"), t,
-      {"game.txt", "maps/003.txt", "maps/003-2.txt", "maps/001.txt", "maps/600.txt", "maps/007.txt",
-       "db/monsters.txt", "db/items.txt", "db/magic.txt", "db/parties.txt", "db/pictures.txt",
-       "art/monsters/000.bmp", "strings.txt", "tilesets/field.txt", "tilesets/town.txt",
-       "art/Sheet.BMP", "files/Backup.rpg", "files/eve00001.dat", "files/SYS/SE/hit.wav"});
+      {"game.txt",      "maps/003.txt",       "maps/003-2.txt",     "maps/001.txt",
+       "maps/600.txt",  "maps/007.txt",       "db/monsters.txt",    "db/items.txt",
+       "db/magic.txt",  "db/parties.txt",     "db/pictures.txt",    "art/monsters/000.bmp",
+       "strings.txt",   "tilesets/field.txt", "tilesets/town.txt",  "tilesets/\x95\x5C.txt",
+       "art/Sheet.BMP", "files/Backup.rpg",   "files/eve00001.dat", "files/SYS/SE/hit.wav"});
 }
 
 TEST(OddGame, AFolderWithoutAReadableProjectRoundTrips) {

@@ -336,7 +336,7 @@ class Dumper {
     data::ReadTileAttributeFile(Read(name), atr);
     const std::string stem = name.substr(0, name.size() - 4);
     std::ostringstream o;
-    o << "# terrain kinds of the 256 tiles of " << stem << ", 16 to a line\n";
+    o << "# terrain kinds of the 256 tiles of the set, 16 to a line\n";
     if (name != stem + ".ATR") o << "file " << QuoteUtf8(name) << "\n";
     if (atr.storedSize != data::kTilesPerSet) o << "size " << atr.storedSize << "\n";
     for (int row = 0; row < 16; ++row) {

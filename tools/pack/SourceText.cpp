@@ -299,8 +299,7 @@ std::string Args::Text(size_t maxBytes, const char* what) {
 
 std::string Args::Path(const char* what) {
   const Token& t = Take(what);
-  for (const auto& piece : t.pieces)
-    if (piece.first) Error(std::string(what) + " must not hold \\x escapes");
+  if (!t.quoted) Error(std::string(what) + " must be a quoted text, like \"...\"");
   return t.word;
 }
 
@@ -454,10 +453,24 @@ std::string QuoteCp932(std::string_view s) {
 }
 
 std::string QuoteUtf8(std::string_view s) {
+  // A name on disk need not be UTF-8 (a folder unpacked from Shift-JIS):
+  // bytes that are not part of a UTF-8 character are written as \xHH.
   std::string out = "\"";
-  for (char c : s) {
+  char buf[8];
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<uint8_t>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n > 1 && (i + n > s.size() || !ValidUtf8(s.substr(i, n)))) n = 0;
+    if (n == 0 || c < 0x20 || c == 0x7F) {
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+      ++i;
+      continue;
+    }
     if (c == '"' || c == '\\') out += '\\';
-    out += c;
+    out.append(s.substr(i, n));
+    i += n;
   }
   out += '"';
   return out;
