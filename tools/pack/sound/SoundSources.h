@@ -19,7 +19,8 @@
 //   noise SECONDS [volume V] [attack S] [decay S] [lowpass HZ]
 //   silence SECONDS
 // A segment line starting with "+" mixes over the segment before it instead
-// of following it. Decay is the time constant of an exponential fade.
+// of following it. The sound rises over the attack time, then fades with the
+// decay as the time constant of an exponential fade.
 #pragma once
 
 #include <cstdint>

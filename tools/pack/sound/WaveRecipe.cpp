@@ -180,8 +180,13 @@ bool CompileWaveRecipe(std::string_view text, const std::string& fileName, std::
           lp += alpha * (white - lp);
           s = lp;
         }
-        double env = attack > 0 && t < attack ? t / attack : 1.0;
-        if (decay > 0) env *= std::exp(-t / decay);
+        // Rise over the attack, then fade from the peak.
+        double env = 1.0;
+        if (attack > 0 && t < attack) {
+          env = t / attack;
+        } else if (decay > 0) {
+          env = std::exp(-(t - attack) / decay);
+        }
         // A short fade at the end keeps the cut from clicking.
         const double tail = static_cast<double>(n - k) / rate;
         if (tail < 0.003) env *= tail / 0.003;
