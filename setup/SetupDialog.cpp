@@ -54,17 +54,6 @@ std::optional<std::string> FindFile(const std::string& folder, const std::string
   return platform::ResolveInFolder(folder, cp932Name);
 }
 
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) {
-      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The number a disk label gives: "3" for "3" or "END3", nullopt for labels
 // that number no disk (a hard disk's or a stick's own name).
 std::optional<std::string> LabelNumber(const std::string& label) {
@@ -409,7 +398,8 @@ void SetupDialog::CopyGameFiles() {
   static constexpr const char* kPatterns[] = {"*.EXE", "*.DAT", "*.ATR", "*.BMP", "*.WAV", "*.RPG"};
   for (const char* pattern : kPatterns) {
     for (const std::string& name : platform::ListFolder(env_.sourceFolder, pattern)) {
-      if (EqualsIgnoreAsciiCase(name, "SETUP.EXE")) continue;
+      if (platform::WildcardMatch("SETUP.EXE", name))
+        continue;  // no wildcard: a plain caseless compare
       SetText(kStatusLine, Format(text::kCopyingFile, name));
       for (;;) {
         const std::optional<std::string> from = FindFile(env_.sourceFolder, name);

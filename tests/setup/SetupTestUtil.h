@@ -90,6 +90,7 @@ struct RawEntry {
   std::string name;  // bytes as stored; "link|target" for a symlink
   std::string data;
   uint16_t unixMode = 0;  // nonzero: a Unix extension with this mode
+  std::string method = "-lh0-";
 };
 
 // A level-0 archive of stored (-lh0-) entries, ended by a zero byte.
@@ -106,7 +107,7 @@ inline std::string Level0Archive(const std::vector<RawEntry>& entries) {
       return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
                          static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
     };
-    h += "-lh0-";
+    h += e.method;
     h += le32(static_cast<uint32_t>(e.data.size()));
     h += le32(static_cast<uint32_t>(e.data.size()));
     h += le32(0x21A40000);  // a DOS time and date

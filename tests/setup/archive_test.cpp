@@ -181,4 +181,16 @@ TEST(DamagedArchives, ReportedWithoutHalfFiles) {
   EXPECT_EQ((*entries)[0].size, text.size());
 }
 
+TEST(DamagedArchives, OldMethodsAreNamedInTheMessage) {
+  TempDir tmp;
+  const std::string dest = tmp / "dest";
+  std::filesystem::create_directories(dest);
+  WriteFile(tmp / "old.lzh", Level0Archive({{"OLD.DAT", "compressed the old way", 0, "-lh1-"},
+                                            {"NEW.DAT", "stored", 0, "-lh0-"}}));
+  const platform::ArchiveReport report = platform::ExtractArchive(tmp / "old.lzh", dest);
+  EXPECT_FALSE(report.ok);
+  EXPECT_NE(report.error.find("lh1"), std::string::npos) << report.error;
+  EXPECT_EQ(ListTree(dest), std::vector<std::string>{"NEW.DAT"});
+}
+
 }  // namespace
