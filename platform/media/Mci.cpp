@@ -214,13 +214,12 @@ uint32_t MciSendString(std::string_view command, std::string* answer, Window* no
   uint32_t result = 0;
   if (verb == "play") {
     media::PlayRange range;
-    for (size_t i = 0; i < rest.size(); ++i) {
+    for (size_t i = 0; i < rest.size(); i += 2) {
       if (rest[i] != "from" && rest[i] != "to") return MCIERR_UNRECOGNIZED_KEYWORD;
       if (i + 1 >= rest.size()) return MCIERR_MISSING_PARAMETER;
       uint32_t value = 0;
       if (!ParseNumber(rest[i + 1], value)) return MCIERR_BAD_INTEGER;
       (rest[i] == "from" ? range.from : range.to) = value;
-      ++i;
     }
     result = d->device->Play(range);
     if (result == 0) {
