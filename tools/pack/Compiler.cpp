@@ -266,6 +266,11 @@ class Compiler {
     if (!projectName.empty()) Add(projectName, data::WriteProjectFile(p), "game.txt");
     projectWritten_ = !projectName.empty();
     project_ = p;
+    for (size_t i = 0; i < p.MusicEntriesStored(); ++i) {
+      const std::string& name = p.musicEntries[i].name.text;
+      if (name.find(".mid") != std::string::npos || name.find(".wav") != std::string::npos)
+        result_.musicFiles.push_back(name);
+    }
   }
 
   // Things the player would stumble over, said before anyone plays.
@@ -964,6 +969,10 @@ CompileResult CompileGame(const std::string& sourceDir, const std::string& gameD
     result.warnings.push_back(
         "sound/: this kivora-pack was built without the sound compiler; sound/ was skipped");
 #endif
+  for (const std::string& music : result.musicFiles)
+    if (!platform::ResolveInFolder(gameDir, music))
+      result.warnings.push_back("game.txt: the music file " + platform::Cp932ToUtf8(music) +
+                                " is not in the game folder");
   result.ok = true;
   return result;
 }

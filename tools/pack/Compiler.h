@@ -26,9 +26,10 @@ namespace pack {
 
 struct CompileResult {
   bool ok = false;
-  std::string error;                  // "file:line: message" when not ok
-  std::vector<std::string> warnings;  // things the game will notice
-  std::vector<std::string> written;   // files written, relative to the game folder
+  std::string error;                    // "file:line: message" when not ok
+  std::vector<std::string> warnings;    // things the game will notice
+  std::vector<std::string> written;     // files written, relative to the game folder
+  std::vector<std::string> musicFiles;  // wave and MIDI files the music table names (Shift-JIS)
 };
 
 // Compiles everything in memory first; the game folder is written only when
