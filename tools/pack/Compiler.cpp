@@ -409,6 +409,7 @@ class Compiler {
         static const char* const kKinds[] = {"bounded", "looping", "area"};
         m.kind = static_cast<uint32_t>(NamedOrNumber(a, kKinds, 3, 0, kU32Hi, "map kind"));
       } else if (k == "size") {
+        if (sized) a.Error("'size' is given twice");
         m.width = static_cast<uint16_t>(a.Int(0, 0xFFFF, "the width"));
         m.height = static_cast<uint16_t>(a.Int(0, 0xFFFF, "the height"));
         sized = true;
@@ -460,6 +461,7 @@ class Compiler {
         continue;
       } else if (k == "place") {
         if (!sized) a.Error("'size' must come before 'place'");
+        if (m.kind == data::kMapArea) a.Error("an area (kind 2) has no cells of its own");
         const uint32_t ev = static_cast<uint32_t>(a.Int(1, 32767, "the event number"));
         const int x = static_cast<int>(a.Int(0, m.width ? m.width - 1 : 0, "x"));
         const int y = static_cast<int>(a.Int(0, m.height ? m.height - 1 : 0, "y"));
