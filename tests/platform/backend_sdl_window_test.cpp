@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "platform/Canvas.h"
+#include "platform/Dialogs.h"
 #include "platform/Display.h"
 #include "platform/Keys.h"
 #include "platform/System.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
+#include "platform/backends/MessageBoxPanel.h"
 #include "platform/backends/sdl/SdlBackend.h"
 
 namespace platform {
@@ -174,6 +176,58 @@ TEST_F(SdlWindow, DesktopEventsBecomeMessagesInDisplayCoordinates) {
   EXPECT_EQ(CursorPos(), (Point{300, 200}));
   ASSERT_FALSE(root_.got.empty());
   EXPECT_EQ(root_.got.front().id, WM_CLOSE) << "closing the desktop window asks the root window";
+}
+
+TEST_F(SdlWindow, MessageBoxesAnswerKeysMnemonicsAndClicks) {
+  Pump(100);
+  Drain();
+  const Uint32 windowId =
+      SDL_GetWindowID(SDL_GetKeyboardFocus() ? SDL_GetKeyboardFocus() : SDL_GetMouseFocus());
+  auto key = [&](SDL_Scancode sc, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = windowId;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+  };
+  // "ゲームを終了しますか" in CP932.
+  const char* question =
+      "\x83\x51\x81\x5b\x83\x80\x82\xf0\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\x82\xa9";
+
+  // A held Enter repeating into the box is no answer; Right then Enter is No.
+  key(SDL_SCANCODE_RETURN, SDLK_RETURN, true);
+  key(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+  EXPECT_EQ(MessageBox(nullptr, question, "Kivora", MB_YESNO | MB_ICONQUESTION), IDNO);
+
+  key(SDL_SCANCODE_N, SDLK_n);
+  EXPECT_EQ(MessageBox(nullptr, question, "Kivora", MB_YESNO), IDNO) << "the N mnemonic";
+  key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+  EXPECT_EQ(MessageBox(nullptr, "x", "Kivora", MB_RETRYCANCEL), IDCANCEL);
+  key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+  EXPECT_EQ(MessageBox(nullptr, "x", "Kivora", MB_OK), IDOK);
+
+  // A click on Yes: pressed and released over the button.
+  const detail::MessageBoxPanel panel = detail::LayoutMessageBox(question, "Kivora", MB_YESNO);
+  const Rect yes = panel.buttons[0].rect;
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event m{};
+    m.type = type;
+    m.button.windowID = windowId;
+    m.button.button = SDL_BUTTON_LEFT;
+    m.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    m.button.clicks = 1;
+    m.button.x = yes.left + 5;
+    m.button.y = yes.top + 5;
+    SDL_PushEvent(&m);
+  }
+  key(SDL_SCANCODE_RIGHT, SDLK_RIGHT);  // after the click: left for the game
+  EXPECT_EQ(MessageBox(nullptr, question, "Kivora", MB_YESNO), IDYES);
+  ASSERT_GE(MessageBoxLog().size(), 5u);
+  EXPECT_EQ(MessageBoxLog().back().caption, "Kivora");
 }
 
 // Xvfb has no window manager to make a window full-screen, and its GL

@@ -14,6 +14,7 @@
 #include "platform/Keys.h"
 #include "platform/Media.h"
 #include "platform/Window.h"
+#include "platform/backends/MessageBoxPanel.h"
 #include "platform/backends/sdl/SdlCursors.h"
 #include "platform/backends/sdl/SdlInput.h"
 #include "platform/window/InputSink.h"
@@ -511,63 +512,102 @@ bool SdlBackend::ReadJoystick(JoystickState& state) {
 
 int SdlBackend::ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption,
                                unsigned type) {
-  struct Choice {
-    int id;
-    const char* label;  // UTF-8
+  MessageBoxPanel panel = LayoutMessageBox(Utf8ToCp932(utf8Text), Utf8ToCp932(utf8Caption), type);
+  if (texture_ == nullptr) return panel.buttons.front().id;
+  if (!shown_) Present(true);
+
+  // The box is modal: the game waits inside this call, as it did for the
+  // system's box. Keys held when it opened are not taken as answers.
+  std::vector<uint32_t> base;
+  GetDisplay().Compose(base);
+  std::vector<uint32_t> frame;
+  auto paint = [&]() {
+    frame = base;
+    PaintMessageBox(panel, frame);
+    SDL_UpdateTexture(texture_, nullptr, frame.data(), kDisplayWidth * 4);
+    Render();
+    SDL_RenderPresent(renderer_);
+    lastPresent_ = SDL_GetTicks();
   };
-  // Japanese button labels, as the games' own system showed them.
-  static constexpr Choice kOk{1, "OK"},
-      kCancel{2, "\xe3\x82\xad\xe3\x83\xa3\xe3\x83\xb3\xe3\x82\xbb\xe3\x83\xab"},
-      kYes{6, "\xe3\x81\xaf\xe3\x81\x84"}, kNo{7, "\xe3\x81\x84\xe3\x81\x84\xe3\x81\x88"},
-      kRetry{4, "\xe5\x86\x8d\xe8\xa9\xa6\xe8\xa1\x8c"};  // キャンセル, はい, いいえ, 再試行
-  std::vector<Choice> choices;
-  switch (type & 0xF) {
-    case MB_OKCANCEL:
-      choices = {kOk, kCancel};
-      break;
-    case MB_YESNO:
-      choices = {kYes, kNo};
-      break;
-    case MB_RETRYCANCEL:
-      choices = {kRetry, kCancel};
-      break;
-    case 0x3:
-      choices = {kYes, kNo, kCancel};
-      break;
-    default:
-      choices = {kOk};
-      break;
-  }
-  std::vector<SDL_MessageBoxButtonData> buttons;
-  for (size_t i = 0; i < choices.size(); ++i) {
-    Uint32 flags = 0;
-    if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    if (i + 1 == choices.size()) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    buttons.push_back({flags, choices[i].id, choices[i].label});
-  }
-  Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-  const unsigned icon = type & 0xF0;
-  if (icon == MB_ICONSTOP) flags = SDL_MESSAGEBOX_ERROR;
-  if (icon == MB_ICONEXCLAMATION) flags = SDL_MESSAGEBOX_WARNING;
-#if SDL_VERSION_ATLEAST(2, 0, 12)
-  flags |= SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-#endif
-  SDL_MessageBoxData data{};
-  data.flags = flags;
-  data.window = shown_ ? window_ : nullptr;
-  data.title = utf8Caption.c_str();
-  data.message = utf8Text.c_str();
-  data.numbuttons = static_cast<int>(buttons.size());
-  data.buttons = buttons.data();
+  cursors_.Show(Cursor::Arrow);
+  paint();
   int chosen = -1;
-  if (SDL_ShowMessageBox(&data, &chosen) != 0) {
-    Log(std::string("kivora: cannot show a message box (") + SDL_GetError() +
-        "); taking its first button");
-    return choices.front().id;
+  auto move = [&](int step) {
+    const int n = static_cast<int>(panel.buttons.size());
+    panel.focus = (panel.focus + step + n) % n;
+    paint();
+  };
+  while (chosen < 0) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 100) != 1) continue;
+    switch (e.type) {
+      case SDL_QUIT:
+        chosen = panel.escapeIndex;
+        break;
+      case SDL_KEYDOWN: {
+        if (e.key.repeat != 0) break;
+        const int vk = VirtualKeyFromSdl(e.key.keysym);
+        if (vk == VK_RETURN || vk == VK_SPACE)
+          chosen = panel.focus;
+        else if (vk == VK_ESCAPE)
+          chosen = panel.escapeIndex;
+        else if (vk == VK_LEFT || vk == VK_UP || vk == VK_NUMPAD4 || vk == VK_NUMPAD8)
+          move(-1);
+        else if (vk == VK_RIGHT || vk == VK_DOWN || vk == VK_TAB || vk == VK_NUMPAD6 ||
+                 vk == VK_NUMPAD2)
+          move((e.key.keysym.mod & KMOD_SHIFT) && vk == VK_TAB ? -1 : 1);
+        for (size_t i = 0; i < panel.buttons.size(); ++i)
+          if (panel.buttons[i].mnemonic != 0 && vk == panel.buttons[i].mnemonic)
+            chosen = static_cast<int>(i);
+        break;
+      }
+      case SDL_KEYUP:
+        // A key that went down before the box: the game must see it released.
+        if (e.key.keysym.scancode < SDL_NUM_SCANCODES && pressedAs_[e.key.keysym.scancode] != 0)
+          Handle(e);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        const int at = MessageBoxButtonAt(panel, ToDisplay(e.button.x, e.button.y));
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+          panel.pressed = at;
+          if (at >= 0) panel.focus = at;
+          paint();
+        } else {
+          if (at >= 0 && at == panel.pressed) chosen = at;
+          panel.pressed = -1;
+          paint();
+        }
+        break;
+      }
+      case SDL_CONTROLLERBUTTONDOWN:
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) chosen = panel.focus;
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) chosen = panel.escapeIndex;
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) move(-1);
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) move(1);
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          paint();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          pressedAs_.fill(0);
+          InputReleaseAllKeys();
+        }
+        break;
+      default:
+        // Controllers come and go while the box is up too.
+        if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED ||
+            e.type == SDL_JOYDEVICEADDED || e.type == SDL_JOYDEVICEREMOVED)
+          Handle(e);
+        break;
+    }
   }
-  // Closed without a button: the box's cancelling answer.
-  if (chosen < 0) return choices.back().id;
-  return chosen;
+  // Show the game's picture again.
+  shownFrame_.clear();
+  Present(true);
+  return panel.buttons[static_cast<size_t>(chosen)].id;
 }
 
 std::optional<std::string> SdlBackend::ShowFileDialog(const FileDialogRequest& request) {
