@@ -4,6 +4,11 @@
 // from its ninth character on; "演奏停止" is silence. MIDI and CD music loop
 // through their end notification, wave music loops as a looping sound.
 // Jingles (the encounter and the inn fanfares) play once.
+//
+// The game window makes one at start-up (after the sound system and the
+// mixer), gives it the project's system music table, calls ProbeCdAudio once,
+// hands every MM_MCINOTIFY it receives to OnMciNotify, and stops the music
+// when it goes.
 #pragma once
 
 #include <array>
