@@ -204,11 +204,11 @@ void BuildOddGame(const std::string& dir) {
   area.destinationMap = 3;
   area.destinationX = -7;
   area.destinationY = 0x7FFFFFFF;
-  data::MapRecord high;  // a number the player ignores
+  data::MapRecord high;  // a number the player ignores, and too many tiles for a legend
   high.number = 600;
-  high.width = 2;
-  high.height = 2;
-  high.cells = {1, 2, 3, 4};
+  high.width = 10;
+  high.height = 10;
+  for (uint32_t i = 0; i < 100; ++i) high.cells.push_back(i * 10);
   data::MapRecord again;  // map 3 once more: the later one counts
   again.number = 3;
   again.width = 4;
@@ -307,6 +307,29 @@ void BuildOddGame(const std::string& dir) {
   small.pixels = {1, 2, 3, 4, 5, 6};
   WriteFile(dir + "/Sheet.BMP", pack::WriteBmp8(small));
   WriteFile(dir + "/Backup.rpg", std::string("an older project file"));
+}
+
+// The forms a map may take in the source (legend characters or numbers for
+// tiles; an event grid, a legend for it, or single placements) give the same cells.
+TEST(PackSource, EveryGridFormGivesTheSameCells) {
+  const std::string header = "size 3 2\ntileset 0 \"t\"\n";
+  const std::map<std::string, std::string> forms = {
+      {"001", "legend . 0\nlegend \"#\" 300\ntiles\n.#.\n##.\nplace 7 1 0\nplace 32767 2 1\n"},
+      {"002", "tiles\n0 300 0\n300 300 0\nevents\n0 7 0\n0 0 32767\n"},
+      {"003",
+       "legend a 0\nlegend b 300\ntiles\n  aba\n  bba\nevent-legend x 7\nevent-legend y 32767\n"
+       "events\n.x.\n..y\n"},
+  };
+  TempDir t;
+  WriteFile(t.Sub("src/game.txt"), std::string("start 1 0 0\n"));
+  for (const auto& [stem, body] : forms)
+    WriteFile(t.Sub("src/maps/" + stem + ".txt"), header + body);
+  pack::CompileResult c = pack::CompileGame(t.Sub("src"), t.Sub("game"));
+  ASSERT_TRUE(c.ok) << c.error;
+  data::ProjectFile p;
+  ASSERT_TRUE(data::ReadProjectFile(*platform::ReadWholeFile(t.Sub("game/game.rpg")), p));
+  const std::vector<uint32_t> expect = {0, 300 | 7u << 16, 0, 300, 300, 32767u << 16};
+  for (uint32_t n : {1u, 2u, 3u}) EXPECT_EQ(p.Map(n).cells, expect) << n;
 }
 
 TEST(OddGame, DumpThenPackReproducesEveryFile) {

@@ -437,6 +437,8 @@ class Compiler {
         const int i = static_cast<int>(a.Int(0, 3, "the tile set number"));
         m.tileSetNames[i] = ParseLine(a, "the tile set name");
       } else if (k == "legend" || k == "event-legend") {
+        if (!a.More())
+          a.Error("'" + k + "' needs a character and a number (quote \"#\": # starts a comment)");
         const std::string key =
             a.NextIsQuoted() ? a.Path("the character") : a.Word("the character");
         if (key.size() != 1 || key[0] <= ' ' || static_cast<unsigned char>(key[0]) >= 0x7F)
