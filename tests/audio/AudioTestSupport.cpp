@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -14,10 +15,26 @@
 
 namespace audiotest {
 
+namespace {
+// Folders made by a test process, removed when it exits.
+std::vector<std::string>& MadeFolders() {
+  static std::vector<std::string>* folders = [] {
+    auto* f = new std::vector<std::string>;
+    std::atexit([] {
+      std::error_code ec;
+      for (const std::string& folder : MadeFolders()) std::filesystem::remove_all(folder, ec);
+    });
+    return f;
+  }();
+  return *folders;
+}
+}  // namespace
+
 std::string MakeTempFolder(const std::string& tag) {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/kivora-audio-" + tag + "-XXXXXX";
   if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp " << pattern;
+  MadeFolders().push_back(pattern);
   return pattern;
 }
 
