@@ -95,6 +95,8 @@ int RunBatch(const BatchOptions& options, SetupEnvironment env, std::istream& in
         err << "kivora-setup: cancelled\n";
         return 1;
       case NextResult::NextDisk:
+        // All parts in one folder (a CD, a copy on the hard disk): go on.
+        if (page.RightDiskInDrive()) break;
         if (!host.Ask("Press Enter when the disk is in the drive, or q to cancel: ")) {
           err << "kivora-setup: cancelled\n";
           return 1;

@@ -123,6 +123,9 @@ class SetupDialog {
   const std::string& MenuEntryPath() const { return menuEntryPath_; }
   const std::string& LastError() const { return lastError_; }
 
+  // True when the disk in the drive now is the one the next press wants.
+  bool RightDiskInDrive() const { return IsRightDisk(CurrentDisk()); }
+
   // The steps of a press, reachable for tests.
   bool TestDestination();
   bool IsRightDisk(const DiskInDrive& disk) const;

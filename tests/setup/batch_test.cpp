@@ -33,20 +33,34 @@ TEST_F(BatchTest, SplitArchiveAsksForEachDiskOnStandardInput) {
   WriteFile(disk2 + "/GAME.002", whole.substr(half));
   setup::BatchOptions options;
   options.destination = tmp / "dest";
-  // The drive holds disk 1 at first, disk 2 after the user's Enter.
-  env.currentDisk = [&, first = true]() mutable {
-    if (first) {
-      first = false;
-      return setup::DiskInDrive{env.sourceFolder, std::string("1")};
-    }
-    return setup::DiskInDrive{disk2, std::string("END2")};
+  // The drive holds disk 1 until the user has pressed Enter, then disk 2.
+  std::istringstream in("\n");
+  env.currentDisk = [&] {
+    return in.tellg() == 0 ? setup::DiskInDrive{env.sourceFolder, std::string("1")}
+                           : setup::DiskInDrive{disk2, std::string("END2")};
   };
-  const std::string input = "\n";
-  EXPECT_EQ(Run(options, input), 0) << err;
+  std::ostringstream o, e;
+  EXPECT_EQ(setup::RunBatch(options, env, in, o, e), 0) << e.str();
+  out = o.str();
   EXPECT_NE(out.find("ファイルを結合しています。\n"), std::string::npos) << out;
   EXPECT_NE(out.find("2枚目のディスクに入れ替えてください。\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Press Enter when the disk is in the drive"), std::string::npos);
   EXPECT_NE(out.find("インストールは終了しました。\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(tmp / "dest/GAME.RPG"), rpg);
+}
+
+TEST_F(BatchTest, PartsInOneFolderNeedNoAnswers) {
+  const std::string rpg = SampleText(3000, "one folder");
+  const std::string whole = MakeArchive({{"GAME.RPG", rpg}});
+  const size_t third = whole.size() / 3;
+  WriteFile(Medium("GAME.001"), whole.substr(0, third));
+  WriteFile(Medium("GAME.002"), whole.substr(third, third));
+  WriteFile(Medium("GAME.003"), whole.substr(2 * third));
+  env.currentDisk = [&] { return setup::DiskInDrive{env.sourceFolder, std::nullopt}; };
+  setup::BatchOptions options;
+  options.destination = tmp / "dest";
+  EXPECT_EQ(Run(options, ""), 0) << err;
+  EXPECT_EQ(out.find("Press Enter"), std::string::npos) << out;
   EXPECT_EQ(ReadFile(tmp / "dest/GAME.RPG"), rpg);
 }
 
