@@ -127,7 +127,9 @@ TEST(DemoGame, HoldsAPlayableStart) {
       ++encounters;
       const data::EnemyParty& ep = parties.records[data::MapRecord::EncounterParty(e) - 1];
       ASSERT_GT(ep.count, 0);
-      EXPECT_TRUE(files.count("bg0" + std::to_string(ep.background + 1) + ".bmp"));
+      char bg[16];
+      std::snprintf(bg, sizeof bg, "bg%02d.bmp", ep.background + 1);
+      EXPECT_TRUE(files.count(bg)) << bg;
       for (int i = 0; i < ep.SlotsUsed(); ++i) EXPECT_LT(ep.slots[i].monster + 1u, index.size());
     }
   EXPECT_GT(encounters, 0);
