@@ -27,8 +27,10 @@ constexpr int IDNO = 7;
 
 // Shows a modal message box and returns the button chosen. Every box is also
 // recorded (caption and text in UTF-8) for the state dump and the log. The
-// headless back end answers from the input script ("answer yes"), and without
-// a scripted answer takes the first button.
+// sdl back end draws the box in the player's own window (with our Japanese
+// font, in either screen mode) and waits for a key, a click or the
+// controller; the headless back end answers from the input script ("answer
+// yes"), and without a scripted answer takes the first button.
 int MessageBox(Window* owner, std::string_view cp932Text, std::string_view cp932Caption,
                unsigned type);
 
