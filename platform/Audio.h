@@ -1,7 +1,7 @@
 // Sound buffers and the two music lines of our own mixer.
 //
-// A SoundBuffer is a static buffer of PCM sample data (8 or 16 bit, mono or
-// stereo, any rate) with volume in hundredths of a decibel, pan and playback
+// A SoundBuffer is a static buffer of PCM sample data (8, 16, 24 or 32 bit
+// integers or 32-bit floats, mono or stereo, any rate) with volume in hundredths of a decibel, pan and playback
 // frequency, that plays once or looping and reports its position and whether
 // it still plays. The mixer mixes every playing buffer together with the MIDI
 // synthesizer line and the CD line; each line passes through a volume stage of
@@ -30,6 +30,7 @@ struct WaveFormat {
 };
 
 constexpr uint16_t kWaveFormatPcm = 1;
+constexpr uint16_t kWaveFormatIeeeFloat = 3;
 
 // Limits a buffer accepts (outside them a setter refuses the value).
 constexpr int32_t kVolumeMin = -10000;  // hundredths of a decibel; silence
@@ -48,8 +49,9 @@ class SoundBuffer {
  public:
   // Creates a buffer holding a copy of the sample data. Fails (nullptr, with
   // a reason) without an audio device or for a format the mixer cannot play:
-  // anything but 8- or 16-bit PCM with one or two channels at 100..200000 Hz
-  // and a block alignment of channels x bytes per sample.
+  // anything but 8-, 16-, 24- or 32-bit PCM or 32-bit float with one or two
+  // channels at 100..200000 Hz and a block alignment of channels x bytes per
+  // sample. Compressed formats (ADPCM and the like) are not played.
   static std::unique_ptr<SoundBuffer> Create(const WaveFormat& format, const uint8_t* data,
                                              size_t size, std::string* error);
   ~SoundBuffer();  // stops it

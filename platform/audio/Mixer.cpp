@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -209,9 +210,12 @@ std::unique_ptr<SoundBuffer> SoundBuffer::Create(const WaveFormat& f, const uint
     return nullptr;
   };
   if (!detail::AttachedAudioDevice()) return fail("no audio device");
-  if (f.formatTag != kWaveFormatPcm) return fail("not PCM sample data");
+  const bool isFloat = f.formatTag == kWaveFormatIeeeFloat;
+  if (f.formatTag != kWaveFormatPcm && !isFloat) return fail("neither PCM nor float sample data");
   if (f.channels != 1 && f.channels != 2) return fail("only mono and stereo are played");
-  if (f.bitsPerSample != 8 && f.bitsPerSample != 16) return fail("only 8- and 16-bit samples are played");
+  if (isFloat ? f.bitsPerSample != 32
+              : (f.bitsPerSample != 8 && f.bitsPerSample != 16 && f.bitsPerSample != 24 && f.bitsPerSample != 32))
+    return fail("a sample size the mixer does not play");
   if (f.samplesPerSec < kFrequencyMin || f.samplesPerSec > kFrequencyMax)
     return fail("sample rate out of range");
   const uint32_t bytesPerSample = f.bitsPerSample / 8u;
@@ -226,13 +230,29 @@ std::unique_ptr<SoundBuffer> SoundBuffer::Create(const WaveFormat& f, const uint
   v->frames = static_cast<uint32_t>(size / f.blockAlign);  // a partial last frame is not played
   const size_t count = static_cast<size_t>(v->frames) * f.channels;
   v->samples.resize(count);
-  if (bytesPerSample == 1) {
-    for (size_t i = 0; i < count; ++i) v->samples[i] = (static_cast<int>(data[i]) - 128) / 128.0f;
-  } else {
-    for (size_t i = 0; i < count; ++i) {
-      const int16_t s = static_cast<int16_t>(data[2 * i] | (data[2 * i + 1] << 8));
-      v->samples[i] = s / 32768.0f;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = data + i * bytesPerSample;
+    float value = 0;
+    switch (bytesPerSample) {
+      case 1: value = (static_cast<int>(p[0]) - 128) / 128.0f; break;  // 8-bit is unsigned
+      case 2: value = static_cast<int16_t>(p[0] | (p[1] << 8)) / 32768.0f; break;
+      case 3: {
+        const int32_t s24 = static_cast<int32_t>((uint32_t{p[0]} << 8) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 24));
+        value = static_cast<float>(s24 / 256) / 8388608.0f;
+        break;
+      }
+      default: {
+        const uint32_t bits = uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+        if (isFloat) {
+          std::memcpy(&value, &bits, sizeof value);
+          if (!std::isfinite(value)) value = 0;
+          value = std::clamp(value, -1.0f, 1.0f);
+        } else {
+          value = static_cast<float>(static_cast<int32_t>(bits) / 65536) / 32768.0f;
+        }
+      }
     }
+    v->samples[i] = value;
   }
   return std::unique_ptr<SoundBuffer>(new SoundBuffer(std::move(v)));
 }

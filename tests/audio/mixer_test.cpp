@@ -26,6 +26,12 @@ WaveFormat Pcm(uint32_t rate, uint16_t bits, uint16_t channels) {
   return f;
 }
 
+WaveFormat Float32Mono() {
+  WaveFormat f = Pcm(44100, 32, 1);
+  f.formatTag = platform::kWaveFormatIeeeFloat;
+  return f;
+}
+
 // frames of a constant 16-bit value on every channel
 std::vector<uint8_t> Constant16(int frames, int channels, int16_t value) {
   std::vector<uint8_t> d;
@@ -108,6 +114,9 @@ TEST(Mixer, GainsOfVolumePanAndSampleFormats) {
       {"volume -10000 is silence", Pcm(44100, 16, 1), Constant16(64, 1, 16384), -10000, 0, 0.0f, 0.0f},
       {"8-bit is unsigned around 128", Pcm(44100, 8, 1), std::vector<uint8_t>(64, 192), 0, 0, 0.5f, 0.5f},
       {"16-bit stereo keeps its channels", Pcm(44100, 16, 2), {0x00, 0x40, 0x00, 0xE0}, 0, 0, 0.5f, -0.25f},
+      {"24-bit", Pcm(44100, 24, 1), {0x00, 0x00, 0xC0}, 0, 0, -0.5f, -0.5f},
+      {"32-bit", Pcm(44100, 32, 1), {0x00, 0x00, 0x00, 0x40}, 0, 0, 0.5f, 0.5f},
+      {"32-bit float", Float32Mono(), {0x00, 0x00, 0x80, 0x3E}, 0, 0, 0.25f, 0.25f},
   };
   for (Case& c : cases) {
     auto b = SoundBuffer::Create(c.format, c.data.data(), c.data.size(), nullptr);
@@ -130,7 +139,10 @@ TEST(Mixer, RefusesFormatsItCannotPlayAndValuesOutOfRange) {
   adpcm.blockAlign = 32;
   WaveFormat wrongAlign = Pcm(22050, 16, 2);
   wrongAlign.blockAlign = 2;
-  for (const WaveFormat& f : {adpcm, Pcm(44100, 24, 1), Pcm(44100, 16, 6), Pcm(50, 16, 1), Pcm(400000, 8, 1), wrongAlign}) {
+  WaveFormat float16 = Pcm(44100, 16, 1);
+  float16.formatTag = platform::kWaveFormatIeeeFloat;
+  for (const WaveFormat& f :
+       {adpcm, float16, Pcm(44100, 12, 1), Pcm(44100, 16, 6), Pcm(50, 16, 1), Pcm(400000, 8, 1), wrongAlign}) {
     std::string why;
     EXPECT_FALSE(SoundBuffer::Create(f, data.data(), data.size(), &why)) << f.formatTag << "/" << f.bitsPerSample;
     EXPECT_FALSE(why.empty());
