@@ -1,0 +1,156 @@
+// The field's picture: the cached tile layer shifted while the view scrolls,
+// the entering strip, tile-graphic characters, rear parts and the occupancy
+// grid, checked pixel by pixel on a screen with a recording device.
+#include <gtest/gtest.h>
+
+#include "game/graphics/Bitmap.h"
+#include "game/graphics/Screen.h"
+#include "tests/field/FieldWorld.h"
+#include "tests/graphics/FakeDevice.h"
+
+namespace {
+
+using namespace fieldtest;
+
+// Tile i of set 0 is filled with colour 20 + i; figure g's frame (column c,
+// row r) with 150 + 8 (g mod 8) + 2 r + c, on a transparent (0) ground with
+// a one-pixel margin.
+struct DrawnWorld : World {
+  graphics::testing::FakeDevice device;
+  graphics::Screen screen{nullptr, false, 640, 480, device};
+  graphics::FieldBitmaps bitmaps;
+
+  DrawnWorld() {
+    bitmaps.fieldCache = std::make_unique<platform::Surface>(640, 480);
+    bitmaps.characterSheet = std::make_unique<platform::Surface>(1024, 512);
+    for (auto& s : bitmaps.tileSheets) s = std::make_unique<platform::Surface>(256, 1024);
+    for (int i = 0; i < 256; ++i) {
+      bitmaps.tileSheets[0]->Fill(platform::Rect::FromSize(32 * (i % 8), 32 * (i / 8), 32, 32),
+                                  static_cast<uint8_t>(20 + (i % 120)));
+    }
+    for (int g = 0; g < 64; ++g) {
+      for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 2; ++c) {
+          bitmaps.characterSheet->Fill(
+              platform::Rect::FromSize(64 * (g % 16) + 32 * c + 1, 128 * (g / 16) + 32 * r + 1, 30, 30),
+              static_cast<uint8_t>(150 + 8 * (g % 8) + 2 * r + c));
+        }
+      }
+    }
+    bitmaps.characterSheet->SetColorKey(0);
+    for (auto& s : bitmaps.tileSheets) s->SetColorKey(0);
+  }
+  bool StartDrawn(int m, int x, int y) {
+    const bool ok = Start(m, x, y);
+    field->SetScreen(&screen, &bitmaps);
+    screenState = field::kFieldErased;
+    field->ShowField();
+    return ok;
+  }
+  uint8_t Back(int x, int y) { return screen.BackBuffer().At(x, y); }
+};
+
+TEST(FieldDrawing, ScrolledViewMatchesTheMapAtEveryPhase) {
+  DrawnWorld w;
+  w.AddMap(1, 40, 30, data::kMapLooping);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) w.SetTile(1, x, y, (x * 7 + y * 3) % 64);
+  w.attributes.terrain.fill(0);
+  ASSERT_TRUE(w.StartDrawn(1, 1, 2));
+  w.Leader().display = field::kHidden;
+  w.Pass();
+  const int mapW = 40 * 32, mapH = 30 * 32;
+  auto check = [&](const char* when) {
+    for (int py = 0; py < 480; py += 13) {
+      for (int px = 0; px < 640; px += 11) {
+        const int mx = (w.field->PixelX() + px) % mapW, my = (w.field->PixelY() + py) % mapH;
+        const int tile = ((mx / 32) * 7 + (my / 32) * 3) % 64;
+        ASSERT_EQ(w.Back(px, py), 20 + tile) << when << " at " << px << "," << py;
+      }
+    }
+  };
+  check("entry");
+  const int walk[] = {3, 3, 0, 0, 1, 1, 1, 2, 2, 2, 3};
+  for (int d : walk) {
+    w.Pass(d);
+    for (int i = 0; i < 12 && w.Leader().command != field::kNoCommand; ++i) {
+      check("mid-step");
+      w.Pass();
+    }
+    check("after a step");
+  }
+  // The cache holds the tile layer of the view as it now stands.
+  const platform::Surface& cache = *w.bitmaps.fieldCache;
+  for (int py = 0; py < 480; py += 17)
+    for (int px = 0; px < 640; px += 19) ASSERT_EQ(cache.At(px, py), w.Back(px, py));
+}
+
+TEST(FieldDrawing, TileGraphicCharacterShowsItsTileAndStandsStill) {
+  DrawnWorld w;
+  w.AddMap(1, 30, 20, data::kMapBounded, 1);
+  field::EventPageTable pages = Pages();
+  pages.SetGraphic(0, 300);
+  pages.SetAnimation(0, field::kAnimSpinCw);
+  w.WriteEvent(2, pages);
+  w.PlaceEvent(1, 4, 3, 2);
+  ASSERT_TRUE(w.StartDrawn(1, 10, 10));  // the view's origin is (1, 4)
+  w.field->EnterMap(1, 5, 5);            // and now (0, 0)
+  for (int i = 0; i < 30; ++i) {
+    w.Pass();
+    ASSERT_EQ(w.Back(4 * 32 + 5, 3 * 32 + 5), 20 + 44);
+    ASSERT_EQ(w.Back(4 * 32, 3 * 32), 20 + 44);
+  }
+}
+
+TEST(FieldDrawing, FiguresAnimateFaceAndLeaveTheirGroundVisible) {
+  DrawnWorld w;
+  w.AddMap(1, 30, 20, data::kMapBounded, 1);
+  ASSERT_TRUE(w.StartDrawn(1, 5, 5));
+  w.Pass();
+  const int x = 5 * 32, y = 5 * 32;
+  EXPECT_EQ(w.Back(x, y), 21) << "the transparent margin shows the tile";
+  std::set<int> seen;
+  for (int i = 0; i < 40; ++i) {
+    w.Pass();
+    seen.insert(w.Back(x + 10, y + 10));
+  }
+  // Hero 0 uses figure 0, facing down (row 2): both frames show in turn.
+  EXPECT_EQ(seen, (std::set<int>{150 + 4, 150 + 5}));
+  w.Step(1);
+  const uint8_t right = w.Back(6 * 32 + 10, 5 * 32 + 10);
+  EXPECT_TRUE(right == 150 + 2 || right == 150 + 3);
+}
+
+TEST(FieldDrawing, WagonRearPartTakesTheCellBehind) {
+  DrawnWorld w;
+  w.AddMap(1, 64, 64, data::kMapLooping, 1);
+  field::EventPageTable pages = Pages();
+  pages.SetVehicle(0, field::kWagon);
+  pages.SetGraphic(0, 3 | (1 << 6));  // facing right
+  w.WriteEvent(2, pages);
+  // The view's origin is (57, 61) for an entry at (2, 3): column 0 is x = 57.
+  w.PlaceEvent(1, 57, 63, 2);
+  ASSERT_TRUE(w.StartDrawn(1, 2, 3));
+  w.Pass();
+  field::EventCharacter* wagon = w.field->FindEvent(2);
+  ASSERT_NE(wagon, nullptr);
+  EXPECT_EQ(w.field->Grid().At(1, 0, 2), wagon);
+  EXPECT_EQ(w.field->Grid().At(1, -1, 2), wagon);
+  // Its rear part (figure 62) is cut at the view's left edge; the front is figure 3.
+  EXPECT_EQ(w.Back(10, 2 * 32 + 10) / 2 * 2, 150 + 8 * 3 + 2);
+}
+
+TEST(FieldDrawing, ErasingAndShowing) {
+  DrawnWorld w;
+  w.AddMap(1, 30, 20, data::kMapBounded, 1);
+  w.AddMap(2, 30, 20, data::kMapBounded, 2);
+  ASSERT_TRUE(w.StartDrawn(1, 5, 5));
+  EXPECT_EQ(w.screenState, field::kFieldShown);
+  ASSERT_TRUE(w.field->EnterMap(2, 5, 5));
+  EXPECT_EQ(w.screenState, field::kFieldShown);
+  EXPECT_EQ(w.Back(0, 0), 22);
+  w.field->EraseField(0);
+  EXPECT_EQ(w.screenState, field::kFieldErased);
+}
+
+}  // namespace
