@@ -353,6 +353,38 @@ TEST(OddGame, AFolderWithoutAReadableProjectRoundTrips) {
   ExpectRoundTrip(t.Sub("game"), t);
 }
 
+// Files of noise under the names of the data files still come back exactly:
+// whatever the readers make of them, nothing is lost on the way.
+TEST(OddGame, NoiseUnderDataFileNamesRoundTrips) {
+  uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<uint8_t>(state >> 16);
+  };
+  for (int seed = 0; seed < 8; ++seed) {
+    TempDir t;
+    auto noise = [&](size_t n, uint8_t lineFeedEvery) {
+      std::string s;
+      for (size_t i = 0; i < n; ++i)
+        s += (lineFeedEvery && next() % lineFeedEvery == 0) ? '\n' : char(next());
+      return s;
+    };
+    // A project file needs its fixed part (about 7.8 KB) before maps begin.
+    WriteFile(t.Sub("game/a.rpg"), noise(7800 + seed * 700, 40));
+    WriteFile(t.Sub("game/CHARA.DAT"), noise(100 + seed * 2000, 0));
+    WriteFile(t.Sub("game/ITEM.DAT"), noise(seed * 500, 0));
+    WriteFile(t.Sub("game/MAGIC.DAT"), noise(2800 + seed, 0));
+    WriteFile(t.Sub("game/EPARTY.DAT"), noise(32000 - seed, 0));
+    // Small pictures first, then noise.
+    std::string pics;
+    for (int i = 0; i < seed; ++i) pics += std::string("\x04\x00\x02\x00", 4) + noise(8 + 1024, 0);
+    WriteFile(t.Sub("game/MONSTPIC.DAT"), pics + noise(seed * 3, 0));
+    WriteFile(t.Sub("game/strings.dat"), noise(seed * 600, 20));
+    WriteFile(t.Sub("game/n.ATR"), noise(seed * 50, 0));
+    ExpectRoundTrip(t.Sub("game"), t);
+  }
+}
+
 TEST(OddGame, DumpRefusesAFolderThatIsNotEmpty) {
   TempDir t;
   BuildOddGame(t.Sub("game"));
