@@ -159,6 +159,15 @@ TEST_F(SdlWindow, DesktopEventsBecomeMessagesInDisplayCoordinates) {
   m.button.y = 200;
   SDL_PushEvent(&m);
 
+  // Restored from the task bar: the frame is asked, as before opening an icon.
+  for (Uint8 event : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}) {
+    SDL_Event w{};
+    w.type = SDL_WINDOWEVENT;
+    w.window.windowID = windowId;
+    w.window.event = event;
+    SDL_PushEvent(&w);
+  }
+
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
@@ -174,8 +183,11 @@ TEST_F(SdlWindow, DesktopEventsBecomeMessagesInDisplayCoordinates) {
   EXPECT_EQ(LParamX(child_.got[2].lparam), 300);
   EXPECT_EQ(LParamY(child_.got[2].lparam), 200);
   EXPECT_EQ(CursorPos(), (Point{300, 200}));
-  ASSERT_FALSE(root_.got.empty());
-  EXPECT_EQ(root_.got.front().id, WM_CLOSE) << "closing the desktop window asks the root window";
+  std::vector<uint32_t> rootIds;
+  for (const Message& msg : root_.got)
+    if (msg.id == WM_QUERYOPEN || msg.id == WM_CLOSE) rootIds.push_back(msg.id);
+  // Closing the desktop window asks the root window.
+  EXPECT_EQ(rootIds, (std::vector<uint32_t>{WM_QUERYOPEN, WM_CLOSE}));
 }
 
 TEST_F(SdlWindow, MessageBoxesAnswerKeysMnemonicsAndClicks) {

@@ -88,6 +88,7 @@ class SdlBackend : public Backend {
   SDL_JoystickID deviceId_ = -1;
   Point mouse_{};
   bool mouseInside_ = false;
+  bool minimized_ = false;
   std::string caption_;  // the root window's caption last shown as the title
   // The key code each pressed key went down with, so that its release is
   // reported with the same code (Ctrl let go before Pause, NumLock toggled).
@@ -389,9 +390,20 @@ void SdlBackend::Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_ENTER:
           mouseInside_ = true;
           break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          minimized_ = true;
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          // Coming back from the task bar is asked of the frame, as the
+          // system asked before opening an iconic window.
+          if (minimized_) {
+            minimized_ = false;
+            if (Window* root = RootWindow()) PostMessage(root, WM_QUERYOPEN);
+          }
+          Present(true);
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
           Present(true);
           break;
         default:
