@@ -77,6 +77,22 @@ bool IsExecutable(const std::string& path) {
   return access(path.c_str(), X_OK) == 0 && platform::FileExists(path);
 }
 
+// Copies everything from one open file to the end of another.
+bool CopyData(int in, int out) {
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t n = read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+}
+
 // Copies one file through a temporary file beside the target, so that a
 // failed copy never leaves half a file under the real name. The copy gets
 // plain read-write permissions whatever the source had (a CD is read-only).
@@ -89,27 +105,7 @@ bool CopyFile(const std::string& from, const std::string& to) {
     close(in);
     return false;
   }
-  bool ok = true;
-  std::vector<char> buffer(1 << 16);
-  for (;;) {
-    const ssize_t n = read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        ok = false;
-        break;
-      }
-      done += w;
-    }
-    if (!ok) break;
-  }
+  bool ok = CopyData(in, out);
   const mode_t mask = umask(0);
   umask(mask);
   if (fchmod(out, 0666 & ~mask) != 0) ok = false;
@@ -131,25 +127,7 @@ bool AppendFile(const std::string& from, const std::string& to) {
     return false;
   }
   const off_t start = lseek(out, 0, SEEK_END);
-  bool ok = start >= 0;
-  std::vector<char> buffer(1 << 16);
-  while (ok) {
-    const ssize_t n = read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        ok = false;
-        break;
-      }
-      done += w;
-    }
-  }
+  bool ok = start >= 0 && CopyData(in, out);
   if (!ok && start >= 0 && ftruncate(out, start) != 0) ok = false;
   if (close(out) != 0) ok = false;
   close(in);
