@@ -144,7 +144,9 @@ class Synth : public detail::LineStream {
   bool Playing(std::atomic<bool>* owner) const { return ended_ == owner && player_ != nullptr; }
 
   void Render(float* out, int frames) override {
-    if (!synth_) {
+    // Nothing playing and every voice gone: silence without running the
+    // synthesizer (only the last of its reverb tail is lost).
+    if (!synth_ || (!player_ && fluid_synth_get_active_voice_count(synth_) == 0)) {
       std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
       return;
     }

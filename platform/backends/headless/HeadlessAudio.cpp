@@ -78,7 +78,11 @@ class HeadlessDevice : public AudioDevice {
     // Keep the file valid: past 4 GiB the sizes would wrap, so stop there.
     if (dataBytes_ + pcm_.size() > 0xFFFFFF00u) return;
     std::fwrite(pcm_.data(), 1, pcm_.size(), capture_);
+    const uint32_t before = dataBytes_;
     dataBytes_ += static_cast<uint32_t>(pcm_.size());
+    // The header follows every second of sound, so a run that is cut short
+    // still leaves a file that reads back.
+    if (dataBytes_ / (kRate * 4) != before / (kRate * 4)) WriteHeader();
   }
 
   void WriteHeader() {
