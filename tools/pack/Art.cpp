@@ -424,7 +424,6 @@ class Painter {
     auto set = [&](int x, int y, int c) {
       if (x >= 0 && y >= 0 && x < 32 && y < 32) Img().Set(ox + x, oy + y, static_cast<uint8_t>(c));
     };
-    auto get = [&](int x, int y) { return Img().Get(ox + x, oy + y); };
     if (recipe == "flat") {
       const int c = ColourByName(a, a.OptionWord("color", "black"));
       for (int y = 0; y < 32; ++y)
@@ -647,7 +646,6 @@ class Painter {
     } else {
       a.Error("unknown tile recipe '" + recipe + "'");
     }
-    (void)get;
   }
 
   // Draws an outline colour on every empty mask pixel next to a filled one.

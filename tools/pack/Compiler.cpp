@@ -395,7 +395,6 @@ class Compiler {
     bool sized = false, tiles = false;
     std::map<char, uint32_t> legend, eventLegend;
     std::vector<uint32_t> tileCells, eventCells;
-    std::string tilesWhere;
     Statement s;
     while (f.NextStatement(s)) {
       Args a(s);
