@@ -148,6 +148,17 @@ TEST_F(SdlWindow, DesktopEventsBecomeMessagesInDisplayCoordinates) {
   e.type = SDL_KEYUP;
   e.key.state = SDL_RELEASED;
   SDL_PushEvent(&e);
+  // Ctrl+Pause is Break, and its release stays Break after Ctrl is let go.
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.scancode = SDL_SCANCODE_PAUSE;
+  e.key.keysym.sym = SDLK_PAUSE;
+  e.key.keysym.mod = KMOD_LCTRL;
+  SDL_PushEvent(&e);
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  e.key.keysym.mod = KMOD_NONE;
+  SDL_PushEvent(&e);
 
   SDL_Event m{};
   m.type = SDL_MOUSEBUTTONDOWN;
@@ -178,10 +189,15 @@ TEST_F(SdlWindow, DesktopEventsBecomeMessagesInDisplayCoordinates) {
   std::vector<uint32_t> ids;
   for (const Message& msg : child_.got)
     if (msg.id != WM_DESTROY) ids.push_back(msg.id);
-  ASSERT_EQ(ids, (std::vector<uint32_t>{WM_KEYDOWN, WM_KEYUP, WM_LBUTTONDBLCLK}));
+  ASSERT_EQ(ids,
+            (std::vector<uint32_t>{WM_KEYDOWN, WM_KEYUP, WM_KEYDOWN, WM_KEYUP, WM_LBUTTONDBLCLK}));
   EXPECT_EQ(child_.got[0].wparam, static_cast<uintptr_t>(VK_NUMPAD4));
-  EXPECT_EQ(LParamX(child_.got[2].lparam), 300);
-  EXPECT_EQ(LParamY(child_.got[2].lparam), 200);
+  EXPECT_EQ(child_.got[1].wparam, static_cast<uintptr_t>(VK_NUMPAD4));
+  EXPECT_EQ(child_.got[2].wparam, static_cast<uintptr_t>(VK_CANCEL));
+  EXPECT_EQ(child_.got[3].wparam, static_cast<uintptr_t>(VK_CANCEL));
+  EXPECT_FALSE(IsKeyDown(VK_CANCEL));
+  EXPECT_EQ(LParamX(child_.got[4].lparam), 300);
+  EXPECT_EQ(LParamY(child_.got[4].lparam), 200);
   EXPECT_EQ(CursorPos(), (Point{300, 200}));
   std::vector<uint32_t> rootIds;
   for (const Message& msg : root_.got)
