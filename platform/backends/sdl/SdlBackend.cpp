@@ -140,6 +140,10 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
     return false;
   }
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  if (SDL_Surface* icon = CreateProgramIcon(64)) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
   // No text input: the game reads keys, and an input method must not grab them.
   SDL_StopTextInput();
   cursors_.Create(scale_);

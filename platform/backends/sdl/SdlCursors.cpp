@@ -3,6 +3,7 @@
 #include "platform/backends/sdl/SdlCursors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform::detail {
@@ -131,6 +132,27 @@ void SdlCursors::Show(Cursor shape) {
   if (cursor == nullptr) cursor = cursors_[static_cast<int>(Cursor::Arrow)];
   if (cursor != nullptr) SDL_SetCursor(cursor);
   SDL_ShowCursor(SDL_ENABLE);
+}
+
+SDL_Surface* CreateProgramIcon(int size) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (s == nullptr) return nullptr;
+  auto* px = static_cast<uint32_t*>(s->pixels);
+  const int pitch = s->pitch / 4;
+  const float c = (size - 1) / 2.0f, r = size / 2.0f;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float dx = x - c, dy = y - c;
+      const float d = std::sqrt(dx * dx + dy * dy) / r;  // 0 centre .. 1 edge
+      // The star: |dx|^(1/2) + |dy|^(1/2) below a bound gives four points.
+      const float star = std::sqrt(std::fabs(dx) / r) + std::sqrt(std::fabs(dy) / r);
+      uint32_t color = 0;                                                 // transparent
+      if (d < 1.0f) color = 0xFF1A2A6Cu;                                  // night blue
+      if (d < 0.9f && d > 0.72f) color = 0xFFE0B040u;                     // gold ring
+      if (star < 0.95f) color = star < 0.5f ? 0xFFC080F0u : 0xFF8040B0u;  // violet star
+      px[y * pitch + x] = color;
+    }
+  return s;
 }
 
 }  // namespace platform::detail

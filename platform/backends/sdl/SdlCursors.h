@@ -1,5 +1,5 @@
-// The mouse cursors of the SDL back end: the system's arrow and wait cursors
-// and the program's own three cursor images, drawn here.
+// The mouse cursors of the SDL back end (the system's arrow and wait cursors
+// and the program's own three cursor images) and the program icon, drawn here.
 #pragma once
 
 #include <SDL.h>
@@ -25,5 +25,9 @@ class SdlCursors {
   SDL_Cursor* cursors_[6] = {};
   int shown_ = -1;
 };
+
+// The program's icon for the window's title bar and the task bar: a gold
+// ring around a four-pointed star, drawn here (size x size, ARGB).
+SDL_Surface* CreateProgramIcon(int size);
 
 }  // namespace platform::detail
