@@ -2,6 +2,9 @@
 // strip while the view scrolls, the characters layer by layer, and showing
 // and erasing the field.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 
 #include "game/common/Random.h"
 #include "game/field/Field.h"
@@ -12,6 +15,43 @@
 namespace field {
 
 using platform::Rect;
+
+namespace {
+
+// A colour-keyed copy of a rectangle already cut to both surfaces. Written so
+// the compiler can do many pixels at once: the field draws dozens of figures
+// every tick.
+void KeyedCopy(platform::Surface& dst, int x, int y, const platform::Surface& src, const Rect& r) {
+  const std::optional<uint8_t> key = src.ColorKey();
+  const int w = r.Width();
+  for (int row = 0; row < r.Height(); ++row) {
+    const uint8_t* s = src.Row(r.top + row) + r.left;
+    uint8_t* d = dst.Row(y + row) + x;
+    if (!key) {
+      std::memcpy(d, s, static_cast<size_t>(w));
+      continue;
+    }
+    const uint8_t k = *key;
+    int i = 0;
+    // Eight pixels at a time: a byte of the mask is 0xFF where the source
+    // pixel is not the key.
+    const uint64_t keys = 0x0101010101010101ull * k;
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    for (; i + 8 <= w; i += 8) {
+      uint64_t sv, dv;
+      std::memcpy(&sv, s + i, 8);
+      std::memcpy(&dv, d + i, 8);
+      const uint64_t x = sv ^ keys;
+      const uint64_t nonzero = (((x & low7) + low7) | x) & ~low7;
+      const uint64_t mask = (nonzero >> 7) * 0xFF;
+      dv = (sv & mask) | (dv & ~mask);
+      std::memcpy(d + i, &dv, 8);
+    }
+    for (; i < w; ++i) d[i] = s[i] != k ? s[i] : d[i];
+  }
+}
+
+}  // namespace
 
 void Field::ShowField() {
   int& state = *links_.screenState;
@@ -217,7 +257,7 @@ void Field::BlitFigure(int graphic, int column, int row, int px, int py) {
   if (x + src.Width() > 640) src.right -= x + src.Width() - 640;
   if (y + src.Height() > 480) src.bottom -= y + src.Height() - 480;
   if (src.Width() <= 0 || src.Height() <= 0) return;
-  screen_->BackBuffer().BltFast(x, y, *sheet, src, true);
+  KeyedCopy(screen_->BackBuffer(), x, y, *sheet, src);
 }
 
 void Field::DrawCharacter(MapCharacter& c, bool frozen) {

@@ -1,0 +1,134 @@
+// Ticks per second of the field, drawing included: the demo game's largest
+// map with 50 event characters walking at random while the leader walks.
+// Run: build/bench/field_bench [demo game folder]
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "game/common/Random.h"
+#include "game/data/GameDataLoad.h"
+#include "game/field/Field.h"
+#include "game/graphics/Bitmap.h"
+#include "game/graphics/Screen.h"
+#include "platform/Files.h"
+
+namespace {
+
+// A screen device without a display: presents land in a plain surface.
+class NullDevice final : public graphics::ScreenDevice {
+ public:
+  platform::Surface& Primary() override { return primary_; }
+  void SetPalette(const platform::Palette&) override {}
+  void MarkDirty(const platform::Rect&) override {}
+  void WaitVerticalBlank() override {}
+  void BusyWait(uint32_t) override {}
+  int Random() override { return game::Random::Next(); }
+  int ShowMessage(platform::Window*, std::string_view, std::string_view, unsigned) override {
+    return 1;
+  }
+  void Log(const std::string&) override {}
+  void TakeFocus(platform::Window*) override {}
+
+ private:
+  platform::Surface primary_{640, 480};
+};
+
+std::string gDemoFolder = std::string(KIVORA_BINARY_DIR) + "/demo-game";
+
+void BM_FieldTick(benchmark::State& state) {
+  data::ProjectFile project;
+  std::vector<std::string> rpg = platform::ListFolder(gDemoFolder, "*.rpg");
+  if (rpg.empty()) {
+    state.SkipWithError(("no game in " + gDemoFolder).c_str());
+    return;
+  }
+  data::LoadProjectFile(gDemoFolder, rpg.back(), project);
+  // The largest map that can be entered.
+  int best = -1;
+  size_t bestCells = 0;
+  for (uint32_t m = 0; m < data::kMapCount; ++m) {
+    const data::MapRecord& r = project.Map(m);
+    if (!project.MapExists(m) || r.IsArea()) continue;
+    if (r.cells.size() > bestCells) best = static_cast<int>(m), bestCells = r.cells.size();
+  }
+  if (best < 0) {
+    state.SkipWithError("the game has no map");
+    return;
+  }
+  data::MapRecord& map = *project.FindMap(static_cast<uint32_t>(best));
+  data::TileAttributeTable attributes;
+  data::LoadTileAttributes(gDemoFolder, map, attributes);
+  // Every cell walkable, so the walkers keep moving.
+  for (uint8_t& t : attributes.terrain) t = 0;
+
+  // 50 random walkers in and around the leader's view, from event files of
+  // a folder of our own.
+  const std::string folder =
+      (std::filesystem::temp_directory_path() / ("kivora-bench-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(folder);
+  field::EventFile walker;
+  walker.header.pages = field::EventPageTable::Defaults();
+  walker.header.pages.SetMovement(0, field::kMoveRandom);
+  walker.header.pages.SetGraphic(0, 4);
+  for (auto& c : map.cells) c &= 0xFFFF;
+  const int cx = map.width / 2, cy = map.height / 2;
+  for (int i = 0; i < 50; ++i) {
+    walker.header.pages.SetSpeed(0, 1 + i % 3);
+    platform::WriteWholeFile(folder + "/" + field::EventFileName(100 + i),
+                             field::WriteEventFile(walker));
+    const int x = (cx - 9 + (i % 10) * 2 + map.width) % map.width;
+    const int y = (cy - 6 + (i / 10) * 3 + map.height) % map.height;
+    map.cells[static_cast<size_t>(y) * map.width + x] |= static_cast<uint32_t>(100 + i) << 16;
+  }
+  project.startMap = static_cast<uint32_t>(best);
+
+  NullDevice device;
+  graphics::Screen screen(nullptr, false, 640, 480, device);
+  graphics::FieldBitmaps bitmaps;
+  std::array<std::string, 4> names;
+  for (size_t i = 0; i < 4; ++i) names[i] = map.tileSetNames[i].text;
+  graphics::LoadSheets(screen, bitmaps, gDemoFolder, names);
+  data::DatabaseTables databases;
+  field::Field f(project, attributes, databases, folder);
+  f.SetScreen(&screen, &bitmaps);
+  std::array<data::Battler, data::kHeroCount> members{};
+  for (auto& m : members) m.hp = 10;
+  int partySize = 3;
+  std::array<uint8_t, data::kHeroCount> order{0, 1, 2, 3, 4, 5, 6, 7};
+  f.SetParty({&members, &partySize, &order, nullptr, nullptr, nullptr});
+  project.startX = static_cast<uint32_t>(cx);
+  project.startY = static_cast<uint32_t>(cy);
+  f.PlacePartyAtStart();
+  f.EnterMap(best, cx, cy);
+  f.ShowField();
+  game::Random::Seed(1);
+
+  int direction = 1;
+  field::FieldInput in;
+  in.directionHeld = [&direction](int d) { return d == direction; };
+  uint64_t n = 0;
+  for (auto _ : state) {
+    // The leader walks a square so the view scrolls every way.
+    if (++n % 200 == 0) direction = (direction + 1) % 4;
+    f.PlayerInput(in);
+    f.Tick();
+    benchmark::DoNotOptimize(screen.BackBuffer().At(320, 240));
+  }
+  state.counters["ticks_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["events"] = static_cast<double>(f.Events().size());
+  state.counters["map_cells"] = static_cast<double>(bestCells);
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_FieldTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc > 1 && argv[1][0] != '-') gDemoFolder = argv[1];
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
