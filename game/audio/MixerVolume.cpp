@@ -19,6 +19,19 @@ bool LineOf(int n, platform::MixerLine& line) {
 
 }  // namespace
 
+void ComputeLineLevels(uint32_t balance, uint32_t reduction, uint32_t maximum, uint32_t minimum, uint32_t& left,
+                       uint32_t& right) {
+  // Each product is divided by 100 before it is doubled.
+  const uint32_t level = (100u - reduction) * (maximum - minimum) / 100u;
+  if (balance < 50) {
+    left = level;
+    right = level * balance / 100u * 2u;
+  } else {
+    left = (100u - balance) * level / 100u * 2u;
+    right = level;
+  }
+}
+
 MixerVolume::~MixerVolume() { CloseMixer(); }
 
 bool MixerVolume::OpenMixer() {
@@ -54,18 +67,9 @@ bool MixerVolume::SetLineVolume(int n, uint32_t balance, uint32_t reduction) {
   platform::MixerLine line;
   if (!open_ || !LineOf(n, line)) return false;
   GetLineVolume(n);
-  // Unsigned arithmetic throughout, the minimum not added back; each
-  // product is divided by 100 before it is doubled.
-  const uint32_t level = (100u - reduction) * (maximum_ - minimum_) / 100u;
   uint32_t left = 0;
   uint32_t right = 0;
-  if (balance < 50) {
-    left = level;
-    right = level * balance / 100u * 2u;
-  } else {
-    left = (100u - balance) * level / 100u * 2u;
-    right = level;
-  }
+  ComputeLineLevels(balance, reduction, maximum_, minimum_, left, right);
   lastResult_ = platform::SetLineVolume(line, left, right);
   return lastResult_;
 }

@@ -7,6 +7,14 @@
 
 namespace audio {
 
+// The channel values for a balance and a volume reduction on a control of
+// the given range, in unsigned arithmetic: the level is
+// (100 - reduction) x (maximum - minimum) / 100 (the minimum is not added
+// back); below balance 50 the right channel gets level x balance / 100 x 2,
+// from 50 on the left gets (100 - balance) x level / 100 x 2.
+void ComputeLineLevels(uint32_t balance, uint32_t reduction, uint32_t maximum, uint32_t minimum, uint32_t& left,
+                       uint32_t& right);
+
 class MixerVolume {
  public:
   MixerVolume() = default;
