@@ -2,6 +2,10 @@
 // their state dumps.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "game/field/EventFile.h"
+#include "platform/Files.h"
 #include "tests/e2e/PlayerRun.h"
 
 namespace {
@@ -38,6 +42,49 @@ TEST(FieldPlayer, LeaderStepsRightThreeCells) {
   const int64_t ticks = Int(s, {"field_ticks"});
   EXPECT_LE(ticks, (14000 - 9500) / 21 + 1);
   EXPECT_GE(ticks, 100);
+}
+
+TEST(FieldPlayer, JoystickAndMouseDragWalk) {
+  struct Case {
+    const char* what;
+    std::string script;
+    int x, y;
+  } cases[] = {
+      // The loop reads the stick directly: right (bit 2) for 400 ms, three cells.
+      {"joystick", kNewGame + "11000 joy 2\n11400 joy 0\n", 17, 11},
+      // Up and right together: up is tested first.
+      {"joystick up and right", kNewGame + "11000 joy 6\n11100 joy 0\n", 14, 10},
+      // A drag of more than a pixel starts a step its way; one pixel never does.
+      {"drag", kNewGame + "11000 ldown 300 200\n11010 move 310 202\n11300 lup 310 202\n", 15, 11},
+      {"one-pixel drag", kNewGame + "11000 ldown 300 200\n11010 move 301 201\n11300 lup 301 201\n",
+       14, 11},
+  };
+  for (const Case& c : cases) {
+    e2e::PlayerResult r = e2e::RunPlayer(kDemo, {"--until", "13000"}, c.script);
+    ASSERT_EQ(r.exitStatus, 0) << c.what << r.stderrText;
+    EXPECT_EQ(Int(r.state, {"leader", "x"}), c.x) << c.what;
+    EXPECT_EQ(Int(r.state, {"leader", "y"}), c.y) << c.what;
+  }
+}
+
+TEST(FieldPlayer, NewGameRunsEventZeroAndRecordsIt) {
+  const std::string folder = e2e::MakeTempFolder("field-event0");
+  std::filesystem::copy(kDemo, folder, std::filesystem::copy_options::recursive |
+                                           std::filesystem::copy_options::overwrite_existing);
+  field::EventFile zero;
+  zero.header.pages = field::EventPageTable::Defaults();
+  zero.commands[0].resize(1);
+  ASSERT_TRUE(platform::WriteWholeFile(folder + "/" + field::EventFileName(0),
+                                       field::WriteEventFile(zero)));
+  e2e::PlayerResult r = e2e::RunPlayer(folder, {"--until", "12000"}, kNewGame);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  const platform::Json* runs = r.state.Find("event_runs");
+  ASSERT_TRUE(runs && runs->AsArray());
+  ASSERT_EQ(runs->AsArray()->size(), 1u);
+  EXPECT_EQ(Int((*runs->AsArray())[0], {"event"}), 0);
+  EXPECT_EQ(Int(r.state, {"movement_lock"}), 0);
+  EXPECT_EQ(r.state.Find("in_battle")->Dump(), "false");
+  EXPECT_EQ(Int(r.state, {"screen_state"}), 0);
 }
 
 }  // namespace
