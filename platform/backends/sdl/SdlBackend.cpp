@@ -67,6 +67,7 @@ class SdlBackend : public Backend {
   void OpenController(int deviceIndex);
   void OpenJoystick(int deviceIndex);
   void CloseControllers();
+  void UpdateControllers();
   void OpenFirstController();
   void ApplyWindowMode();
 
@@ -103,6 +104,10 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
   // system the games were made for.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // With a controller attached SDL would poll it every millisecond while we
+  // wait for events; we update it ourselves when input is polled instead,
+  // so that waiting really sleeps.
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     // The game runs without a controller rather than not at all.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -309,6 +314,7 @@ void SdlBackend::WaitForEvent(uint32_t timeoutMs) {
 }
 
 void SdlBackend::PollInput() {
+  UpdateControllers();
   SDL_Event e;
   while (SDL_PollEvent(&e) == 1) Handle(e);
   // Plays the audio thread saw end become their notifications here, on the
@@ -483,7 +489,13 @@ void SdlBackend::OpenFirstController() {
   for (int i = 0; i < count && controller_ == nullptr && joystick_ == nullptr; ++i) OpenJoystick(i);
 }
 
+void SdlBackend::UpdateControllers() {
+  // Also notices controllers plugged in or out (device events follow).
+  if (SDL_WasInit(SDL_INIT_JOYSTICK) != 0) SDL_JoystickUpdate();
+}
+
 bool SdlBackend::ReadJoystick(JoystickState& state) {
+  UpdateControllers();
   if (controller_ != nullptr) {
     if (!SDL_GameControllerGetAttached(controller_)) return false;
     ControllerReading r;
@@ -555,7 +567,9 @@ int SdlBackend::ShowMessageBox(const std::string& utf8Text, const std::string& u
   };
   while (chosen < 0) {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 100) != 1) continue;
+    UpdateControllers();
+    // Controller buttons only arrive when we update: wake often while one is attached.
+    if (SDL_WaitEventTimeout(&e, JoystickPresent() ? 20 : 100) != 1) continue;
     switch (e.type) {
       case SDL_QUIT:
         chosen = panel.escapeIndex;
