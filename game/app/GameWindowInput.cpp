@@ -35,7 +35,6 @@ void GameWindow::OnKeyDown(int vk, bool alt, bool repeat) {
   }
   if (alt) return;
   ui::Toolkit& tk = *toolkit_;
-  tk.PumpPending();
   const bool confirmKey = vk == platform::VK_SPACE || vk == platform::VK_RETURN;
   if (confirmKey && tk.KeyReleased) tk.ConfirmFlag = true;
   if (LeaderInAutoWalk(field_.get())) {

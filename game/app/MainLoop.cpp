@@ -30,6 +30,11 @@ void GameWindow::CreateField() {
   // The battle itself comes with the battle runner; the field records the
   // encounter for the state dump.
   h.startBattle = [](int) {};
+  // The battle message window comes with the battles; until then the line
+  // goes to the log.
+  h.showBattleMessage = [](const std::string& text) {
+    platform::Log("kivora: " + platform::Cp932ToUtf8(text));
+  };
   h.endMouseDrag = [this] {
     drag_.buttonDown = false;
     drag_.sameCount = 0;

@@ -341,12 +341,14 @@ class Field {
   uint8_t heroMask_ = 0;
   bool riding_ = false;
   int pendingVehicleAction_ = kVehicleActionNone;
-  int leaderSpeedCounter_ = 0;
 
   // Vehicles and events.
   std::array<VehicleSlot, kVehicleSlots> slots_;
   std::vector<std::unique_ptr<EventCharacter>> events_;
   ResumePoint resume_;
+  // Rises whenever event characters are destroyed, so a run can tell that
+  // the character it started with is gone.
+  uint64_t eventsGeneration_ = 0;
 };
 
 }  // namespace field

@@ -141,6 +141,7 @@ bool Field::EnterMap(int map, int x, int y) {
     resume_ = ResumePoint{};
     grid_.Clear();
     events_.clear();
+    ++eventsGeneration_;
     BuildAreaMap();
     CreateMapEvents();
   }

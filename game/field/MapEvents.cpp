@@ -259,7 +259,10 @@ void Field::RunEvent(int number, EventCharacter* c) {
   page = std::clamp(page, 0, kPageCount - 1);
   resume_ = ResumePoint{};
   runs.push_back({number, page, index});
+  const uint64_t generation = eventsGeneration_;
   if (hooks.runScript) hooks.runScript(*file, page, index, c);
+  // A script that left the map took its character with it.
+  if (eventsGeneration_ != generation) c = nullptr;
   AfterRun(c);
 }
 

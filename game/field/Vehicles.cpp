@@ -88,6 +88,7 @@ bool Field::Board(EventCharacter& vehicle) {
         resume_.character == slots_[kVehicleSlots - 1].character.get()) {
       resume_.character = nullptr;
     }
+    if (slots_[kVehicleSlots - 1].character) ++eventsGeneration_;
     for (int i = kVehicleSlots - 1; i > 0; --i) slots_[i] = std::move(slots_[i - 1]);
   }
   slots_[0] = std::move(moving);
