@@ -6,6 +6,10 @@
 
 #include "game/app/GameFrame.h"
 #include "game/app/GameTexts.h"
+#include "game/audio/AudioLog.h"
+#include "game/audio/MixerVolume.h"
+#include "game/audio/Music.h"
+#include "game/audio/SoundSystem.h"
 #include "game/common/Random.h"
 #include "game/data/GameDataLoad.h"
 #include "game/field/Field.h"
@@ -85,6 +89,11 @@ GameWindow::~GameWindow() {
   });
   platform::SetQuitRequestHandler(nullptr);
   if (input.joystickPresent) KillTimer(kJoystickTimer);
+  if (music_) music_->StopMusic();
+  music_.reset();
+  soundSystem_.reset();
+  if (mixer_) mixer_->CloseMixer();  // the lines get their volumes back
+  mixer_.reset();
   toolkit_.reset();
   if (fieldBitmaps_) fieldBitmaps_->Release();
   fieldBitmaps_.reset();
@@ -104,6 +113,12 @@ void GameWindow::FindProjectFile() {
 
 void GameWindow::SetupWindow() {
   if (run.noProject) return;
+  mixer_ = std::make_unique<audio::MixerVolume>();
+  mixer_->OpenMixer();
+  music_ = std::make_unique<audio::Music>(gameFolder_, this, nullptr, mixer_.get());
+  music_->SetSystemMusic(project_.musicEntries);
+  music_->ProbeCdAudio();
+  playSystemMusic_ = [this](int entry) { music_->PlaySystemMusic(entry, 0); };
   // EPARTY.DAT and the MONSTPIC.DAT index come first; without them the set-up
   // stops after the message and the game ends in order at its first paint.
   if (!data::LoadEnemyPartiesAndPictureIndex(gameFolder_, databases_)) return;
@@ -180,6 +195,9 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
         graphics::ResetGamePalette(*screen_, false, false, gameFolder_);
       }
       return 0;
+    case platform::MM_MCINOTIFY:
+      if (music_) music_->OnMciNotify(wparam, lparam);
+      return 0;
     case platform::WM_QUERYNEWPALETTE:
       if (screen_) graphics::ResetGamePalette(*screen_, false, false, gameFolder_);
       return 0;
@@ -200,7 +218,7 @@ void GameWindow::RequestScreenModeSwitch() {
   }
   // The game goes to "_rpgtmp.sav"; the frame then builds a new game window
   // in the other mode, which resumes from it.
-  currentMusic_.clear();
+  if (music_) music_->StopMusic();
   if (input.joystickPresent) KillTimer(kJoystickTimer);
   if (!saveGame(GameFrame::ModeSwitchSavePath())) return;
   run.quitRequest = 1;
@@ -232,11 +250,14 @@ void GameWindow::RunGame() {
     return;
   }
   data::LoadTileAttributes(gameFolder_, startMap, tileAttributes_);
+  soundSystem_ = std::make_unique<audio::SoundSystem>(gameFolder_, this, mixer_.get());
+  music_->SetSoundSystem(soundSystem_.get());
   run.defeatRequest = false;
 
   graphics::EraseScreen(*screen_, graphics::TransitionEffect::Cut, true);
   screenState = kScreenErased;
   currentMusic_ = texts::kMusicSilence;
+  music_->SetCurrentMusicName(texts::kMusicSilence);
   saveAllowed_ = project_.saveAllowed();
   projectTranslucentWindows_ = translucentWindows_;
   run.continueFlag = false;
@@ -392,7 +413,13 @@ void GameWindow::FillStateDump(platform::Json& state) {
   state.Set("title_left", Json(leftTitle_));
   state.Set("gold", Json(party_.gold));
   state.Set("save_allowed", Json(saveAllowed_));
-  state.Set("music", Json(platform::Cp932ToUtf8(currentMusic_)));
+  state.Set("music", Json(platform::Cp932ToUtf8(music_ ? music_->CurrentMusicName() : currentMusic_)));
+  Json musicLog = Json::MakeArray();
+  for (const std::string& name : audio::MusicLog()) musicLog.Push(Json(name));
+  state.Set("music_log", std::move(musicLog));
+  Json soundLog = Json::MakeArray();
+  for (const std::string& name : audio::SoundLog()) soundLog.Push(Json(name));
+  state.Set("sound_log", std::move(soundLog));
 
   Json party = Json::MakeArray();
   for (int i = 0; i < party_.partySize; ++i) {

@@ -25,6 +25,11 @@ enum class TintMode : int;
 namespace ui {
 class Toolkit;
 }
+namespace audio {
+class SoundSystem;
+class Music;
+class MixerVolume;
+}  // namespace audio
 namespace field {
 class Field;
 }
@@ -179,6 +184,11 @@ class GameWindow : public platform::Window {
   std::unique_ptr<graphics::Screen> screen_;
   std::unique_ptr<graphics::FieldBitmaps> fieldBitmaps_;
   std::unique_ptr<ui::Toolkit> toolkit_;
+  // Audio: the mixer lines and the music from set-up on, the sound system
+  // from game start on.
+  std::unique_ptr<audio::MixerVolume> mixer_;
+  std::unique_ptr<audio::Music> music_;
+  std::unique_ptr<audio::SoundSystem> soundSystem_;
 
   // The title picture while it is shown, and where it was drawn.
   bool titleShown_ = false;
