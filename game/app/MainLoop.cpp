@@ -3,6 +3,7 @@
 // tick interval has passed moves and draws the world; then the defeat check
 // and the page reselection. When no tick is due the loop rests until the next
 // one instead of spinning.
+#include "game/app/GameTexts.h"
 #include "game/app/GameWindow.h"
 #include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
@@ -10,6 +11,7 @@
 #include "game/graphics/Transitions.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
+#include "platform/Dialogs.h"
 #include "platform/Keys.h"
 #include "platform/System.h"
 
@@ -67,6 +69,13 @@ void GameWindow::EnterStartMapAndRunEventZero() {
     platform::Log("kivora: the start map " + std::to_string(project_.startMap) +
                   " cannot be entered at (" + std::to_string(project_.startX) + ", " +
                   std::to_string(project_.startY) + ")");
+    // Without a map there is nothing to play: say so and end in order.
+    // "スタート地点のマップがありません"
+    platform::MessageBox(this,
+                         "\x83\x58\x83\x5e\x81\x5b\x83\x67\x92\x6e\x93\x5f\x82\xcc\x83\x7d"
+                         "\x83\x62\x83\x76\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1",
+                         texts::kCaption, platform::MB_OK | platform::MB_ICONSTOP);
+    run.quitRequest = 1;
     return;
   }
   field_->RunEvent(0, nullptr);

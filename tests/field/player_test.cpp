@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "game/data/ProjectFile.h"
 #include "game/field/EventFile.h"
 #include "platform/Files.h"
 #include "tests/e2e/PlayerRun.h"
@@ -85,6 +86,24 @@ TEST(FieldPlayer, NewGameRunsEventZeroAndRecordsIt) {
   EXPECT_EQ(Int(r.state, {"movement_lock"}), 0);
   EXPECT_EQ(r.state.Find("in_battle")->Dump(), "false");
   EXPECT_EQ(Int(r.state, {"screen_state"}), 0);
+}
+
+TEST(FieldPlayer, StartMapThatCannotBeEnteredEndsWithAMessage) {
+  const std::string folder = e2e::MakeTempFolder("field-nomap");
+  std::filesystem::copy(kDemo, folder, std::filesystem::copy_options::recursive |
+                                           std::filesystem::copy_options::overwrite_existing);
+  std::optional<platform::Bytes> bytes = platform::ReadWholeFile(folder + "/game.rpg");
+  ASSERT_TRUE(bytes);
+  data::ProjectFile project;
+  ASSERT_TRUE(data::ReadProjectFile(*bytes, project));
+  project.startX = 5000;  // outside the start map
+  ASSERT_TRUE(platform::WriteWholeFile(folder + "/game.rpg", data::WriteProjectFile(project)));
+  e2e::PlayerResult r = e2e::RunPlayer(folder, {"--until", "30000"}, kNewGame);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  const std::vector<std::string> boxes = e2e::MessageBoxTexts(r.state);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "スタート地点のマップがありません");
+  EXPECT_LT(Int(r.state, {"time_ms"}), 30000);
 }
 
 }  // namespace
