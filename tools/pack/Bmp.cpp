@@ -8,6 +8,11 @@ namespace pack {
 
 namespace {
 
+// memcpy with a count of zero may still not be given null pointers.
+void Copy(void* to, const void* from, size_t n) {
+  if (n) std::memcpy(to, from, n);
+}
+
 size_t Stride(int width) { return (static_cast<size_t>(width) + 3) & ~size_t{3}; }
 
 void Put16(std::vector<uint8_t>& v, uint32_t x) {
@@ -30,7 +35,7 @@ std::vector<uint8_t> StoredPixels(const Image& image) {
   std::vector<uint8_t> out(stride * image.height, 0);
   for (int y = 0; y < image.height; ++y) {
     const uint8_t* src = image.pixels.data() + static_cast<size_t>(y) * image.width;
-    std::memcpy(out.data() + stride * (image.height - 1 - y), src, image.width);
+    Copy(out.data() + stride * (image.height - 1 - y), src, image.width);
   }
   return out;
 }
@@ -42,7 +47,7 @@ std::vector<uint8_t> WriteBmp8(const Image& image) {
 std::vector<uint8_t> WriteBmp8Stored(int width, int height, std::span<const uint8_t> bytes,
                                      const std::array<uint8_t, 1024>& colorTable) {
   std::vector<uint8_t> bits(Stride(width) * height, 0);
-  std::memcpy(bits.data(), bytes.data(), std::min(bytes.size(), bits.size()));
+  Copy(bits.data(), bytes.data(), std::min(bytes.size(), bits.size()));
   const uint32_t offset = 14 + 40 + 1024;
   std::vector<uint8_t> out;
   out.reserve(offset + bits.size());
@@ -95,17 +100,16 @@ bool ReadBmp8(std::span<const uint8_t> file, Image& out, std::string* error,
     return fail("the bitmap's pixels are cut short");
   Image image(width, height);
   const size_t tableBytes = std::min<size_t>(colors * 4, offset > tableAt ? offset - tableAt : 0);
-  std::memcpy(image.colorTable.data(), p + tableAt, std::min<size_t>(tableBytes, 1024));
+  Copy(image.colorTable.data(), p + tableAt, std::min<size_t>(tableBytes, 1024));
   for (int y = 0; y < height; ++y) {
     const int row = topDown ? y : height - 1 - y;
-    std::memcpy(image.pixels.data() + static_cast<size_t>(y) * width, p + offset + stride * row,
-                width);
+    Copy(image.pixels.data() + static_cast<size_t>(y) * width, p + offset + stride * row, width);
   }
   if (stored) {
     stored->assign(stride * height, 0);
     for (int row = 0; row < height; ++row) {
       const int fileRow = topDown ? height - 1 - row : row;
-      std::memcpy(stored->data() + stride * row, p + offset + stride * fileRow, stride);
+      Copy(stored->data() + stride * row, p + offset + stride * fileRow, stride);
     }
   }
   out = std::move(image);
