@@ -55,12 +55,20 @@ uint32_t ReadVlq(const std::vector<uint8_t>& b, size_t& p, size_t end, bool& ok)
   return 0;
 }
 
-// The tick where the last track of a Standard MIDI File ends: there the
+// Where a Standard MIDI File ends: the tick of its last track's end, and
+// that time in microseconds through the file's tempo changes. There the
 // piece is over (the synthesizer's release tails are not part of it).
-uint32_t SongEndTick(const std::vector<uint8_t>& b) {
-  if (b.size() < 14) return 0;
+struct SongLength {
+  uint32_t endTick = 0;
+  uint64_t microseconds = 0;
+};
+
+SongLength MeasureSong(const std::vector<uint8_t>& b) {
+  SongLength song;
+  if (b.size() < 14) return song;
+  const uint16_t division = static_cast<uint16_t>((b[12] << 8) | b[13]);
+  std::vector<std::pair<uint32_t, uint32_t>> tempos;  // tick, microseconds per quarter
   size_t pos = 8 + ReadBe32(b.data() + 4);
-  uint32_t songEnd = 0;
   while (pos + 8 <= b.size()) {
     const uint32_t size = ReadBe32(b.data() + pos + 4);
     const size_t start = pos + 8;
@@ -84,6 +92,8 @@ uint32_t SongEndTick(const std::vector<uint8_t>& b) {
           const uint8_t type = b[p++];
           const uint32_t len = ReadVlq(b, p, end, ok);
           if (type == 0x2F) break;
+          if (type == 0x51 && len == 3 && p + 3 <= end)
+            tempos.emplace_back(now, (uint32_t{b[p]} << 16) | (uint32_t{b[p + 1]} << 8) | b[p + 2]);
           p += len;
         } else if (status == 0xF0 || status == 0xF7) {
           p += ReadVlq(b, p, end, ok);
@@ -95,12 +105,33 @@ uint32_t SongEndTick(const std::vector<uint8_t>& b) {
           break;  // data without a status: the rest of the track is unreadable
         }
       }
-      songEnd = std::max(songEnd, now);
+      song.endTick = std::max(song.endTick, now);
     }
     if (size > b.size() - start) break;
     pos = start + size;
   }
-  return songEnd;
+  if (division & 0x8000) {
+    // Time code: frames per second and ticks per frame.
+    const int fps = -static_cast<int8_t>(division >> 8);
+    const int perFrame = division & 0xFF;
+    if (fps > 0 && perFrame > 0)
+      song.microseconds = static_cast<uint64_t>(song.endTick) * 1000000u / static_cast<uint64_t>(fps * perFrame);
+    return song;
+  }
+  const uint64_t ticksPerQuarter = division ? division : 96;
+  std::stable_sort(tempos.begin(), tempos.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  uint64_t us = 0;
+  uint32_t tick = 0;
+  uint32_t tempo = 500000;  // 120 beats per minute until told otherwise
+  for (const auto& [at, value] : tempos) {
+    if (at >= song.endTick) break;
+    us += static_cast<uint64_t>(at - tick) * tempo / ticksPerQuarter;
+    tick = at;
+    tempo = value;
+  }
+  song.microseconds = us + static_cast<uint64_t>(song.endTick - tick) * tempo / ticksPerQuarter;
+  return song;
 }
 
 // The one synthesizer of the program, made at the first open: loading a
@@ -112,15 +143,36 @@ class Synth : public detail::LineStream {
     return *synth;
   }
 
+  // Chooses how the next pieces play and makes the synthesizer when they
+  // need it. A headless run that keeps no sound needs only the timing of
+  // the pieces: they end and loop on the virtual clock without the cost of
+  // synthesizing them.
   bool Ready() {
-    if (!synth_) Create();
-    return synth_ != nullptr;
+    const bool timingOnly =
+        CurrentOptions().backend == BackendKind::Headless && CurrentOptions().audioCapture.empty();
+    if (!timingOnly && !synth_ && !tried_) Create();
+    {
+      detail::AudioLock lock;
+      timingOnly_ = timingOnly;
+    }
+    if (!registered_) {
+      detail::SetLineStream(MixerLine::Synthesizer, this);
+      registered_ = true;
+    }
+    return timingOnly || synth_ != nullptr;
   }
 
   // Replaces the player by a new one on the file and starts it. Called with
   // the audio lock held.
-  bool StartPlayer(const std::vector<uint8_t>& midi, uint32_t endTick, std::atomic<bool>* ended) {
+  bool StartPlayer(const std::vector<uint8_t>& midi, const SongLength& song, std::atomic<bool>* ended) {
     DropPlayer();
+    if (timingOnly_) {
+      timedFrames_ = static_cast<int64_t>((song.microseconds * static_cast<uint64_t>(detail::AudioSampleRate()) +
+                                           999999) / 1000000);
+      timedPlaying_ = true;
+      ended_ = ended;
+      return true;
+    }
     fluid_synth_system_reset(synth_);
     player_ = new_fluid_player(synth_);
     if (!player_) return false;
@@ -130,7 +182,7 @@ class Synth : public detail::LineStream {
       return false;
     }
     ended_ = ended;
-    endTick_ = endTick;
+    endTick_ = song.endTick;
     return true;
   }
 
@@ -138,12 +190,25 @@ class Synth : public detail::LineStream {
   void StopPlayer(std::atomic<bool>* owner) {
     if (ended_ != owner) return;
     DropPlayer();
-    fluid_synth_all_sounds_off(synth_, -1);
+    if (synth_) fluid_synth_all_sounds_off(synth_, -1);
   }
 
-  bool Playing(std::atomic<bool>* owner) const { return ended_ == owner && player_ != nullptr; }
+  bool Playing(std::atomic<bool>* owner) const {
+    return ended_ == owner && (player_ != nullptr || timedPlaying_);
+  }
 
   void Render(float* out, int frames) override {
+    if (timingOnly_) {
+      std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+      if (timedPlaying_ && !reported_) {
+        timedFrames_ -= frames;
+        if (timedFrames_ <= 0) {
+          if (ended_) ended_->store(true);
+          reported_ = true;
+        }
+      }
+      return;
+    }
     // Nothing playing and every voice gone: silence without running the
     // synthesizer (only the last of its reverb tail is lost).
     if (!synth_ || (!player_ && fluid_synth_get_active_voice_count(synth_) == 0)) {
@@ -164,6 +229,7 @@ class Synth : public detail::LineStream {
 
  private:
   void DropPlayer() {
+    timedPlaying_ = false;
     if (player_) {
       fluid_player_stop(player_);
       delete_fluid_player(player_);
@@ -174,6 +240,7 @@ class Synth : public detail::LineStream {
   }
 
   void Create() {
+    tried_ = true;
     // FluidSynth's own messages go nowhere: a missing instrument is not worth a
     // line per note; what matters we log ourselves.
     fluid_set_log_function(FLUID_PANIC, nullptr, nullptr);
@@ -200,13 +267,10 @@ class Synth : public detail::LineStream {
     } else if (fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED) {
       Log("music: the SoundFont " + font + " could not be loaded; MIDI music is silent");
     }
-    {
-      detail::AudioLock lock;
-      synth_ = synth;
-    }
     // Without a SoundFont the synthesizer still keeps time, so pieces end
     // and loop as usual, only silently.
-    detail::SetLineStream(MixerLine::Synthesizer, this);
+    detail::AudioLock lock;
+    synth_ = synth;
   }
 
   fluid_settings_t* settings_ = nullptr;
@@ -215,11 +279,16 @@ class Synth : public detail::LineStream {
   std::atomic<bool>* ended_ = nullptr;  // the device that owns the player
   uint32_t endTick_ = 0;
   bool reported_ = false;
+  bool timingOnly_ = false;
+  bool tried_ = false;
+  bool registered_ = false;
+  bool timedPlaying_ = false;
+  int64_t timedFrames_ = 0;
 };
 
 class SequencerDevice : public MediaDevice {
  public:
-  explicit SequencerDevice(std::vector<uint8_t> midi) : midi_(std::move(midi)), endTick_(SongEndTick(midi_)) {}
+  explicit SequencerDevice(std::vector<uint8_t> midi) : midi_(std::move(midi)), song_(MeasureSong(midi_)) {}
   ~SequencerDevice() override { Stop(); }
 
   uint32_t Play(const PlayRange& range) override {
@@ -230,7 +299,7 @@ class SequencerDevice : public MediaDevice {
     if (!s.Ready()) return MCIERR_HARDWARE;
     detail::AudioLock lock;
     ended_.store(false);
-    return s.StartPlayer(midi_, endTick_, &ended_) ? 0 : MCIERR_INVALID_FILE;
+    return s.StartPlayer(midi_, song_, &ended_) ? 0 : MCIERR_INVALID_FILE;
   }
 
   uint32_t Stop() override {
@@ -262,7 +331,7 @@ class SequencerDevice : public MediaDevice {
 
  private:
   std::vector<uint8_t> midi_;
-  uint32_t endTick_;
+  SongLength song_;
 };
 
 }  // namespace

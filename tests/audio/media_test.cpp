@@ -86,6 +86,40 @@ TEST(Media, MidiPlaysToItsEndAndNotifiesOnce) {
   Send("close all");
 }
 
+// A piece whose tempo halves after its first beat: one beat at 120 bpm and
+// two at 60 make 2.5 seconds; written with running status.
+std::vector<uint8_t> TempoChangeMidi() {
+  std::vector<uint8_t> m = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0xE0};
+  const std::vector<uint8_t> conductor = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000 us
+                                          0x83, 0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // at 480: 1000000 us
+                                          0x00, 0xFF, 0x2F, 0x00};
+  const std::vector<uint8_t> notes = {0x00, 0x90, 60, 100, 0x00, 64, 100,  // running status
+                                      0x8B, 0x20, 60, 0, 0x00, 64, 0,      // at 1440: note-ons of velocity 0
+                                      0x00, 0xFF, 0x2F, 0x00};
+  for (const auto* track : {&conductor, &notes}) {
+    m.insert(m.end(), {'M', 'T', 'r', 'k', 0, 0, 0, static_cast<uint8_t>(track->size())});
+    m.insert(m.end(), track->begin(), track->end());
+  }
+  return m;
+}
+
+TEST(Media, PiecesEndWhereTheirTempoMapSays) {
+  const std::string folder = audiotest::MakeTempFolder("tempo");
+  audiotest::WriteFile(folder + "/t.mid", TempoChangeMidi());
+  // Without a capture only the timing runs; with one the synthesizer plays.
+  for (const std::string& capture : {std::string(), folder + "/capture.wav"}) {
+    HeadlessRun run(capture);
+    NotifyWindow window;
+    ASSERT_EQ(Send("open \"" + folder + "/t.mid\" type sequencer alias MUSIC"), 0u);
+    ASSERT_EQ(Send("play MUSIC notify", nullptr, &window), 0u);
+    run.Advance(2450);
+    EXPECT_TRUE(window.Pump().empty()) << capture;
+    run.Advance(100);
+    EXPECT_EQ(window.Pump().size(), 1u) << capture;
+    Send("close all");
+  }
+}
+
 TEST(Media, LooksLikeMidi) {
   const std::vector<uint8_t> good = audiotest::OneNoteMidi();
   std::vector<uint8_t> lyingTrack = good;
