@@ -65,7 +65,8 @@ void BM_FieldTick(benchmark::State& state) {
   // 50 random walkers in and around the leader's view, from event files of
   // a folder of our own.
   const std::string folder =
-      (std::filesystem::temp_directory_path() / ("kivora-bench-" + std::to_string(getpid()))).string();
+      (std::filesystem::temp_directory_path() / ("kivora-bench-" + std::to_string(getpid())))
+          .string();
   std::filesystem::create_directories(folder);
   field::EventFile walker;
   walker.header.pages = field::EventPageTable::Defaults();

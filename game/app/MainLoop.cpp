@@ -20,8 +20,8 @@ namespace app {
 void GameWindow::CreateField() {
   field_ = std::make_unique<field::Field>(project_, tileAttributes_, databases_, gameFolder_);
   field_->SetScreen(screen_.get(), fieldBitmaps_.get());
-  field_->SetParty({&party_.members, &party_.partySize, &party_.order, &party_.items,
-                    &party_.gold, &party_.equipment});
+  field_->SetParty({&party_.members, &party_.partySize, &party_.order, &party_.items, &party_.gold,
+                    &party_.equipment});
   field_->SetRunLinks({&run.tickInterrupted, &run.scriptRunning, &run.firstTickAfterMapEntry,
                        &screenState, &run.quitRequest, &run.defeatRequest});
   field_->SetTextOf45(systemText_[45]);
@@ -181,10 +181,17 @@ void GameWindow::RunMainLoop() {
       in.dragDirection = drag_.direction;
       in.directionHeld = [this, joystick](int d) {
         switch (d) {
-          case 0: return KeyHeld(platform::VK_UP) || KeyHeld(platform::VK_NUMPAD8) || (joystick & kJoyUp);
-          case 3: return KeyHeld(platform::VK_LEFT) || KeyHeld(platform::VK_NUMPAD4) || (joystick & kJoyLeft);
-          case 2: return KeyHeld(platform::VK_DOWN) || KeyHeld(platform::VK_NUMPAD2) || (joystick & kJoyDown);
-          default: return KeyHeld(platform::VK_RIGHT) || KeyHeld(platform::VK_NUMPAD6) || (joystick & kJoyRight);
+          case 0:
+            return KeyHeld(platform::VK_UP) || KeyHeld(platform::VK_NUMPAD8) || (joystick & kJoyUp);
+          case 3:
+            return KeyHeld(platform::VK_LEFT) || KeyHeld(platform::VK_NUMPAD4) ||
+                   (joystick & kJoyLeft);
+          case 2:
+            return KeyHeld(platform::VK_DOWN) || KeyHeld(platform::VK_NUMPAD2) ||
+                   (joystick & kJoyDown);
+          default:
+            return KeyHeld(platform::VK_RIGHT) || KeyHeld(platform::VK_NUMPAD6) ||
+                   (joystick & kJoyRight);
         }
       };
       field_->PlayerInput(in);

@@ -87,7 +87,7 @@ struct EventPageTable {
 // The header and page routes: what placing an event on a map reads.
 struct EventHeader {
   uint32_t headerSize = kEventHeaderSize;
-  std::array<uint8_t, 8> editor1{};   // offsets 4..11, not read by the player
+  std::array<uint8_t, 8> editor1{};  // offsets 4..11, not read by the player
   EventPageTable pages;
   std::array<uint8_t, 16> editor2{};  // offsets 100..115
   std::array<uint32_t, kPageCount> commandCounts{};
@@ -105,11 +105,11 @@ struct EventString {
 
 // What a damaged file did; the reader never reads past the end either way.
 struct EventFileProblems {
-  bool commandsCut = false;      // a page claimed more commands than the file holds
-  bool stringTableLong = false;  // more string bytes than the header declared
+  bool commandsCut = false;         // a page claimed more commands than the file holds
+  bool stringTableLong = false;     // more string bytes than the header declared
   bool stringTableUnended = false;  // the file ended inside the string table
-  bool routeCut = false;         // a route claimed more bytes than the file holds
-  bool routesDropped = false;    // more than 100 routes
+  bool routeCut = false;            // a route claimed more bytes than the file holds
+  bool routesDropped = false;       // more than 100 routes
   bool Any() const {
     return commandsCut || stringTableLong || stringTableUnended || routeCut || routesDropped;
   }

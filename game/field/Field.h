@@ -225,8 +225,7 @@ class Field {
   // ---- events ------------------------------------------------------------------
   const std::vector<std::unique_ptr<EventCharacter>>& Events() const { return events_; }
   EventCharacter* FindEvent(int number);
-  bool SelectPage(EventCharacter& c, const std::array<int, data::kItemCount>& counts,
-                  int64_t gold);
+  bool SelectPage(EventCharacter& c, const std::array<int, data::kItemCount>& counts, int64_t gold);
   void ReselectAllPages();
   void ApplyPageSettings(EventCharacter& c);
   void CheckAtParty(int mode);

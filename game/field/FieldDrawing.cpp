@@ -74,7 +74,8 @@ void Field::ShowField() {
 }
 
 void Field::EraseField(int effect) {
-  if (screen_) graphics::EraseScreen(*screen_, static_cast<graphics::TransitionEffect>(effect), true);
+  if (screen_)
+    graphics::EraseScreen(*screen_, static_cast<graphics::TransitionEffect>(effect), true);
   *links_.screenState = kFieldErased;
 }
 
@@ -83,9 +84,9 @@ void Field::DrawTile(int tile, int px, int py, int clipX, int clipY, int clipW, 
   if (!screen_) return;
   platform::Surface& back = screen_->BackBuffer();
   const int set = tile >> 8, index = tile & 0xFF;
-  const platform::Surface* sheet =
-      (bitmaps_ && set >= 0 && set < 4) ? bitmaps_->tileSheets[static_cast<size_t>(set)].get()
-                                        : nullptr;
+  const platform::Surface* sheet = (bitmaps_ && set >= 0 && set < 4)
+                                       ? bitmaps_->tileSheets[static_cast<size_t>(set)].get()
+                                       : nullptr;
   const Rect src = Rect::FromSize(32 * (index % 8) + clipX, 32 * (index / 8) + clipY, clipW, clipH);
   if (!sheet || src.right > sheet->Width() || src.bottom > sheet->Height()) {
     back.Fill(Rect::FromSize(px, py, clipW, clipH), 0);
@@ -175,10 +176,18 @@ void Field::DrawFrame(int dir, bool present) {
     } else {
       const int o = std::min(offset, 32);
       switch (d) {
-        case 0: back.BltFast(0, o, cache, Rect{0, 0, 640, 480 - o}, false); break;
-        case 1: back.BltFast(0, 0, cache, Rect{o, 0, 640, 480}, false); break;
-        case 2: back.BltFast(0, 0, cache, Rect{0, o, 640, 480}, false); break;
-        default: back.BltFast(o, 0, cache, Rect{0, 0, 640 - o, 480}, false); break;
+        case 0:
+          back.BltFast(0, o, cache, Rect{0, 0, 640, 480 - o}, false);
+          break;
+        case 1:
+          back.BltFast(0, 0, cache, Rect{o, 0, 640, 480}, false);
+          break;
+        case 2:
+          back.BltFast(0, 0, cache, Rect{0, o, 640, 480}, false);
+          break;
+        default:
+          back.BltFast(o, 0, cache, Rect{0, 0, 640 - o, 480}, false);
+          break;
       }
       DrawStrip(d, o);
     }
@@ -232,7 +241,8 @@ void Field::BlitFigure(int graphic, int column, int row, int px, int py) {
   Rect src;
   if (graphic < 256) {
     sheet = bitmaps_->characterSheet.get();
-    src = Rect::FromSize(64 * (graphic % 16) + 32 * column, 128 * (graphic / 16) + 32 * row, 32, 32);
+    src =
+        Rect::FromSize(64 * (graphic % 16) + 32 * column, 128 * (graphic / 16) + 32 * row, 32, 32);
   } else {
     const int tile = graphic - 256;
     const int set = tile >> 8, index = tile & 0xFF;
@@ -291,16 +301,23 @@ void Field::DrawCharacter(MapCharacter& c, bool frozen) {
   } else {
     switch (c.animType) {
       case kAnimSpinCw:
-      case kAnimRandom: dir = c.animFrame & 3; break;
-      case kAnimSpinCcw: dir = (4 - c.animFrame) % 4; break;
+      case kAnimRandom:
+        dir = c.animFrame & 3;
+        break;
+      case kAnimSpinCcw:
+        dir = (4 - c.animFrame) % 4;
+        break;
       case kAnimFixed:
-      case kAnimFixedNoFrames: dir = c.facing & 3; break;
-      default: dir = stepping ? c.command : (c.facing & 3); break;
+      case kAnimFixedNoFrames:
+        dir = c.facing & 3;
+        break;
+      default:
+        dir = stepping ? c.command : (c.facing & 3);
+        break;
     }
   }
-  const int column = (c.animType == kAnimWalkNoFrames || c.animType == kAnimFixedNoFrames)
-                         ? 0
-                         : c.animFrame % 2;
+  const int column =
+      (c.animType == kAnimWalkNoFrames || c.animType == kAnimFixedNoFrames) ? 0 : c.animFrame % 2;
   if (c.display == kShown) {
     if (!frontOff) BlitFigure(c.graphic, c.graphic < 256 ? column : 0, dir, px, py);
     c.oneShot = -1;

@@ -164,8 +164,8 @@ void Field::BuildAreaMap() {
   // The chain comes from the file: a loop in it must not hang the game.
   for (int guard = 0; child != 0 && guard < static_cast<int>(data::kMapCount); ++guard) {
     const data::MapRecord& area = project_.Map(child);
-    if (area.kind == data::kMapArea && area.areaX >= 0 && area.areaY >= 0 &&
-        area.areaX < width_ && area.areaY < height_) {
+    if (area.kind == data::kMapArea && area.areaX >= 0 && area.areaY >= 0 && area.areaX < width_ &&
+        area.areaY < height_) {
       const int x1 = std::min(width_, area.areaX + static_cast<int>(area.width));
       const int y1 = std::min(height_, area.areaY + static_cast<int>(area.height));
       for (int yy = area.areaY; yy < y1; ++yy) {
@@ -198,7 +198,9 @@ int Field::TileAt(int x, int y) const {
   return static_cast<int>(cells_[static_cast<size_t>(y) * width_ + x] & 0xFFFF);
 }
 
-int Field::TerrainAt(int x, int y) const { return attributes_.At(static_cast<uint32_t>(TileAt(x, y))); }
+int Field::TerrainAt(int x, int y) const {
+  return attributes_.At(static_cast<uint32_t>(TileAt(x, y)));
+}
 
 int Field::ViewColumn(int x) const {
   int c = x - scrollX_;

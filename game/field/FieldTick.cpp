@@ -14,8 +14,8 @@ void Field::PlayerInput(const FieldInput& in) {
   MapCharacter& leader = PlayerCharacter();
   if (leader.command != kNoCommand || *links_.firstTick) return;
 
-  const bool confirm = in.pendingKey == platform::VK_SPACE ||
-                       in.pendingKey == platform::VK_RETURN || in.confirmHeld;
+  const bool confirm =
+      in.pendingKey == platform::VK_SPACE || in.pendingKey == platform::VK_RETURN || in.confirmHeld;
   if (movementLock <= 1 && !leader.HasRoute() && in.keyReleased && confirm) {
     if (riding_ && leader.movementType != kMoveLeaving) {
       LeaveVehicle();
@@ -90,7 +90,8 @@ bool Field::Tick(bool* wipedOut) {
         PushFollowerMove(leader.command);
         FollowersStart();
         const int last = std::max(shown_, 1) - 1;
-        const bool lastWaits = Walker(last).command == kCommandWait || (last == 0 && leader.command == kCommandWait);
+        const bool lastWaits =
+            Walker(last).command == kCommandWait || (last == 0 && leader.command == kCommandWait);
         if (leader.movementType == kMoveBoarding && lastWaits) {
           pendingVehicleAction_ = kVehicleActionBoard;
           return false;

@@ -100,7 +100,8 @@ bool Field::SelectPage(EventCharacter& c, const std::array<int, data::kItemCount
   for (int p = 3; p >= 1; --p) {
     const uint32_t cond = c.pages.conditions(p);
     const uint32_t mask = static_cast<uint32_t>(c.pages.partyMask(p));
-    const bool eligible = (cond & (kCondItem | kCondGold | kCondFlag)) || ((cond & kCondParty) && mask);
+    const bool eligible =
+        (cond & (kCondItem | kCondGold | kCondFlag)) || ((cond & kCondParty) && mask);
     if (!eligible) continue;
     bool holds = true;
     if (cond & kCondItem) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -45,7 +44,8 @@ struct World {
   std::function<void(const field::EventFile&, int page, int index, field::EventCharacter*)> script;
 
   World() {
-    for (int t = 0; t < 14; ++t) attributes.terrain[static_cast<size_t>(t)] = static_cast<uint8_t>(t);
+    for (int t = 0; t < 14; ++t)
+      attributes.terrain[static_cast<size_t>(t)] = static_cast<uint8_t>(t);
     for (auto& e : equipment) e.fill(-1);
     for (int i = 0; i < 8; ++i) {
       members[static_cast<size_t>(i)].heroNumber = static_cast<int8_t>(i);
@@ -68,7 +68,8 @@ struct World {
     m.kind = kind;
     m.width = static_cast<uint16_t>(w);
     m.height = static_cast<uint16_t>(h);
-    if (kind != data::kMapArea) m.cells.assign(static_cast<size_t>(w) * h, static_cast<uint32_t>(tile));
+    if (kind != data::kMapArea)
+      m.cells.assign(static_cast<size_t>(w) * h, static_cast<uint32_t>(tile));
     project.maps.push_back(std::move(m));
     project.RebuildMapTable();
     return *project.FindMap(static_cast<uint32_t>(number));
@@ -98,7 +99,8 @@ struct World {
     project.startY = static_cast<uint32_t>(y);
     field = std::make_unique<field::Field>(project, attributes, databases, folder);
     field->SetParty({&members, &partySize, &order, &items, &gold, &equipment});
-    field->SetRunLinks({&tickInterrupted, &scriptRunning, &firstTick, &screenState, &quit, &defeat});
+    field->SetRunLinks(
+        {&tickInterrupted, &scriptRunning, &firstTick, &screenState, &quit, &defeat});
     field->hooks.runScript = [this](const field::EventFile& f, int page, int index,
                                     field::EventCharacter* c) {
       if (script) script(f, page, index, c);

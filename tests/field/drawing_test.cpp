@@ -32,7 +32,8 @@ struct DrawnWorld : World {
       for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 2; ++c) {
           bitmaps.characterSheet->Fill(
-              platform::Rect::FromSize(64 * (g % 16) + 32 * c + 1, 128 * (g / 16) + 32 * r + 1, 30, 30),
+              platform::Rect::FromSize(64 * (g % 16) + 32 * c + 1, 128 * (g / 16) + 32 * r + 1, 30,
+                                       30),
               static_cast<uint8_t>(150 + 8 * (g % 8) + 2 * r + c));
         }
       }

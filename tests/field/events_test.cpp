@@ -73,8 +73,8 @@ TEST(EventFileFormat, DamagedFilesLoadWhatTheySafelyCan) {
          EXPECT_TRUE(f.problems.commandsCut);
          EXPECT_EQ(f.commands[0].size(), 2u);
        }},
-      {"string table without its end",
-       [&](Bytes& b) { b.resize(commandsEnd + 5); }, EventReadResult::Ok,
+      {"string table without its end", [&](Bytes& b) { b.resize(commandsEnd + 5); },
+       EventReadResult::Ok,
        [](const EventFile& f) {
          EXPECT_TRUE(f.problems.stringTableUnended);
          EXPECT_EQ(f.texts[0], "\x82\xa0");
@@ -220,7 +220,9 @@ struct TriggerWorld : World {
     pages.SetLayer(1, layer);
     WriteEvent(9, pages);
     PlaceEvent(1, x, y, 9);
-    script = [this](const EventFile&, int page, int, field::EventCharacter*) { ran.push_back(page); };
+    script = [this](const EventFile&, int page, int, field::EventCharacter*) {
+      ran.push_back(page);
+    };
   }
   void Begin() {
     ASSERT_TRUE(Start(1, 5, 5));

@@ -234,7 +234,8 @@ TEST(FieldRoutes, RelativeCodes) {
   struct Case {
     uint8_t code;
     int command;
-  } cases[] = {{8, 3}, {9, 1}, {10, 0}, {11, 2}, {12, 7}, {13, 5}, {14, 4}, {15, 6}, {16, 0}, {17, 17}};
+  } cases[] = {{8, 3},  {9, 1},  {10, 0}, {11, 2}, {12, 7},
+               {13, 5}, {14, 4}, {15, 6}, {16, 0}, {17, 17}};
   for (const Case& c : cases) {
     World w;
     w.AddMap(1, 30, 20);
@@ -369,8 +370,11 @@ TEST(FieldVehicles, AirshipLandsOnlyOnWagonOrSledGround) {
   struct Case {
     int under, front;
     bool lands;
-  } cases[] = {{kWall, kGrass, false}, {kSnow, kGrass, true}, {kGrass, kShallows, false},
-               {7, kGrass, true},      {8, kGrass, false}};
+  } cases[] = {{kWall, kGrass, false},
+               {kSnow, kGrass, true},
+               {kGrass, kShallows, false},
+               {7, kGrass, true},
+               {8, kGrass, false}};
   for (const Case& c : cases) {
     VehicleWorld w(field::kAirship, kGrass);
     ASSERT_TRUE(w.Start(1, 5, 5));

@@ -70,8 +70,9 @@ TEST(FieldPlayer, JoystickAndMouseDragWalk) {
 
 TEST(FieldPlayer, NewGameRunsEventZeroAndRecordsIt) {
   const std::string folder = e2e::MakeTempFolder("field-event0");
-  std::filesystem::copy(kDemo, folder, std::filesystem::copy_options::recursive |
-                                           std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy(
+      kDemo, folder,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   field::EventFile zero;
   zero.header.pages = field::EventPageTable::Defaults();
   zero.commands[0].resize(1);
@@ -90,8 +91,9 @@ TEST(FieldPlayer, NewGameRunsEventZeroAndRecordsIt) {
 
 TEST(FieldPlayer, StartMapThatCannotBeEnteredEndsWithAMessage) {
   const std::string folder = e2e::MakeTempFolder("field-nomap");
-  std::filesystem::copy(kDemo, folder, std::filesystem::copy_options::recursive |
-                                           std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy(
+      kDemo, folder,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   std::optional<platform::Bytes> bytes = platform::ReadWholeFile(folder + "/game.rpg");
   ASSERT_TRUE(bytes);
   data::ProjectFile project;
