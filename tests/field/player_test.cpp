@@ -108,4 +108,17 @@ TEST(FieldPlayer, StartMapThatCannotBeEnteredEndsWithAMessage) {
   EXPECT_LT(Int(r.state, {"time_ms"}), 30000);
 }
 
+TEST(FieldPlayer, JoystickTimerDrivesTheTitleMenu) {
+  // Down moves the title list to "続きから"; the confirm button, pressed after
+  // the stick was let go, chooses it, and the load that cannot be made asks.
+  e2e::PlayerResult r = e2e::RunPlayer(
+      kDemo, {"--until", "15000"},
+      "8000 key Enter\n8500 joy 8\n8650 joy 0\n9000 joy 16\n9150 joy 0\n9300 answer yes\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  const std::vector<std::string> boxes = e2e::MessageBoxTexts(r.state);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "ゲームの実行を中止しますか");
+  EXPECT_EQ(Int(r.state, {"map"}), -1);
+}
+
 }  // namespace
