@@ -285,6 +285,35 @@ TEST(MapEventTriggers, TouchOnArrivalAndOnBump) {
   }
 }
 
+TEST(MapEventTriggers, EventWalkingIntoThePlayerTurnsBackAndTouches) {
+  TriggerWorld w(field::kTriggerTouch, 6, 5);
+  w.Begin();
+  field::EventCharacter* e = w.field->FindEvent(9);
+  w.field->StartStep(*e, 3);
+  ASSERT_EQ(e->command, 3);
+  w.Passes(12);
+  EXPECT_EQ(w.ran.size(), 1u);
+  EXPECT_EQ(e->x, 6);
+  EXPECT_EQ(e->command, field::kNoCommand);
+  EXPECT_EQ(w.Leader().x, 5);
+}
+
+TEST(MapEventTriggers, MovementLockOneHoldsEventsWithoutASuspendedRoute) {
+  for (bool suspended : {false, true}) {
+    World w;
+    w.AddMap(1, 30, 20);
+    field::EventPageTable pages = Pages();
+    w.WriteEvent(9, pages, {field::Bytes{1, 1, 1}, {}, {}, {}});
+    w.PlaceEvent(1, 8, 8, 9);
+    ASSERT_TRUE(w.Start(1, 3, 3));
+    field::EventCharacter* e = w.field->FindEvent(9);
+    w.field->movementLock = 1;
+    if (suspended) e->resumeIndex = 4;
+    w.Passes(40);
+    EXPECT_EQ(e->x, suspended ? 11 : 8) << suspended;
+  }
+}
+
 TEST(MapEventTriggers, AutomaticRunsOnceUntilItsPageChanges) {
   TriggerWorld w(field::kTriggerAuto, 10, 10);
   w.Begin();
