@@ -145,28 +145,36 @@ TEST(ArtRecipe, PlacesTilesAndFiguresWhereThePlayerLooks) {
     for (int x = 0; x < 256; ++x)
       EXPECT_EQ(tiles.image.Get(x, y), (x >= 32 && x < 64 && y >= 32) ? 255 : 0) << x << "," << y;
 
-  pack::Picture sheet = Draw(
-      "size 1024 256\nfill black\nfigure 17 person skin=white skin-shade=silver hair=olive "
-      "shirt=red pants=navy shoes=gray outline=purple eye=blue\n");
-  std::set<std::vector<uint8_t>> frames;
-  for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 1024; ++x) {
-      const bool inBlock = x >= 64 && x < 128 && y >= 128;
-      if (!inBlock) {
-        ASSERT_EQ(sheet.image.Get(x, y), 0) << x << "," << y;
+  const std::string colours =
+      " skin=white skin-shade=silver hair=olive shirt=red pants=navy shoes=gray"
+      " outline=purple eye=blue";
+  for (const char* recipe :
+       {"person", "boat", "ship", "balloon", "airship", "horse", "cart", "dog", "sled"}) {
+    pack::Picture sheet =
+        Draw("size 1024 256\nfill black\nfigure 17 " + std::string(recipe) +
+             (std::string(recipe) == "person" ? colours : " outline=purple") + "\n");
+    std::set<std::vector<uint8_t>> frames;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 1024; ++x) {
+        const bool inBlock = x >= 64 && x < 128 && y >= 128;
+        if (!inBlock) {
+          ASSERT_EQ(sheet.image.Get(x, y), 0) << recipe << " " << x << "," << y;
+        }
       }
-    }
-  for (int dir = 0; dir < 4; ++dir)
-    for (int frame = 0; frame < 2; ++frame) {
-      std::vector<uint8_t> px;
-      for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-          px.push_back(sheet.image.Get(64 + 32 * frame + x, 128 + 32 * dir + y));
-      EXPECT_GT(std::count_if(px.begin(), px.end(), [](uint8_t v) { return v != 0; }), 100)
-          << dir << frame;
-      frames.insert(px);
-    }
-  EXPECT_EQ(frames.size(), 8u);  // every direction and frame looks different
+    for (int dir = 0; dir < 4; ++dir)
+      for (int frame = 0; frame < 2; ++frame) {
+        std::vector<uint8_t> px;
+        for (int y = 0; y < 32; ++y)
+          for (int x = 0; x < 32; ++x)
+            px.push_back(sheet.image.Get(64 + 32 * frame + x, 128 + 32 * dir + y));
+        EXPECT_GT(std::count_if(px.begin(), px.end(), [](uint8_t v) { return v != 0; }), 60)
+            << recipe << " " << dir << frame;
+        frames.insert(px);
+      }
+    // A walker looks different in every direction and frame; a vehicle at
+    // least moves between its two frames.
+    EXPECT_GE(frames.size(), std::string(recipe) == "person" ? 8u : 2u) << recipe;
+  }
 }
 
 TEST(ArtRecipe, ReportsTheLineOfAMistake) {

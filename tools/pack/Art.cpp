@@ -322,8 +322,17 @@ class Painter {
       NeedSize(a);
       const int n = static_cast<int>(a.Int(0, 255, "the figure number"));
       const std::string recipe = a.Word("the figure recipe");
-      if (recipe != "person") a.Error("unknown figure recipe '" + recipe + "' (person)");
-      Person(a, 64 * (n % 16), 128 * (n / 16));
+      const int bx = 64 * (n % 16), by = 128 * (n / 16);
+      if (recipe == "person") {
+        Person(a, bx, by);
+      } else if (recipe == "boat" || recipe == "ship" || recipe == "balloon" ||
+                 recipe == "airship" || recipe == "horse" || recipe == "cart" || recipe == "dog" ||
+                 recipe == "sled") {
+        Vehicle(a, bx, by, recipe);
+      } else {
+        a.Error("unknown figure recipe '" + recipe +
+                "' (person, boat, ship, balloon, airship, horse, cart, dog, sled)");
+      }
     } else {
       a.Error("unknown picture statement '" + k + "'");
     }
@@ -656,6 +665,212 @@ class Painter {
         const bool near = (x > 0 && mask.Get(x - 1, y)) || (x + 1 < w && mask.Get(x + 1, y)) ||
                           (y > 0 && mask.Get(x, y - 1)) || (y + 1 < h && mask.Get(x, y + 1));
         if (near) Img().Set(ox + x, oy + y, static_cast<uint8_t>(c));
+      }
+  }
+
+  // ---- vehicles: the same block layout as the walking figures ----
+  //
+  // A wagon is a horse in front and a cart behind it, a sled a dog and a
+  // sled: the player draws the rear part from figures 62 and 63 one cell
+  // behind the front.
+
+  void Vehicle(Args& a, int bx, int by, const std::string& kind) {
+    if (bx + 64 > Img().width || by + 128 > Img().height)
+      a.Error("the figure lies outside the picture");
+    auto colour = [&](const char* option, const std::string& fallback) {
+      int64_t number = 0;
+      if (!a.HasOption(option) && !palette_.names.count(fallback) && !ParseNumber(fallback, number))
+        a.Error(std::string("the figure needs ") + option + "=COLOUR (or a palette colour named '" +
+                fallback + "')");
+      return ColourByName(a, a.OptionWord(option, fallback));
+    };
+    const int outline = colour("outline", "outline");
+    const int main = colour("body", kind == "balloon" || kind == "airship" ? "red"
+                                    : kind == "dog"                        ? "silver"
+                                                                           : "olive");
+    const int shade = colour("shade", kind == "balloon" || kind == "airship" ? "dark-red"
+                                      : kind == "dog"                        ? "gray"
+                                                                             : "dark-red");
+    const int trim = colour("trim", kind == "ship" ? "white" : kind == "dog" ? "white" : "yellow");
+    const int dark = colour("dark", "black");
+    for (int dir = 0; dir < 4; ++dir)
+      for (int frame = 0; frame < 2; ++frame) {
+        std::array<std::array<int, 32>, 32> px{};
+        auto put = [&](int x, int y, int col) {
+          if (x >= 0 && x < 32 && y >= 0 && y < 32) px[y][x] = col + 1;
+        };
+        auto box = [&](int x0, int y0, int x1, int y1, int col) {
+          for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) put(x, y, col);
+        };
+        // Lay a figure drawn facing down or right into the wanted direction.
+        const bool side = dir == 1 || dir == 3;
+        auto rot = [&](int x, int y, int col) {
+          if (dir == 3)
+            put(31 - x, y, col);
+          else
+            put(x, y, col);
+        };
+        auto rbox = [&](int x0, int y0, int x1, int y1, int col) {
+          for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) rot(x, y, col);
+        };
+        if (kind == "boat" || kind == "ship") {
+          const bool ship = kind == "ship";
+          const int bob = frame;
+          if (side) {
+            for (int x = 3; x < 29; ++x) {
+              const int depth = ship ? 8 : 5;
+              const int inset = x < 8 ? 8 - x : (x > 24 ? x - 24 : 0);
+              for (int y = 20 - depth + inset / 2; y < 22 + bob; ++y)
+                rot(x, y + bob, y < 17 + bob ? main : shade);
+              rot(x, 13 + (ship ? 0 : 4) + bob + inset / 2, trim);
+            }
+            if (ship) {
+              rbox(15, 1 + bob, 16, 13 + bob, dark);  // mast
+              rbox(8, 3 + bob, 14, 11 + bob, trim);   // sail
+              rbox(17, 4 + bob, 23, 11 + bob, trim);
+              rbox(17, 1 + bob, 20, 2 + bob, colour("flag", "red"));
+            } else {
+              rbox(10 + frame * 2, 12 + bob, 11 + frame * 2, 20 + bob, dark);  // oar
+            }
+          } else {
+            for (int y = 3; y < 30; ++y) {
+              const int inset = dir == 0 ? (y < 10 ? 10 - y : 0) : (y > 22 ? y - 22 : 0);
+              const int half = (ship ? 9 : 6) - inset;
+              for (int x = 16 - half; x < 16 + half; ++x)
+                put(x, y + (y < 30 - bob ? 0 : 0),
+                    x == 16 - half || x == 15 + half ? trim : (x < 16 ? main : shade));
+            }
+            if (ship) {
+              box(7, 12 - bob, 24, 17 - bob, trim);  // the sail seen end-on
+              box(15, 10, 16, 20, dark);
+            } else {
+              box(7, 14 + frame * 2, 9, 15 + frame * 2, dark);
+              box(22, 14 + frame * 2, 24, 15 + frame * 2, dark);
+            }
+          }
+        } else if (kind == "balloon") {
+          const int bob = frame;
+          for (int y = 1; y < 20; ++y)
+            for (int x = 5; x < 27; ++x) {
+              const int dx = 2 * x - 31, dy = 2 * y - 20;
+              if (dx * dx + dy * dy * 121 / 81 > 22 * 22) continue;
+              const int stripe = (x - 5) / 4 % 2;
+              put(x, y + bob, stripe ? shade : main);
+            }
+          for (int y = 20; y < 25; ++y) {
+            put(10 + (y - 20) / 2, y + bob, dark);
+            put(21 - (y - 20) / 2, y + bob, dark);
+          }
+          box(12, 25 + bob, 19, 29 + bob, colour("basket", "olive"));
+          box(12, 25 + bob, 19, 25 + bob, trim);
+        } else if (kind == "airship") {
+          if (side) {
+            for (int y = 5; y < 19; ++y)
+              for (int x = 1; x < 31; ++x) {
+                const int dx = 2 * x - 31, dy = 2 * y - 23;
+                if (dx * dx * 49 + dy * dy * 900 > 900 * 49) continue;
+                rot(x, y, y < 11 ? main : shade);
+              }
+            rbox(3, 8, 27, 8, trim);
+            rbox(10, 20, 21, 24, colour("gondola", "olive"));
+            rbox(12, 18, 12, 19, dark);  // the ropes
+            rbox(19, 18, 19, 19, dark);
+            rbox(0, 9 + frame * 3, 1, 12 + frame * 3, dark);  // the turning propeller
+            rbox(2, 4, 5, 8, shade);                          // tail fin
+          } else {
+            for (int y = 1; y < 31; ++y)
+              for (int x = 8; x < 24; ++x) {
+                const int dx = 2 * x - 31, dy = 2 * y - 31;
+                if (dx * dx * 841 + dy * dy * 121 > 121 * 841) continue;
+                put(x, y, x < 16 ? main : shade);
+              }
+            box(15, 3, 16, 28, trim);
+            box(9 + frame * 4, dir == 0 ? 29 : 1, 14 + frame * 4, dir == 0 ? 30 : 2, dark);
+          }
+        } else if (kind == "horse" || kind == "dog") {
+          const bool horse = kind == "horse";
+          const int step = frame ? 2 : 0;
+          if (side) {
+            rbox(7, 13, 22, 20, main);  // body
+            rbox(7, 19, 22, 20, shade);
+            rbox(21, horse ? 6 : 10, 26, horse ? 14 : 15, main);   // neck and head
+            rbox(26, horse ? 8 : 12, 28, horse ? 11 : 14, shade);  // muzzle
+            rot(24, horse ? 8 : 11, dark);                         // eye
+            rbox(horse ? 20 : 21, horse ? 5 : 9, horse ? 21 : 22, horse ? 10 : 11,
+                 trim);                             // mane / ear
+            rbox(4, 13, 6, horse ? 19 : 15, trim);  // tail
+            for (int leg : {8, 11, 18, 21}) {
+              const int swing = (leg == 8 || leg == 18) ? step : -step;
+              rbox(leg + swing / 2, 21, leg + 1 + swing / 2, 28, shade);
+              rbox(leg + swing / 2, 29, leg + 1 + swing / 2, 29, dark);
+            }
+          } else {
+            box(11, 9, 20, 24, main);
+            box(11, 21, 20, 24, shade);
+            const bool front = dir == 2;
+            box(12, front ? 2 : 22, 19, front ? 11 : 28,
+                main);  // the head toward the viewer, or the rump
+            if (front) {
+              box(13, 8, 18, 11, shade);
+              put(13, 5, dark);
+              put(18, 5, dark);
+              box(12, 1, 13, 3, trim);
+              box(18, 1, 19, 3, trim);
+            } else {
+              box(15, 26, 16, 30, trim);  // tail
+              box(13, 4, 18, 8, main);
+              box(12, 2, 13, 4, trim);
+              box(18, 2, 19, 4, trim);
+            }
+            box(11, 25 - step / 2, 12, 29 - step / 2, shade);
+            box(19, 25 + step / 2 - 1, 20, 29, shade);
+          }
+        } else {  // cart, sled: the rear part
+          const bool cart = kind == "cart";
+          if (side) {
+            rbox(3, 9, 28, 20, main);
+            rbox(3, 9, 28, 10, trim);
+            rbox(3, 18, 28, 20, shade);
+            if (cart) {
+              for (int cx : {9, 23}) {
+                for (int y = 17; y < 30; ++y)
+                  for (int x = cx - 6; x <= cx + 6; ++x) {
+                    const int d = (x - cx) * (x - cx) + (y - 23) * (y - 23);
+                    if (d <= 36)
+                      rot(x, y,
+                          d >= 25 ? dark
+                                  : (((x + y + frame) % 3) ? colour("wheel", "olive") : dark));
+                  }
+              }
+            } else {
+              rbox(2, 24, 29, 25, colour("runner", "silver"));
+              rbox(29, 21, 30, 24, colour("runner", "silver"));
+              rbox(8, 21, 9, 23, dark);
+              rbox(22, 21, 23, 23, dark);
+            }
+          } else {
+            box(7, 6, 24, 26, main);
+            box(7, 6, 24, 8, trim);
+            box(7, 24, 24, 26, shade);
+            if (cart) {
+              box(4, 10 + frame, 6, 24 + frame, dark);
+              box(25, 10 + frame, 27, 24 + frame, dark);
+            } else {
+              box(5, 4, 6, 29, colour("runner", "silver"));
+              box(25, 4, 26, 29, colour("runner", "silver"));
+            }
+          }
+        }
+        Image mask(32, 32);
+        for (int y = 0; y < 32; ++y)
+          for (int x = 0; x < 32; ++x) mask.Set(x, y, px[y][x] ? 1 : 0);
+        const int fx = bx + 32 * frame, fy = by + 32 * dir;
+        for (int y = 0; y < 32; ++y)
+          for (int x = 0; x < 32; ++x)
+            if (px[y][x]) Img().Set(fx + x, fy + y, static_cast<uint8_t>(px[y][x] - 1));
+        Outline(fx, fy, 32, 32, mask, outline);
       }
   }
 
