@@ -121,4 +121,42 @@ TEST(FieldPlayer, JoystickTimerDrivesTheTitleMenu) {
   EXPECT_EQ(Int(r.state, {"map"}), -1);
 }
 
+TEST(FieldPlayer, ActionKeyAcrossACounterWithItsCooldown) {
+  const std::string folder = e2e::MakeTempFolder("field-counter");
+  std::filesystem::copy(
+      kDemo, folder,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  std::optional<platform::Bytes> bytes = platform::ReadWholeFile(folder + "/game.rpg");
+  ASSERT_TRUE(bytes);
+  data::ProjectFile project;
+  ASSERT_TRUE(data::ReadProjectFile(*bytes, project));
+  data::MapRecord* start = project.FindMap(project.startMap);
+  ASSERT_TRUE(start);
+  const int x = static_cast<int>(project.startX), y = static_cast<int>(project.startY);
+  // The party faces down at the start: a counter (tile 1 of set 2) below it,
+  // the clerk one cell further.
+  start->storedTileLayer.reset();
+  start->storedEventLayer.reset();
+  uint32_t& counter = start->cells[static_cast<size_t>(y + 1) * start->width + x];
+  counter = (counter & 0xFFFF0000u) | 513;
+  uint32_t& clerk = start->cells[static_cast<size_t>(y + 2) * start->width + x];
+  clerk = (clerk & 0xFFFF) | (50u << 16);
+  ASSERT_TRUE(platform::WriteWholeFile(folder + "/game.rpg", data::WriteProjectFile(project)));
+  field::EventFile event;
+  event.header.pages = field::EventPageTable::Defaults();
+  event.header.pages.SetGraphic(0, 6);
+  ASSERT_TRUE(platform::WriteWholeFile(folder + "/" + field::EventFileName(50),
+                                       field::WriteEventFile(event)));
+  // Twice at once (the second falls in the cooldown), once again later.
+  e2e::PlayerResult r =
+      e2e::RunPlayer(folder, {"--until", "13000"},
+                     kNewGame + "11000 key Space\n11100 key Space\n12000 key Enter\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  const platform::Json* runs = r.state.Find("event_runs");
+  ASSERT_TRUE(runs && runs->AsArray());
+  ASSERT_EQ(runs->AsArray()->size(), 2u) << runs->Dump();
+  EXPECT_EQ(Int((*runs->AsArray())[0], {"event"}), 50);
+  EXPECT_EQ(Int(r.state, {"leader", "y"}), y);
+}
+
 }  // namespace
