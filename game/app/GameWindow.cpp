@@ -411,6 +411,7 @@ void GameWindow::FillStateDump(platform::Json& state) {
   state.Set("exit_code", Json(run.exitCode));
   state.Set("screen_state", Json(screenState));
   state.Set("title_left", Json(leftTitle_));
+  state.Set("full_screen", Json(fullScreen_));
   state.Set("gold", Json(party_.gold));
   state.Set("save_allowed", Json(saveAllowed_));
   state.Set("music", Json(platform::Cp932ToUtf8(music_ ? music_->CurrentMusicName() : currentMusic_)));

@@ -146,4 +146,28 @@ TEST(Startup, ContinueWithoutASaveAsksWhetherToStop) {
   }
 }
 
+TEST(Startup, F4AndAltEnterSwitchTheScreenModeOnceOnTheField) {
+  // The title is left at 9 s. F4 during the opening pictures does nothing; on
+  // the field F4 and Alt+Enter switch, and a held F4's key repeat must not
+  // switch back a second time.
+  const std::string toField = "8000 key Enter\n9000 key Enter\n";
+  struct Case {
+    std::string script;
+    bool fullScreen;
+  } cases[] = {
+      {"1000 key F4\n" + toField, true},
+      {toField + "11000 key F4\n", false},
+      {toField + "11000 key F4\n11500 down Alt\n11510 key Enter\n11600 up Alt\n", true},
+      {toField + "11000 down F4\n11100 down F4\n11200 down F4\n11300 up F4\n", false},
+  };
+  for (const auto& c : cases) {
+    e2e::PlayerResult r = e2e::RunPlayer(kDemo, {"--until", "13000"}, c.script);
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    const platform::Json* full = r.state.Find("full_screen");
+    ASSERT_TRUE(full) << r.stderrText;
+    EXPECT_EQ(full->Dump(0), c.fullScreen ? "true" : "false") << c.script;
+    EXPECT_TRUE(e2e::MessageBoxTexts(r.state).empty());
+  }
+}
+
 }  // namespace
