@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace platform::detail {
 
@@ -14,6 +15,11 @@ void InputKey(int vk, bool down, bool repeat = false);
 void InputMouseMove(int x, int y);
 // button 0 = left, 1 = right. doubleClick posts WM_LBUTTONDBLCLK in place of down.
 void InputMouseButton(int button, bool down, int x, int y, bool doubleClick = false);
+// Typed text (UTF-8, from the desktop's text input or a script): one WM_CHAR
+// per Unicode code point (wParam = the code point) to the focus window. The
+// keys that typed it send their WM_KEYDOWN/WM_KEYUP as usual. Malformed
+// bytes become U+FFFD.
+void InputText(std::string_view utf8);
 // The user asked to close the program window: WM_CLOSE to the root window.
 void InputCloseRequest();
 // Forgets every held key (focus lost).

@@ -11,6 +11,7 @@
 #include <deque>
 #include <unordered_set>
 
+#include "platform/Display.h"
 #include "platform/Keys.h"
 #include "platform/System.h"
 #include "platform/backends/Backend.h"
@@ -54,6 +55,16 @@ bool Alive(const Window* w) { return w != nullptr && S().alive.count(w) != 0; }
 
 // Signed difference of two tick counts, safe across the 49-day wrap.
 int32_t TicksUntil(uint32_t due, uint32_t now) { return static_cast<int32_t>(due - now); }
+
+// A window's pixels may have changed: the display recomposes where it is (its
+// children lie inside it) and the back end shows it.
+void ShowCanvas(const Window& w) {
+  const Window* parent = w.Parent();
+  const Point o = parent ? parent->ClientOrigin() : Point{0, 0};
+  GetDisplay().MarkWindowsChanged(parent ? w.WindowRect().Offset(o.x, o.y)
+                                         : Rect{0, 0, kDisplayWidth, kDisplayHeight});
+  detail::NotifyDisplayChanged();
+}
 
 }  // namespace
 
@@ -196,6 +207,7 @@ bool Window::Create(Window* parent, const Rect& rect, uint32_t style, std::strin
   }
   if (!Alive(this) || !created_) return false;
   Invalidate();
+  GetDisplay().MarkWindowsChanged();
   detail::NotifyDisplayChanged();
   return true;
 }
@@ -220,6 +232,7 @@ void Window::Destroy() {
   destroying_ = false;
   invalid_ = {};
   canvas_.Resize(0, 0);
+  GetDisplay().MarkWindowsChanged();
   detail::NotifyDisplayChanged();
 }
 
@@ -262,6 +275,7 @@ void Window::Move(const Rect& rect) {
     canvas_.Resize(client.Width(), client.Height());
   }
   Invalidate();
+  GetDisplay().MarkWindowsChanged();
   detail::NotifyDisplayChanged();
 }
 
@@ -274,6 +288,7 @@ void Window::Show(bool visible) {
     style_ &= ~WS_VISIBLE;
   if (was == visible || !created_) return;
   if (visible) Invalidate();
+  GetDisplay().MarkWindowsChanged();
   detail::NotifyDisplayChanged();
 }
 
@@ -304,6 +319,7 @@ void Window::BringToTop() {
   sib.erase(it);
   sib.push_back(this);
   Invalidate();
+  GetDisplay().MarkWindowsChanged();
   detail::NotifyDisplayChanged();
 }
 
@@ -369,7 +385,7 @@ void Window::KillTimer(uintptr_t id) {
 }
 
 void Window::CanvasChanged() {
-  if (created_ && (style_ & WS_PICTURE) == 0) detail::NotifyDisplayChanged();
+  if (created_ && (style_ & WS_PICTURE) == 0) ShowCanvas(*this);
 }
 
 intptr_t Window::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
@@ -390,7 +406,7 @@ intptr_t Window::DefWindowProc(uint32_t msg, uintptr_t, intptr_t) {
       OnPaint(canvas_, area);
       if (!Alive(this)) return 0;
       canvas_.SetClip(savedClip);
-      if ((style_ & WS_PICTURE) == 0) detail::NotifyDisplayChanged();
+      if ((style_ & WS_PICTURE) == 0) ShowCanvas(*this);
       return 0;
     }
     case WM_CLOSE: {
@@ -517,7 +533,7 @@ intptr_t DispatchMessage(const Message& message) {
   const bool drawsCanvas = w->GetCanvas().Width() > 0;
   const intptr_t r = w->WindowProc(message.id, message.wparam, message.lparam);
   // Handlers draw into their canvas directly (a cursor moved by a key); show it.
-  if (drawsCanvas) detail::NotifyDisplayChanged();
+  if (drawsCanvas && WindowManager::Created(w)) ShowCanvas(*w);
   return r;
 }
 
@@ -648,6 +664,36 @@ void InputMouseButton(int button, bool down, int x, int y, bool doubleClick) {
   else
     id = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
   PostMouse(id, x, y);
+}
+
+void InputText(std::string_view utf8) {
+  State& s = S();
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1Fu) : n == 3 ? (c & 0x0Fu) : (c & 0x07u);
+    bool ok = n != 0 && i + n <= utf8.size();
+    for (size_t k = 1; ok && k < n; ++k) {
+      const auto t = static_cast<unsigned char>(utf8[i + k]);
+      if ((t & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (t & 0x3Fu);
+    }
+    // Overlong forms, surrogates and values past Unicode are not characters.
+    static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (!ok) {
+      cp = 0xFFFD;
+      n = 1;
+      // Skip the continuation bytes of the broken sequence as one character.
+      while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80 &&
+             n < 4)
+        ++n;
+    }
+    i += n;
+    Window* target = WindowManager::Created(s.focus) ? s.focus : s.root;
+    if (target) PostMessage(target, WM_CHAR, cp, 1);
+  }
 }
 
 void InputCloseRequest() {

@@ -233,6 +233,9 @@ void HeadlessBackend::Deliver(const ScriptEvent& e) {
       joystick_ = s;
       break;
     }
+    case ScriptEventKind::Text:
+      host_->Text(e.text);
+      break;
     case ScriptEventKind::Screenshot:
       host_->Screenshot(e.text);
       break;

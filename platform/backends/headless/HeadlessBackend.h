@@ -24,6 +24,8 @@ class HeadlessHost {
   virtual void Key(int vk, bool down) = 0;
   virtual void MouseMove(int x, int y) = 0;
   virtual void MouseButton(int button, bool down, int x, int y, bool doubleClick) = 0;
+  // Typed characters ("text"); a host that takes no text ignores them.
+  virtual void Text(const std::string& /*utf8*/) {}
   virtual void QuitRequest() = 0;  // "quit" and --until
   virtual void PostQuit() = 0;     // the safety net for a run that does not end
   virtual void HardStop() = 0;     // a run that ignored even that

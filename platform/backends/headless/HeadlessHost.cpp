@@ -18,6 +18,7 @@ class SystemHost : public HeadlessHost {
   void MouseButton(int button, bool down, int x, int y, bool doubleClick) override {
     InputMouseButton(button, down, x, y, doubleClick);
   }
+  void Text(const std::string& utf8) override { InputText(utf8); }
   void QuitRequest() override { RunQuitRequest(); }
   void PostQuit() override { PostQuitMessage(0); }
   void HardStop() override { HardStopRun("the run did not end after WM_QUIT"); }

@@ -216,6 +216,12 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
         add(t, ScriptEventKind::Dialog, 1);
       else
         add(t, ScriptEventKind::Dialog, 0, 0, 0, 0, MakeAbsolute(rest, baseFolder));
+    } else if (action == "text") {
+      if (rest.empty()) {
+        p.Fail("text needs the characters to type");
+        return std::nullopt;
+      }
+      add(t, ScriptEventKind::Text, 0, 0, 0, 0, std::string(rest));
     } else if (action == "screenshot" || action == "dump") {
       if (rest.empty()) {
         p.Fail(action + " needs a file name");

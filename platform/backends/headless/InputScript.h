@@ -2,6 +2,13 @@
 // '#' starts a comment. Parsing turns the lines into a timeline of single
 // events (a "key" becomes a down and an up, a click a move, a press and a
 // release) ordered by virtual time; lines with equal times keep their order.
+//
+// Actions: key NAME (down and up), down NAME, up NAME, click X Y, rclick X Y,
+// dblclick X Y, move X Y, ldown X Y, lup X Y, joy BITS, answer
+// yes|no|ok|cancel|retry (the next message box), dialog PATH|cancel (the
+// next file or folder dialog), text STRING (the rest of the line, UTF-8,
+// typed as characters: one WM_CHAR per code point, no key messages; blanks
+// at either end of the line are dropped), screenshot FILE, dump FILE, quit.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +32,7 @@ enum class ScriptEventKind {
   Joystick,    // a = joystick state bits
   Answer,      // a = IDOK, IDCANCEL, IDYES, IDNO or IDRETRY
   Dialog,      // text = path, empty with a = 1 for cancel
+  Text,        // text = UTF-8 characters to type
   Screenshot,  // text = path
   Dump,        // text = path
   Quit,

@@ -14,6 +14,7 @@
 #include "platform/Keys.h"
 #include "platform/Media.h"
 #include "platform/Window.h"
+#include "platform/backends/FileDialogPanel.h"
 #include "platform/backends/MessageBoxPanel.h"
 #include "platform/backends/sdl/SdlCursors.h"
 #include "platform/backends/sdl/SdlInput.h"
@@ -149,8 +150,9 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
-  // No text input: the game reads keys, and an input method must not grab them.
-  SDL_StopTextInput();
+  // Typed text comes as characters (WM_CHAR) beside the key messages, for
+  // the installer's edit box and the name box of our file dialog.
+  SDL_StartTextInput();
   cursors_.Create(scale_);
   OpenFirstController();
   audio_ = CreateSdlAudioDevice(options);
@@ -190,13 +192,33 @@ void SdlBackend::Render() {
 }
 
 bool SdlBackend::ComposeFrame() {
-  GetDisplay().Compose(frame_);
-  if (frame_.size() < static_cast<size_t>(kDisplayWidth) * kDisplayHeight) return false;
-  // The field is drawn every tick, still or not: a frame equal to the one on
-  // screen costs a compare, not an upload and a present.
-  if (frame_ == shownFrame_) return false;
-  SDL_UpdateTexture(texture_, nullptr, frame_.data(), kDisplayWidth * 4);
-  shownFrame_.swap(frame_);
+  constexpr int W = kDisplayWidth;
+  constexpr size_t kFrameSize = static_cast<size_t>(W) * kDisplayHeight;
+  Display& display = GetDisplay();
+  // The field is drawn every tick, still or not: only what really changed is
+  // composed, compared with what shows and uploaded.
+  Rect area = display.TakeChanges();
+  bool whole = false;
+  if (shownFrame_.size() != kFrameSize) {  // the texture holds nothing we know
+    shownFrame_.assign(kFrameSize, 0);
+    area = {0, 0, W, kDisplayHeight};
+    whole = true;
+  }
+  if (area.Empty()) return false;
+  frame_.resize(kFrameSize);
+  display.ComposeArea(area, frame_);
+  Rect upload{};
+  const size_t n = static_cast<size_t>(area.Width());
+  for (int y = area.top; y < area.bottom; ++y) {
+    const size_t at = static_cast<size_t>(y) * W + area.left;
+    if (!whole && std::equal(&frame_[at], &frame_[at] + n, &shownFrame_[at])) continue;
+    std::copy(&frame_[at], &frame_[at] + n, &shownFrame_[at]);
+    upload = upload.Union({area.left, y, area.right, y + 1});
+  }
+  if (upload.Empty()) return false;
+  const SDL_Rect r{upload.left, upload.top, upload.Width(), upload.Height()};
+  SDL_UpdateTexture(texture_, &r, &shownFrame_[static_cast<size_t>(upload.top) * W + upload.left],
+                    W * 4);
   return true;
 }
 
@@ -368,6 +390,9 @@ void SdlBackend::Handle(const SDL_Event& e) {
       if (vk >= 0) InputKey(vk, down, down && e.key.repeat != 0);
       break;
     }
+    case SDL_TEXTINPUT:
+      InputText(e.text.text);
+      break;
     case SDL_MOUSEMOTION: {
       mouse_ = ToDisplay(e.motion.x, e.motion.y);
       mouseInside_ = true;
@@ -641,8 +666,116 @@ int SdlBackend::ShowMessageBox(const std::string& utf8Text, const std::string& u
 }
 
 std::optional<std::string> SdlBackend::ShowFileDialog(const FileDialogRequest& request) {
-  Log("kivora: file dialogs are not available yet; \"" + request.pattern + "\" dialog cancelled");
-  return std::nullopt;
+  FileDialogPanel panel(request);
+  if (texture_ == nullptr) return std::nullopt;
+  if (!shown_) Present(true);
+
+  // Modal like the message box: the game waits inside this call.
+  std::vector<uint32_t> base;
+  GetDisplay().Compose(base);
+  std::vector<uint32_t> frame;
+  auto paint = [&]() {
+    frame = base;
+    panel.Paint(frame);
+    SDL_UpdateTexture(texture_, nullptr, frame.data(), kDisplayWidth * 4);
+    Render();
+    SDL_RenderPresent(renderer_);
+    lastPresent_ = SDL_GetTicks();
+  };
+  cursors_.Show(Cursor::Arrow);
+  paint();
+  JoystickKeys joystickKeys;
+  bool closeRequested = false;
+  while (panel.GetState() == FileDialogPanel::State::Open) {
+    bool changed = false;
+    JoystickState joy;
+    if (ReadJoystick(joy)) {
+      for (const JoystickKeys::Press& press : joystickKeys.Read(joy, SDL_GetTicks())) {
+        panel.Key(press.vk, press.shift);
+        changed = true;
+      }
+    }
+    SDL_Event e;
+    // The joystick is read, not reported: wake often while one is attached.
+    if (SDL_WaitEventTimeout(&e, JoystickPresent() ? 20 : 100) == 1) {
+      changed = true;
+      switch (e.type) {
+        case SDL_QUIT:
+          closeRequested = true;
+          panel.Key(VK_ESCAPE);
+          break;
+        case SDL_KEYDOWN: {
+          const int vk = VirtualKeyFromSdl(e.key.keysym);
+          // A held Enter or Escape that came in from the game answers nothing.
+          if (e.key.repeat != 0 && (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_SPACE)) break;
+          if (vk >= 0) panel.Key(vk, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+          break;
+        }
+        case SDL_KEYUP:
+          // A key that went down before the dialog: the game must see it released.
+          if (e.key.keysym.scancode < SDL_NUM_SCANCODES && pressedAs_[e.key.keysym.scancode] != 0)
+            Handle(e);
+          break;
+        case SDL_TEXTINPUT: {
+          // One character per code point, as InputText hands them to windows.
+          const std::string text = e.text.text;
+          size_t i = 0;
+          while (i < text.size()) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            if (i + n > text.size()) break;
+            uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1Fu) : n == 3 ? (c & 0x0Fu) : (c & 0x07u);
+            for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+            panel.Char(cp);
+            i += n;
+          }
+          break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          if (e.button.button != SDL_BUTTON_LEFT) break;
+          const Point at = ToDisplay(e.button.x, e.button.y);
+          if (e.type == SDL_MOUSEBUTTONDOWN)
+            panel.MouseDown(at, e.button.clicks >= 2);
+          else
+            panel.MouseUp(at);
+          break;
+        }
+        case SDL_MOUSEWHEEL: {
+          const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+          if (notches != 0) panel.Wheel(notches);
+          break;
+        }
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            pressedAs_.fill(0);
+            InputReleaseAllKeys();
+          }
+          break;
+        default:
+          if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED ||
+              e.type == SDL_JOYDEVICEADDED || e.type == SDL_JOYDEVICEREMOVED)
+            Handle(e);
+          else
+            changed = false;
+          break;
+      }
+    } else {
+      UpdateControllers();
+    }
+    if (changed) paint();
+  }
+  // Show the game's picture again.
+  shownFrame_.clear();
+  Present(true);
+  // Closing the window while the dialog was up still closes the program.
+  if (closeRequested) InputCloseRequest();
+  if (panel.GetState() != FileDialogPanel::State::Accepted || !panel.Result()) {
+    Log("file dialog cancelled");
+    return std::nullopt;
+  }
+  Log("file dialog chose " + *panel.Result());
+  return panel.Result();
 }
 
 }  // namespace
