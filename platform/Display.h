@@ -3,6 +3,7 @@
 // composes the picture through the palette with the child windows above it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "Surface.h"
@@ -28,17 +29,44 @@ class Display {
   bool Dirty() const { return !dirty_.Empty(); }
   void ClearDirty() { dirty_ = {}; }
 
+  // The window system tells what it changed on top of the picture: window
+  // pixels painted, or windows created, moved, shown, hidden or destroyed.
+  // The area is in display coordinates; without one, everything.
+  void MarkWindowsChanged(const Rect& area);
+  void MarkWindowsChanged() { MarkWindowsChanged({0, 0, kDisplayWidth, kDisplayHeight}); }
+  // Counts the window changes so far (each call above counts once).
+  uint64_t WindowChanges() const { return windowChanges_; }
+
+  // For a back end that keeps the composed picture between presents: the
+  // area that may look different since the previous call (empty when nothing
+  // does). Blits that left the primary picture's pixels as they were do not
+  // count; a palette change or the first call gives the whole display.
+  Rect TakeChanges();
+  // Makes the next TakeChanges report the whole display (the back end lost
+  // what it kept).
+  void ForgetPresented() { presentedValid_ = false; }
+
   // Waits for the start of the next 60 Hz frame period on the platform clock.
   void WaitVerticalBlank();
 
   // The picture as the user sees it: 640x480 pixels 0x00RRGGBB, the primary
   // picture through the palette with every visible window composited over it.
   void Compose(std::vector<uint32_t>& out) const;
+  // The same for one area only: out must hold the whole frame (640x480);
+  // pixels outside the area are left as they are.
+  void ComposeArea(const Rect& area, std::vector<uint32_t>& out) const;
 
  private:
   Surface primary_;
   Palette palette_{};
-  Rect dirty_{};
+  Rect dirty_{};         // primary picture changes since the last TakeChanges
+  Rect windowsDirty_{};  // window changes since the last TakeChanges
+  uint64_t windowChanges_ = 0;
+  bool paletteChanged_ = false;
+  // The primary picture as of the last TakeChanges, to tell real changes
+  // from blits of the same pixels.
+  std::vector<uint8_t> presented_;
+  bool presentedValid_ = false;
 };
 
 Display& GetDisplay();

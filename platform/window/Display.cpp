@@ -2,27 +2,92 @@
 // the hardware palette, with the true-colour windows on top in z-order.
 #include "platform/Display.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "platform/window/InputSink.h"
 
 namespace platform {
 
+namespace {
+
+// KIVORA_TICK_LOG=FILE writes the time of every change of the primary
+// picture, one line each in milliseconds. The game presents once per tick, so
+// the lines give the tick intervals of a running game.
+void LogPresentTime() {
+  static std::FILE* log = [] {
+    const char* path = std::getenv("KIVORA_TICK_LOG");
+    return path != nullptr && *path != 0 ? std::fopen(path, "w") : nullptr;
+  }();
+  if (log == nullptr) return;
+  using namespace std::chrono;
+  static const steady_clock::time_point start = steady_clock::now();
+  const double ms = duration<double, std::milli>(steady_clock::now() - start).count();
+  std::fprintf(log, "%.3f\n", ms);
+  std::fflush(log);  // the measuring script ends the program from outside
+}
+
+}  // namespace
+
 Display::Display() : primary_(kDisplayWidth, kDisplayHeight) {}
 
 void Display::SetPalette(int first, int count, const PaletteEntry* entries) {
   if (entries == nullptr || first < 0 || count <= 0 || first >= 256) return;
   count = std::min(count, 256 - first);
+  // Games write the same palette again and again; that changes nothing.
+  if (std::equal(entries, entries + count, palette_.begin() + first)) return;
   std::copy(entries, entries + count, palette_.begin() + first);
   // New colours change every pixel that uses them, wherever it is.
-  MarkAllDirty();
+  paletteChanged_ = true;
+  dirty_ = {0, 0, kDisplayWidth, kDisplayHeight};
+  detail::NotifyDisplayChanged();
 }
 
 void Display::MarkDirty(const Rect& rect) {
   const Rect r = rect.Intersect({0, 0, kDisplayWidth, kDisplayHeight});
   if (r.Empty()) return;
+  LogPresentTime();
   dirty_ = dirty_.Union(r);
   detail::NotifyDisplayChanged();
+}
+
+void Display::MarkWindowsChanged(const Rect& area) {
+  ++windowChanges_;
+  windowsDirty_ = windowsDirty_.Union(area.Intersect({0, 0, kDisplayWidth, kDisplayHeight}));
+}
+
+Rect Display::TakeChanges() {
+  constexpr int W = kDisplayWidth;
+  constexpr int H = kDisplayHeight;
+  Rect changed = windowsDirty_;
+  windowsDirty_ = {};
+  if (!presentedValid_ || paletteChanged_) {
+    presented_.resize(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y) std::memcpy(&presented_[static_cast<size_t>(y) * W], primary_.Row(y), W);
+    presentedValid_ = true;
+    paletteChanged_ = false;
+    dirty_ = {};
+    return {0, 0, W, H};
+  }
+  const Rect d = dirty_;
+  dirty_ = {};
+  // Only the pixels that really differ from the ones shown count.
+  Rect diff{};
+  for (int y = d.top; y < d.bottom; ++y) {
+    const uint8_t* now = primary_.Row(y);
+    uint8_t* was = &presented_[static_cast<size_t>(y) * W];
+    if (std::memcmp(now + d.left, was + d.left, static_cast<size_t>(d.Width())) == 0) continue;
+    int left = d.left, right = d.right;
+    while (now[left] == was[left]) ++left;
+    while (now[right - 1] == was[right - 1]) --right;
+    std::memcpy(was + left, now + left, static_cast<size_t>(right - left));
+    diff = diff.Union({left, y, right, y + 1});
+  }
+  return changed.Union(diff);
 }
 
 void Display::WaitVerticalBlank() {
@@ -129,14 +194,19 @@ struct Composer {
 
 void Display::Compose(std::vector<uint32_t>& out) const {
   out.resize(static_cast<size_t>(W) * H);
+  ComposeArea({0, 0, W, H}, out);
+}
+
+void Display::ComposeArea(const Rect& area, std::vector<uint32_t>& out) const {
+  const Rect clip = area.Intersect({0, 0, W, H});
+  if (clip.Empty() || out.size() < static_cast<size_t>(W) * H) return;
   Composer c{out, primary_, {}};
   for (int i = 0; i < 256; ++i)
     c.lut[i] = (uint32_t(palette_[i].r) << 16) | (uint32_t(palette_[i].g) << 8) | palette_[i].b;
-  c.Picture({0, 0, W, H});
+  c.Picture(clip);
   const Window* root = RootWindow();
   if (root == nullptr || !root->IsCreated() || (root->Style() & WS_VISIBLE) == 0) return;
-  const Rect display{0, 0, W, H};
-  for (const Window* child : root->Children()) c.Compose(*child, {0, 0}, display);
+  for (const Window* child : root->Children()) c.Compose(*child, {0, 0}, clip);
 }
 
 Display& GetDisplay() {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <unordered_set>
 
+#include "platform/Display.h"
 #include "platform/Keys.h"
 #include "platform/System.h"
 #include "platform/backends/Backend.h"
@@ -54,6 +55,16 @@ bool Alive(const Window* w) { return w != nullptr && S().alive.count(w) != 0; }
 
 // Signed difference of two tick counts, safe across the 49-day wrap.
 int32_t TicksUntil(uint32_t due, uint32_t now) { return static_cast<int32_t>(due - now); }
+
+// A window's pixels may have changed: the display recomposes where it is (its
+// children lie inside it) and the back end shows it.
+void ShowCanvas(const Window& w) {
+  const Window* parent = w.Parent();
+  const Point o = parent ? parent->ClientOrigin() : Point{0, 0};
+  GetDisplay().MarkWindowsChanged(parent ? w.WindowRect().Offset(o.x, o.y)
+                                         : Rect{0, 0, kDisplayWidth, kDisplayHeight});
+  detail::NotifyDisplayChanged();
+}
 
 }  // namespace
 
@@ -196,6 +207,7 @@ bool Window::Create(Window* parent, const Rect& rect, uint32_t style, std::strin
   }
   if (!Alive(this) || !created_) return false;
   Invalidate();
+  GetDisplay().MarkWindowsChanged();
   detail::NotifyDisplayChanged();
   return true;
 }
@@ -220,6 +232,7 @@ void Window::Destroy() {
   destroying_ = false;
   invalid_ = {};
   canvas_.Resize(0, 0);
+  GetDisplay().MarkWindowsChanged();
   detail::NotifyDisplayChanged();
 }
 
@@ -262,6 +275,7 @@ void Window::Move(const Rect& rect) {
     canvas_.Resize(client.Width(), client.Height());
   }
   Invalidate();
+  GetDisplay().MarkWindowsChanged();
   detail::NotifyDisplayChanged();
 }
 
@@ -274,6 +288,7 @@ void Window::Show(bool visible) {
     style_ &= ~WS_VISIBLE;
   if (was == visible || !created_) return;
   if (visible) Invalidate();
+  GetDisplay().MarkWindowsChanged();
   detail::NotifyDisplayChanged();
 }
 
@@ -304,6 +319,7 @@ void Window::BringToTop() {
   sib.erase(it);
   sib.push_back(this);
   Invalidate();
+  GetDisplay().MarkWindowsChanged();
   detail::NotifyDisplayChanged();
 }
 
@@ -369,7 +385,7 @@ void Window::KillTimer(uintptr_t id) {
 }
 
 void Window::CanvasChanged() {
-  if (created_ && (style_ & WS_PICTURE) == 0) detail::NotifyDisplayChanged();
+  if (created_ && (style_ & WS_PICTURE) == 0) ShowCanvas(*this);
 }
 
 intptr_t Window::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
@@ -390,7 +406,7 @@ intptr_t Window::DefWindowProc(uint32_t msg, uintptr_t, intptr_t) {
       OnPaint(canvas_, area);
       if (!Alive(this)) return 0;
       canvas_.SetClip(savedClip);
-      if ((style_ & WS_PICTURE) == 0) detail::NotifyDisplayChanged();
+      if ((style_ & WS_PICTURE) == 0) ShowCanvas(*this);
       return 0;
     }
     case WM_CLOSE: {
@@ -517,7 +533,7 @@ intptr_t DispatchMessage(const Message& message) {
   const bool drawsCanvas = w->GetCanvas().Width() > 0;
   const intptr_t r = w->WindowProc(message.id, message.wparam, message.lparam);
   // Handlers draw into their canvas directly (a cursor moved by a key); show it.
-  if (drawsCanvas) detail::NotifyDisplayChanged();
+  if (drawsCanvas && WindowManager::Created(w)) ShowCanvas(*w);
   return r;
 }
 

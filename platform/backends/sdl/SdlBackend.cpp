@@ -192,13 +192,33 @@ void SdlBackend::Render() {
 }
 
 bool SdlBackend::ComposeFrame() {
-  GetDisplay().Compose(frame_);
-  if (frame_.size() < static_cast<size_t>(kDisplayWidth) * kDisplayHeight) return false;
-  // The field is drawn every tick, still or not: a frame equal to the one on
-  // screen costs a compare, not an upload and a present.
-  if (frame_ == shownFrame_) return false;
-  SDL_UpdateTexture(texture_, nullptr, frame_.data(), kDisplayWidth * 4);
-  shownFrame_.swap(frame_);
+  constexpr int W = kDisplayWidth;
+  constexpr size_t kFrameSize = static_cast<size_t>(W) * kDisplayHeight;
+  Display& display = GetDisplay();
+  // The field is drawn every tick, still or not: only what really changed is
+  // composed, compared with what shows and uploaded.
+  Rect area = display.TakeChanges();
+  bool whole = false;
+  if (shownFrame_.size() != kFrameSize) {  // the texture holds nothing we know
+    shownFrame_.assign(kFrameSize, 0);
+    area = {0, 0, W, kDisplayHeight};
+    whole = true;
+  }
+  if (area.Empty()) return false;
+  frame_.resize(kFrameSize);
+  display.ComposeArea(area, frame_);
+  Rect upload{};
+  const size_t n = static_cast<size_t>(area.Width());
+  for (int y = area.top; y < area.bottom; ++y) {
+    const size_t at = static_cast<size_t>(y) * W + area.left;
+    if (!whole && std::equal(&frame_[at], &frame_[at] + n, &shownFrame_[at])) continue;
+    std::copy(&frame_[at], &frame_[at] + n, &shownFrame_[at]);
+    upload = upload.Union({area.left, y, area.right, y + 1});
+  }
+  if (upload.Empty()) return false;
+  const SDL_Rect r{upload.left, upload.top, upload.Width(), upload.Height()};
+  SDL_UpdateTexture(texture_, &r, &shownFrame_[static_cast<size_t>(upload.top) * W + upload.left],
+                    W * 4);
   return true;
 }
 

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Measures the player standing still on the field of the demo game in a real
+# window under Xvfb: the CPU it uses over 10 seconds and the intervals of its
+# ticks (mean and 99th percentile).
+#
+#   scripts/measure-idle.sh BUILD_DIR [SECONDS]
+#
+# Needs xvfb-run and xdotool. The player logs the time of every present with
+# KIVORA_TICK_LOG; each tick presents once.
+set -euo pipefail
+
+if [ "${1:-}" = "--inside" ]; then
+  shift
+  player=$1 demo=$2 seconds=$3 ticklog=$4
+  KIVORA_TICK_LOG="$ticklog" SDL_AUDIODRIVER=dummy "$player" --window --scale 1 "$demo" \
+    >/dev/null 2>&1 &
+  pid=$!
+  trap 'kill "$pid" 2>/dev/null || true' EXIT
+  press() {
+    # Keys go to the focused window; there is no window manager to focus it.
+    local wid
+    wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+    if [ -n "$wid" ]; then xdotool windowfocus --sync "$wid" 2>/dev/null || true; fi
+    xdotool key "$1"
+  }
+  # Past the title picture and the title menu's first choice ("start") to the field.
+  sleep 8
+  press Return
+  sleep 2
+  press Return
+  sleep 4
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "measure: the player ended before the field was reached" >&2
+    exit 1
+  fi
+  hz=$(getconf CLK_TCK)
+  cpu() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat"; }
+  lines() { wc -l <"$ticklog"; }
+  c0=$(cpu); n0=$(lines); t0=$(date +%s%N)
+  sleep "$seconds"
+  c1=$(cpu); n1=$(lines); t1=$(date +%s%N)
+  awk -v c0="$c0" -v c1="$c1" -v hz="$hz" -v t0="$t0" -v t1="$t1" 'BEGIN {
+    wall = (t1 - t0) / 1e9
+    printf "cpu: %.2f %% of one core over %.1f s\n", (c1 - c0) / hz / wall * 100, wall }'
+  # The intervals between the presents inside the measured span.
+  sed -n "$((n0 + 1)),${n1}p" "$ticklog" |
+    awk 'NR > 1 { print $1 - last } { last = $1 }' | sort -n |
+    awk '{ v[NR] = $1; sum += $1 }
+      END {
+        if (NR == 0) { print "ticks: none logged"; exit 1 }
+        i = int(NR * 0.99 + 0.999999); if (i > NR) i = NR
+        printf "ticks: %d intervals, mean %.2f ms, 99th percentile %.2f ms, max %.2f ms\n",
+               NR, sum / NR, v[i], v[NR] }'
+  exit 0
+fi
+
+build_dir=${1:?usage: measure-idle.sh BUILD_DIR [SECONDS]}
+seconds=${2:-10}
+player="$build_dir/game/app/kivora"
+demo="$build_dir/demo-game"
+[ -x "$player" ] || { echo "measure: $player was not built" >&2; exit 1; }
+[ -d "$demo" ] || { echo "measure: the demo game was not compiled into $demo" >&2; exit 1; }
+for tool in xvfb-run xdotool; do
+  command -v "$tool" >/dev/null || { echo "measure: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+ticklog=$(mktemp)
+trap 'rm -f "$ticklog"' EXIT
+xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$(realpath "$player")" "$(realpath "$demo")" \
+  "$seconds" "$ticklog"
