@@ -576,6 +576,8 @@ void FileDialogPanel::AcceptName() {
     pendingPath_ = path;
     question_ = LayoutMessageBox(Shown(name) + kExists + "\n" + kOverwrite, title_,
                                  MB_YESNO | MB_ICONEXCLAMATION);
+    // No is the default: a second press of Enter must not cost the old file.
+    question_->focus = 1;
     return;
   }
   Finish(path);

@@ -271,11 +271,12 @@ TEST_F(DialogFolder, SavingOverAFileAsksFirst) {
     State state;
   };
   const Case cases[] = {
-      {{VK_RETURN}, State::Accepted},  // Yes is the default
+      {{VK_RETURN}, State::Open},  // No is the default
+      {{VK_LEFT, VK_RETURN}, State::Accepted},
       {{'Y'}, State::Accepted},
       {{'N'}, State::Open},
       {{VK_ESCAPE}, State::Open},
-      {{VK_RIGHT, VK_RETURN}, State::Open},
+      {{VK_LEFT, VK_RIGHT, VK_SPACE}, State::Open},
   };
   for (const Case& c : cases) {
     FileDialogPanel p(Request(true, false, root_));
@@ -296,6 +297,16 @@ TEST_F(DialogFolder, SavingOverAFileAsksFirst) {
       EXPECT_EQ(p.GetFocus(), Focus::Name) << "back to the name to change it";
     }
   }
+  // The question's buttons take clicks too.
+  FileDialogPanel clicked(Request(true, false, root_));
+  Type(clicked, "a");
+  clicked.Key(VK_RETURN);
+  ASSERT_TRUE(clicked.Question().has_value());
+  const Rect yes = clicked.Question()->buttons[0].rect;
+  clicked.MouseDown(Middle(yes));
+  clicked.MouseUp(Middle(yes));
+  EXPECT_EQ(clicked.Result(), root_ + "/a.sav");
+
   // Typing a new name saves without a question; Enter on a listed file asks.
   FileDialogPanel fresh(Request(true, false, root_));
   Type(fresh, "new");
