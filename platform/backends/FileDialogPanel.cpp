@@ -24,12 +24,13 @@ namespace fs = std::filesystem;
 constexpr char kOpenTitle[] = "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8a\x4a\x82\xad";
 constexpr char kSaveTitle[] = "\x96\xbc\x91\x4f\x82\xf0\x95\x74\x82\xaf\x82\xc4\x95\xdb\x91\xb6";
 constexpr char kFolderTitle[] = "\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xcc\x91\x49\x91\xf0";
-constexpr char kFolderLabel[] = "\x8f\xea\x8f\x8a\x3a";                               // 場所:
-constexpr char kNameLabel[] = "\x83\x74\x83\x40\x83\x43\x83\x8b\x96\xbc\x3a";         // ファイル名:
-constexpr char kPatternLabel[] = "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcc\x8e\xed\x97\xde\x3a";  // ファイルの種類:
-constexpr char kOpenButton[] = "\x8a\x4a\x82\xad";                                   // 開く
-constexpr char kSaveButton[] = "\x95\xdb\x91\xb6";                                   // 保存
-constexpr char kCancelButton[] = "\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b";         // キャンセル
+constexpr char kFolderLabel[] = "\x8f\xea\x8f\x8a\x3a";                        // 場所:
+constexpr char kNameLabel[] = "\x83\x74\x83\x40\x83\x43\x83\x8b\x96\xbc\x3a";  // ファイル名:
+constexpr char kPatternLabel[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcc\x8e\xed\x97\xde\x3a";  // ファイルの種類:
+constexpr char kOpenButton[] = "\x8a\x4a\x82\xad";                   // 開く
+constexpr char kSaveButton[] = "\x95\xdb\x91\xb6";                   // 保存
+constexpr char kCancelButton[] = "\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b";  // キャンセル
 // "このフォルダは開けません。"
 constexpr char kCannotOpen[] =
     "\x82\xb1\x82\xcc\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xcd\x8a\x4a\x82\xaf\x82\xdc\x82\xb9"
@@ -38,7 +39,8 @@ constexpr char kCannotOpen[] =
 constexpr char kBadName[] =
     "\x82\xb1\x82\xcc\x96\xbc\x91\x4f\x82\xcd\x8e\x67\x82\xa6\x82\xdc\x82\xb9\x82\xf1\x81\x42";
 // "は既に存在します。" and "上書きしますか?"
-constexpr char kExists[] = "\x82\xcd\x8a\xf9\x82\xc9\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb7\x81\x42";
+constexpr char kExists[] =
+    "\x82\xcd\x8a\xf9\x82\xc9\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb7\x81\x42";
 constexpr char kOverwrite[] = "\x8f\xe3\x8f\x91\x82\xab\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x3f";
 
 constexpr int kWidth = 480;
@@ -247,7 +249,8 @@ void EntryIcon(Canvas& c, int x, int y, bool folder) {
   } else {
     c.FillRgb({x + 2, y, x + 14, y + 14}, {255, 255, 255});
     Ring(c, {x + 2, y, x + 14, y + 14}, ink, ink);
-    for (int i = 0; i < 4; ++i) c.FillRgb({x + 5, y + 4 + 2 * i, x + 11, y + 5 + 2 * i}, {96, 96, 96});
+    for (int i = 0; i < 4; ++i)
+      c.FillRgb({x + 5, y + 4 + 2 * i, x + 11, y + 5 + 2 * i}, {96, 96, 96});
   }
 }
 
@@ -302,7 +305,7 @@ std::optional<std::vector<FileDialogEntry>> ListDialogFolder(const std::string& 
 }
 
 std::string ExistingFolderFor(const std::string& path) {
-  std::string p = path.empty() ? CurrentDirectory()
+  std::string p = path.empty()     ? CurrentDirectory()
                   : path[0] == '/' ? path
                                    : Join(CurrentDirectory(), path);
   p = CleanAbsolute(p);
@@ -455,9 +458,9 @@ bool FileDialogPanel::Enter(const std::string& folder) {
 }
 
 void FileDialogPanel::Refresh() {
-  const std::string keep =
-      selected_ >= 0 && selected_ < static_cast<int>(entries_.size()) ? entries_[selected_].name
-                                                                      : std::string();
+  const std::string keep = selected_ >= 0 && selected_ < static_cast<int>(entries_.size())
+                               ? entries_[selected_].name
+                               : std::string();
   const int oldTop = top_;
   if (!Enter(folder_)) return;
   for (size_t i = 0; i < entries_.size(); ++i)

@@ -28,8 +28,8 @@ class DialogFolder : public ::testing::Test {
     char pattern[] = "/tmp/kv-dialog-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
-    for (const char* f : {"a.sav", "B.SAV", "notes.txt", ".hidden.sav",
-                          "\xe3\x82\xbb\xe3\x83\xbc\xe3\x83\x96.sav"})
+    for (const char* f :
+         {"a.sav", "B.SAV", "notes.txt", ".hidden.sav", "\xe3\x82\xbb\xe3\x83\xbc\xe3\x83\x96.sav"})
       Touch(root_ + "/" + f);
     fs::create_directories(root_ + "/saves");
     fs::create_directories(root_ + "/Zeta");
@@ -128,15 +128,9 @@ TEST_F(DialogFolder, KeysMoveTheSelectionWithinTheListAndScrollIt) {
   };
   const Step steps[] = {
       {VK_UP, 0},  // stays at the top
-      {VK_DOWN, 1},
-      {VK_NEXT, rows},
-      {VK_NEXT, 2 * rows - 1},
-      {VK_END, n - 1},
+      {VK_DOWN, 1},         {VK_NEXT, rows}, {VK_NEXT, 2 * rows - 1}, {VK_END, n - 1},
       {VK_DOWN, n - 1},  // stays at the end
-      {VK_PRIOR, n - rows},
-      {VK_HOME, 0},
-      {VK_NUMPAD2, 1},
-      {VK_NUMPAD8, 0},
+      {VK_PRIOR, n - rows}, {VK_HOME, 0},    {VK_NUMPAD2, 1},         {VK_NUMPAD8, 0},
   };
   for (const Step& s : steps) {
     p.Key(s.vk);
@@ -233,7 +227,9 @@ TEST_F(DialogFolder, SaveNamesAreTypedEditedAndGetTheDefaultExtension) {
       {"ame", {VK_HOME, 'g'}, "game.sav"},
       {"gxme", {VK_HOME, VK_RIGHT, VK_DELETE, 'a'}, "game.sav"},
       {"a/b", {}, "ab.sav"},  // no separators in a name
-      {"\xe3\x82\xbb\xe3\x83\xbc\xe3\x83\x96\xef\xbc\x92", {}, "\xe3\x82\xbb\xe3\x83\xbc\xe3\x83\x96\xef\xbc\x92.sav"},
+      {"\xe3\x82\xbb\xe3\x83\xbc\xe3\x83\x96\xef\xbc\x92",
+       {},
+       "\xe3\x82\xbb\xe3\x83\xbc\xe3\x83\x96\xef\xbc\x92.sav"},
       {"\xe3\x82\xbb\xe3\x83\xbc\xe3\x83\x96x", {VK_BACK, VK_BACK}, "\xe3\x82\xbb\xe3\x83\xbc.sav"},
       {".profile", {}, std::nullopt},  // hidden names are refused
       {"", {}, std::nullopt},
@@ -246,14 +242,18 @@ TEST_F(DialogFolder, SaveNamesAreTypedEditedAndGetTheDefaultExtension) {
       const auto b = static_cast<unsigned char>(c.typed[i]);
       const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
       uint32_t cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-      for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(c.typed[i + k]) & 0x3F);
+      for (size_t k = 1; k < n; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(c.typed[i + k]) & 0x3F);
       p.Char(cp);
       i += n;
     }
     for (int k : c.keys) {
-      if (k >= 'a' && k <= 'z') p.Char(static_cast<uint32_t>(k));
-      else if (k >= '0' && k <= '9') p.Char(static_cast<uint32_t>(k));
-      else p.Key(k);
+      if (k >= 'a' && k <= 'z')
+        p.Char(static_cast<uint32_t>(k));
+      else if (k >= '0' && k <= '9')
+        p.Char(static_cast<uint32_t>(k));
+      else
+        p.Key(k);
     }
     p.Key(VK_RETURN);
     if (c.result) {
@@ -406,15 +406,15 @@ TEST(JoystickKeys, DirectionsRepeatButtonsActOnPressAndHeldInputIsIgnored) {
   };
   const uint32_t mid = 32767;
   const Step steps[] = {
-      {js(mid, 0, 2), 0, {}},               // held as the dialog opened
-      {js(mid, 0, 2), 500, {}},             // still held: nothing, no repeat
-      {js(mid, mid, 0), 600, {}},           // let go
+      {js(mid, 0, 2), 0, {}},      // held as the dialog opened
+      {js(mid, 0, 2), 500, {}},    // still held: nothing, no repeat
+      {js(mid, mid, 0), 600, {}},  // let go
       {js(mid, 65535, 0), 700, {{VK_DOWN, false}}},
-      {js(mid, 65535, 0), 1000, {}},        // before the repeat delay
+      {js(mid, 65535, 0), 1000, {}},  // before the repeat delay
       {js(mid, 65535, 0), 1100, {{VK_DOWN, false}}},
       {js(mid, 65535, 0), 1220, {{VK_DOWN, false}}},
-      {js(0, mid, 0), 1300, {{VK_TAB, true}}},  // left: back a part
-      {js(0, mid, 0), 2000, {}},                // no repeat sideways
+      {js(0, mid, 0), 1300, {{VK_TAB, true}}},                           // left: back a part
+      {js(0, mid, 0), 2000, {}},                                         // no repeat sideways
       {js(65535, mid, 8), 2100, {{VK_TAB, false}, {VK_RETURN, false}}},  // X confirms too
       {js(mid, mid, 8), 2200, {}},
       {js(mid, mid, 1), 2300, {{VK_ESCAPE, false}}},

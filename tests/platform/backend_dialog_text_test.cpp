@@ -40,7 +40,9 @@ TEST(TypedText, EachCodePointIsOneCharMessageToTheFocusWindow) {
       {"\xc3\xa9\xf0\x9f\x8e\xae", {0xE9, 0x1F3AE}},   // two- and four-byte forms
       // Broken input: a stray continuation byte, a cut sequence, an overlong
       // slash and an encoded surrogate each give one replacement character.
-      {"a\x80" "b", {'a', 0xFFFD, 'b'}},
+      {"a\x80"
+       "b",
+       {'a', 0xFFFD, 'b'}},
       {"\xe3\x81", {0xFFFD}},
       {"\xe3\x81Z", {0xFFFD, 'Z'}},
       {"\xc0\xaf", {0xFFFD}},

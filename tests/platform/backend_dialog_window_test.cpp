@@ -40,7 +40,8 @@ class SdlDialog : public ::testing::Test {
     std::string error;
     if (!Initialize(options, &error)) GTEST_SKIP() << error;
     started_ = true;
-    ASSERT_TRUE(root_.Create(nullptr, {0, 0, kDisplayWidth, kDisplayHeight}, WS_PICTURE | WS_VISIBLE));
+    ASSERT_TRUE(
+        root_.Create(nullptr, {0, 0, kDisplayWidth, kDisplayHeight}, WS_PICTURE | WS_VISIBLE));
     // Let the window appear.
     const uint32_t end = Ticks() + 150;
     while (static_cast<int32_t>(end - Ticks()) > 0) {
@@ -151,7 +152,8 @@ TEST_F(SdlDialog, TypedTextReachesTheGameAsCharactersBesideItsKeys) {
    public:
     std::vector<uint32_t> got;
     intptr_t WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) override {
-      if (msg == WM_CHAR || msg == WM_KEYDOWN) got.push_back(msg == WM_CHAR ? 0x10000000u | wparam : wparam);
+      if (msg == WM_CHAR || msg == WM_KEYDOWN)
+        got.push_back(msg == WM_CHAR ? 0x10000000u | wparam : wparam);
       return DefWindowProc(msg, wparam, lparam);
     }
   } box;

@@ -725,7 +725,8 @@ std::optional<std::string> SdlBackend::ShowFileDialog(const FileDialogRequest& r
             const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
             if (i + n > text.size()) break;
             uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1Fu) : n == 3 ? (c & 0x0Fu) : (c & 0x07u);
-            for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+            for (size_t k = 1; k < n; ++k)
+              cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
             panel.Char(cp);
             i += n;
           }
