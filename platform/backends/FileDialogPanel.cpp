@@ -721,7 +721,23 @@ void FileDialogPanel::Key(int vk, bool shift) {
 }
 
 void FileDialogPanel::Char(uint32_t cp) {
-  if (state_ != State::Open || question_ || !request_.save || request_.folder) return;
+  if (state_ != State::Open || question_) return;
+  if (!request_.save || request_.folder) {
+    // Without a name box a letter jumps to the next entry that starts with it.
+    if (cp <= 0x20 || cp >= 0x7F || entries_.empty()) return;
+    const int n = static_cast<int>(entries_.size());
+    const char want = AsciiLower(static_cast<char>(cp));
+    for (int step = 1; step <= n; ++step) {
+      const int i = (std::max(selected_, 0) + step) % n;
+      const std::string& name = entries_[static_cast<size_t>(i)].name;
+      if (name != ".." && AsciiLower(name[0]) == want) {
+        focus_ = Focus::List;
+        Select(i);
+        break;
+      }
+    }
+    return;
+  }
   // Control characters and the path separator are no part of a file name.
   if (cp < 0x20 || cp == 0x7F || cp == '/' || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
     return;
@@ -781,13 +797,14 @@ void FileDialogPanel::MouseDown(Point p, bool doubleClick) {
     return;
   }
   if (l.scrollTrack.Contains(p)) {
-    // Above or below the thumb: a page.
-    const int total = static_cast<int>(entries_.size());
-    const int rows = VisibleRows();
-    if (total > rows) {
-      const int trackH = l.scrollTrack.Height();
-      const int thumbTop = l.scrollTrack.top + trackH * top_ / total;
-      ScrollTo(p.y < thumbTop ? top_ - (rows - 1) : top_ + (rows - 1));
+    const Rect thumb = Thumb();
+    if (thumb.Empty()) return;
+    if (thumb.Contains(p)) {
+      dragOffset_ = p.y - thumb.top;  // the thumb follows the pointer
+    } else {
+      // Above or below the thumb: a page.
+      const int rows = VisibleRows();
+      ScrollTo(p.y < thumb.top ? top_ - (rows - 1) : top_ + (rows - 1));
     }
     return;
   }
@@ -811,10 +828,32 @@ void FileDialogPanel::MouseUp(Point p) {
     if (at >= 0 && at == was) AnswerQuestion(question_->buttons[static_cast<size_t>(at)].id);
     return;
   }
+  dragOffset_ = -1;
   const int was = pressed_;
   pressed_ = -1;
   if (was == 0 && layout_.ok.Contains(p)) Accept();
   if (was == 1 && layout_.cancel.Contains(p)) state_ = State::Cancelled;
+}
+
+void FileDialogPanel::MouseMove(Point p) {
+  if (state_ != State::Open || question_ || dragOffset_ < 0) return;
+  const Rect track = layout_.scrollTrack;
+  const Rect thumb = Thumb();
+  const int room = track.Height() - thumb.Height();
+  const int most = static_cast<int>(entries_.size()) - VisibleRows();
+  if (thumb.Empty() || room <= 0 || most <= 0) return;
+  const int y = std::clamp(p.y - dragOffset_ - track.top, 0, room);
+  ScrollTo((y * most + room / 2) / room);
+}
+
+Rect FileDialogPanel::Thumb() const {
+  const Rect track = layout_.scrollTrack;
+  const int total = static_cast<int>(entries_.size());
+  const int rows = VisibleRows();
+  if (total <= rows || track.Height() <= 8) return {};
+  const int h = std::max(8, track.Height() * rows / total);
+  const int y = track.top + (track.Height() - h) * top_ / (total - rows);
+  return {track.left, y, track.right, y + h};
 }
 
 void FileDialogPanel::Wheel(int notches) {
@@ -877,12 +916,7 @@ void FileDialogPanel::Paint(std::vector<uint32_t>& frame) const {
   Arrow(c, local(l.scrollUp), true);
   Raised(c, local(l.scrollDown), false);
   Arrow(c, local(l.scrollDown), false);
-  const int total = static_cast<int>(entries_.size());
-  if (total > rows && track.Height() > 8) {
-    const int h = std::max(8, track.Height() * rows / total);
-    const int y = track.top + (track.Height() - h) * top_ / std::max(1, total - rows);
-    Raised(c, {track.left, y, track.right, y + h}, false);
-  }
+  if (const Rect thumb = Thumb(); !thumb.Empty()) Raised(c, local(thumb), false);
 
   // The name box when saving.
   if (!l.nameBox.Empty()) {

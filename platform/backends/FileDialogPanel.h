@@ -79,10 +79,13 @@ class FileDialogPanel {
   // Escape cancels, Tab and Shift+Tab move between the parts, Left/Right move
   // between the buttons (in the name box: the caret).
   void Key(int vk, bool shift = false);
-  // A typed character (a Unicode code point): into the name box when saving.
+  // A typed character (a Unicode code point): into the name box when saving;
+  // otherwise a letter or digit selects the next entry that starts with it.
   void Char(uint32_t codePoint);
   void MouseDown(Point p, bool doubleClick = false);
   void MouseUp(Point p);
+  // Drags the scroll bar's thumb while the button is held on it.
+  void MouseMove(Point p);
   // Wheel notches: positive scrolls towards the top.
   void Wheel(int notches);
 
@@ -115,6 +118,8 @@ class FileDialogPanel {
   const Layout& GetLayout() const { return layout_; }
   // The list row (index into Entries()) under a point, -1 for none.
   int EntryAt(Point p) const;
+  // The scroll bar's thumb; empty while every entry fits.
+  Rect Thumb() const;
 
   // Paints the dialog into a 640x480 frame of 0x00RRGGBB pixels.
   void Paint(std::vector<uint32_t>& frame) const;
@@ -150,6 +155,7 @@ class FileDialogPanel {
   std::optional<MessageBoxPanel> question_;
   std::string pendingPath_;  // what the question is about
   int pressed_ = -1;         // 0 OK, 1 Cancel held down by the mouse
+  int dragOffset_ = -1;      // where the thumb was taken, -1 when not dragged
   int questionPressedIndex_ = -1;
   Layout layout_;
 };

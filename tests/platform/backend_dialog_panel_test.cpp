@@ -202,9 +202,16 @@ TEST_F(DialogFolder, FolderModeChoosesTheFolderItIsIn) {
   EXPECT_EQ(p.GetState(), State::Accepted);
   EXPECT_EQ(p.Result(), root_ + "/saves");
 
-  // Typing means nothing without a name box.
+  // Without a name box a letter jumps to the next entry starting with it.
   FileDialogPanel q(Request(false, true, root_));
-  Type(q, "abc");
+  struct Jump {
+    char typed;
+    int selected;
+  };
+  for (const Jump& j : {Jump{'z', 2}, Jump{'S', 1}, Jump{'s', 1}, Jump{'.', 1}, Jump{'q', 1}}) {
+    q.Char(static_cast<unsigned char>(j.typed));
+    EXPECT_EQ(q.Selected(), j.selected) << j.typed;
+  }
   EXPECT_EQ(q.Name(), "");
   q.Key(VK_TAB);
   q.Key(VK_TAB);
@@ -369,6 +376,23 @@ TEST_F(DialogFolder, MouseSelectsOpensScrollsAndPressesButtons) {
   s.MouseDown(Middle(s.GetLayout().scrollUp));
   EXPECT_EQ(s.TopRow(), s.VisibleRows() - 1);
   EXPECT_EQ(s.Selected(), 0) << "scrolling leaves the selection";
+
+  // The thumb dragged to the ends of the track, and let go.
+  const Rect track = s.GetLayout().scrollTrack;
+  const Rect thumb = s.Thumb();
+  ASSERT_FALSE(thumb.Empty());
+  const int most = static_cast<int>(s.Entries().size()) - s.VisibleRows();
+  s.MouseDown(Middle(thumb));
+  s.MouseMove({thumb.left, track.bottom + 50});
+  EXPECT_EQ(s.TopRow(), most);
+  EXPECT_EQ(s.Thumb().bottom, track.bottom);
+  s.MouseMove({thumb.left, track.top - 50});
+  EXPECT_EQ(s.TopRow(), 0);
+  EXPECT_EQ(s.Thumb().top, track.top);
+  s.MouseUp({thumb.left, track.top});
+  s.MouseMove({thumb.left, track.bottom});
+  EXPECT_EQ(s.TopRow(), 0) << "no longer dragged";
+  EXPECT_TRUE(FileDialogPanel(Request(false, false, root_ + "/saves")).Thumb().Empty());
 }
 
 TEST_F(DialogFolder, LayoutKeepsEveryPartInsideTheFrame) {

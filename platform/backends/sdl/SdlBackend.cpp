@@ -742,6 +742,13 @@ std::optional<std::string> SdlBackend::ShowFileDialog(const FileDialogRequest& r
             panel.MouseUp(at);
           break;
         }
+        case SDL_MOUSEMOTION: {
+          // Only a dragged thumb changes anything.
+          const int top = panel.TopRow();
+          panel.MouseMove(ToDisplay(e.motion.x, e.motion.y));
+          changed = panel.TopRow() != top;
+          break;
+        }
         case SDL_MOUSEWHEEL: {
           const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
           if (notches != 0) panel.Wheel(notches);
