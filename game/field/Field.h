@@ -3,11 +3,13 @@
 // each frame. The game window owns one Field and drives it from its main loop.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,18 @@ class Field {
   int WalkersListed() const { return listed_; }
   int WalkersShown() const { return shown_; }
   bool Riding() const { return riding_; }
+  // The walker of hero h (0..7), listed or not.
+  MapCharacter& HeroWalker(int hero) { return walkers_[static_cast<size_t>(hero & 7)]; }
+  // Lists the walkers of these heroes, leader first (party changes, loaded
+  // games); the number shown becomes the count, or 1 while riding.
+  void SetWalkerList(std::span<const uint8_t> heroes);
+  // The followers' queue of moves, newest first (-1 none).
+  std::array<int, 8>& FollowerQueue() { return followerQueue_; }
+  // For a loaded game: the party rides the vehicle in slot 0.
+  void SetRiding(bool riding) {
+    riding_ = riding && slots_[0].character;
+    shown_ = riding_ ? 1 : std::max(listed_, 1);
+  }
   bool PartyWipedOut() const;
 
   // ---- the map -----------------------------------------------------------------

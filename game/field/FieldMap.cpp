@@ -62,6 +62,18 @@ void Field::PlacePartyAtStart() {
   followerQueue_.fill(kNoCommand);
 }
 
+void Field::SetWalkerList(std::span<const uint8_t> heroes) {
+  listed_ = 0;
+  heroMask_ = 0;
+  for (uint8_t h : heroes) {
+    if (listed_ >= static_cast<int>(data::kHeroCount)) break;
+    walkerHero_[static_cast<size_t>(listed_++)] = h & 7;
+    heroMask_ |= static_cast<uint8_t>(1u << (h & 7));
+  }
+  if (listed_ == 0) walkerHero_[0] = 0;
+  shown_ = riding_ ? 1 : std::max(listed_, 1);
+}
+
 MapCharacter& Field::PlayerCharacter() {
   if (riding_ && slots_[0].character) return *slots_[0].character;
   return walkers_[walkerHero_[0] & 7];

@@ -191,6 +191,21 @@ TEST(FieldMovement, FollowersRetraceTheLeader) {
   EXPECT_EQ(w.field->Walker(1).y, 6);
 }
 
+TEST(FieldParty, WalkerListFollowsTheParty) {
+  World w;
+  w.partySize = 3;
+  w.AddMap(1, 30, 20);
+  ASSERT_TRUE(w.Start(1, 6, 5));
+  EXPECT_EQ(w.field->WalkersShown(), 3);
+  const uint8_t order[] = {2, 0};
+  w.field->SetWalkerList(order);
+  EXPECT_EQ(&w.field->PlayerCharacter(), &w.field->HeroWalker(2));
+  EXPECT_EQ(w.field->WalkersListed(), 2);
+  EXPECT_EQ(w.field->WalkersShown(), 2);
+  w.field->SetWalkerList({});
+  EXPECT_EQ(w.field->WalkersShown(), 1);  // the field always has a player character
+}
+
 // Runs a route on an event character standing in view and returns the cells
 // it stood on after each completed movement.
 std::vector<std::pair<int, int>> WalkRoute(const field::Bytes& route, int moves,
