@@ -44,6 +44,10 @@ void GameWindow::CreateField() {
     drag_.autoWalk = false;
     if (platform::CaptureWindow() == this) platform::ReleaseCapture();
   };
+  h.endAutoWalk = [this] {
+    drag_.direction = 5;
+    drag_.autoWalk = false;
+  };
   // CloseAllWindows with reset also ends the mouse walking.
   toolkit_->hooks.resetFieldInput = [this] {
     input.menuRequest = false;

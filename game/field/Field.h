@@ -130,6 +130,8 @@ struct FieldHooks {
       runScript;
   // Ends a mouse drag (map entry).
   std::function<void()> endMouseDrag;
+  // A blocked mouse auto-walk ends: the drag has no direction any more.
+  std::function<void()> endAutoWalk;
 };
 
 // Input for one pass's field input (step 6): the pending key and what is held.

@@ -63,7 +63,7 @@ void Field::PlayerInput(const FieldInput& in) {
       if (in.dragDirection >= 0 && in.dragDirection <= 3) StartStep(player, in.dragDirection);
       if (in.dragDirection < 0 || in.dragDirection > 3 || player.command != in.dragDirection) {
         player.movementType = kMovePlayer;
-        if (hooks.endMouseDrag) hooks.endMouseDrag();
+        if (hooks.endAutoWalk) hooks.endAutoWalk();
       }
       break;
     case kMoveRandom:

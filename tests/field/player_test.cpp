@@ -159,4 +159,19 @@ TEST(FieldPlayer, ActionKeyAcrossACounterWithItsCooldown) {
   EXPECT_EQ(Int(r.state, {"leader", "y"}), y);
 }
 
+TEST(FieldPlayer, LongDragTurnsIntoAutoWalkUntilBlocked) {
+  std::string script = kNewGame + "11000 ldown 100 100\n";
+  for (int i = 1; i <= 24; ++i) {
+    script += std::to_string(11000 + 10 * i) + " move " + std::to_string(100 + 3 * i) + " 100\n";
+  }
+  script += "11300 lup 172 100\n";
+  e2e::PlayerResult r = e2e::RunPlayer(kDemo, {"--until", "16000"}, script);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  // The walk goes on after the button is let go, up to the map's right edge,
+  // and ends there with the leader back under the player's control.
+  EXPECT_EQ(Int(r.state, {"leader", "x"}), 29);
+  EXPECT_EQ(Int(r.state, {"leader", "y"}), 11);
+  EXPECT_EQ(Int(r.state, {"leader", "movement_type"}), 5);
+}
+
 }  // namespace
