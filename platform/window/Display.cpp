@@ -15,9 +15,10 @@ namespace platform {
 
 namespace {
 
-// KIVORA_TICK_LOG=FILE writes the time of every change of the primary
-// picture, one line each in milliseconds. The game presents once per tick, so
-// the lines give the tick intervals of a running game.
+// KIVORA_TICK_LOG=FILE writes the time of every present the game asks for
+// (it waits for the vertical blank first), one line each in milliseconds. The
+// game presents once per tick, so the lines give the tick intervals of a
+// running game.
 void LogPresentTime() {
   static std::FILE* log = [] {
     const char* path = std::getenv("KIVORA_TICK_LOG");
@@ -50,7 +51,6 @@ void Display::SetPalette(int first, int count, const PaletteEntry* entries) {
 void Display::MarkDirty(const Rect& rect) {
   const Rect r = rect.Intersect({0, 0, kDisplayWidth, kDisplayHeight});
   if (r.Empty()) return;
-  LogPresentTime();
   dirty_ = dirty_.Union(r);
   detail::NotifyDisplayChanged();
 }
@@ -91,6 +91,7 @@ Rect Display::TakeChanges() {
 }
 
 void Display::WaitVerticalBlank() {
+  LogPresentTime();
   // The blank starts every 1000/60 ms; wait for the start of the next one.
   const uint32_t now = Ticks();
   const uint64_t frame = static_cast<uint64_t>(now) * 60 / 1000 + 1;
