@@ -454,7 +454,27 @@ bool FileDialogPanel::Enter(const std::string& folder) {
       if (entries_[i].folder && entries_[i].name == child) selected_ = static_cast<int>(i);
   }
   ScrollTo(selected_ - VisibleRows() / 2);
+  if (request_.save && !request_.folder && (suggested_ || name_.empty())) Suggest();
   return true;
+}
+
+void FileDialogPanel::Suggest() {
+  // A name that is free here, so that a controller alone can save: the
+  // first "saveNN" with the pattern's extension. Typing replaces it.
+  const std::string ext = DefaultExtension();
+  for (int n = 1; n <= 999; ++n) {
+    std::string name = std::string("save") + (n < 10 ? "0" : "") + std::to_string(n);
+    if (!ext.empty()) name += "." + ext;
+    if (!Exists(Join(folder_, name))) {
+      name_ = name;
+      caret_ = name_.size();
+      suggested_ = true;
+      return;
+    }
+  }
+  name_.clear();
+  caret_ = 0;
+  suggested_ = false;
 }
 
 void FileDialogPanel::Refresh() {
@@ -487,6 +507,7 @@ void FileDialogPanel::Select(int index) {
   if (request_.save && !request_.folder && !e.folder) {
     name_ = e.name;
     caret_ = name_.size();
+    suggested_ = false;
   }
 }
 
@@ -547,9 +568,9 @@ void FileDialogPanel::AcceptName() {
   while (!name.empty() && name.back() == ' ') name.pop_back();
   if (name.empty()) return;
   if (name == "..") {
-    Enter(Parent(folder_));
     name_.clear();
     caret_ = 0;
+    Enter(Parent(folder_));
     return;
   }
   // A name is one file of this folder: no separators, nothing hidden.
@@ -559,9 +580,14 @@ void FileDialogPanel::AcceptName() {
   }
   std::string path = Join(folder_, name);
   if (IsFolder(path)) {
-    if (Enter(path)) {
-      name_.clear();
-      caret_ = 0;
+    // The name box is emptied for the folder's own suggestion, unless the
+    // folder cannot be opened.
+    const std::string typed = name_;
+    name_.clear();
+    caret_ = 0;
+    if (!Enter(path)) {
+      name_ = typed;
+      caret_ = name_.size();
     }
     return;
   }
@@ -677,6 +703,7 @@ void FileDialogPanel::Key(int vk, bool shift) {
       return;
     case VK_HOME:
       if (inName) {
+        suggested_ = false;
         caret_ = 0;
       } else {
         focus_ = Focus::List;
@@ -685,6 +712,7 @@ void FileDialogPanel::Key(int vk, bool shift) {
       return;
     case VK_END:
       if (inName) {
+        suggested_ = false;
         caret_ = name_.size();
       } else {
         focus_ = Focus::List;
@@ -692,7 +720,11 @@ void FileDialogPanel::Key(int vk, bool shift) {
       }
       return;
     case VK_BACK:
-      if (inName) {
+      if (inName && suggested_) {
+        name_.clear();
+        caret_ = 0;
+        suggested_ = false;
+      } else if (inName) {
         if (caret_ > 0) {
           const size_t start = PreviousUtf8Start(name_, caret_);
           name_.erase(start, caret_ - start);
@@ -703,15 +735,22 @@ void FileDialogPanel::Key(int vk, bool shift) {
       }
       return;
     case VK_DELETE:
+      if (inName && suggested_) {
+        name_.clear();
+        caret_ = 0;
+        suggested_ = false;
+      }
       if (inName && caret_ < name_.size()) name_.erase(caret_, Utf8Length(name_, caret_));
       return;
     case VK_LEFT:
     case VK_NUMPAD4:
+      if (inName) suggested_ = false;
       if (inName && caret_ > 0) caret_ = PreviousUtf8Start(name_, caret_);
       if (focus_ == Focus::Cancel) focus_ = Focus::Ok;
       return;
     case VK_RIGHT:
     case VK_NUMPAD6:
+      if (inName) suggested_ = false;
       if (inName && caret_ < name_.size()) caret_ += Utf8Length(name_, caret_);
       if (focus_ == Focus::Ok) focus_ = Focus::Cancel;
       return;
@@ -752,6 +791,11 @@ void FileDialogPanel::Char(uint32_t cp) {
   } else {
     bytes = {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
              static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+  }
+  if (suggested_) {
+    name_.clear();
+    caret_ = 0;
+    suggested_ = false;
   }
   if (name_.size() + bytes.size() > kMaxNameBytes) return;
   if (focus_ != Focus::Name) {
@@ -931,7 +975,14 @@ void FileDialogPanel::Paint(std::vector<uint32_t>& frame) const {
     const Rect savedClip = c.Clip();
     c.SetClip(Inset(box, 2));
     Rect t{box.left + 4 - scroll, box.top, box.right + 4096, box.bottom};
-    DrawText(c, TextFont(), shown, t, oneLine, text);
+    // The suggested name shows selected, as text that typing replaces.
+    const bool highlighted = suggested_ && focus_ == Focus::Name;
+    if (highlighted) {
+      const int h = TextFont().Height();
+      const int y = box.top + (box.Height() - h) / 2;
+      c.FillRgb({t.left, y, t.left + TextFont().MeasureWidth(shown), y + h}, {0, 0, 128});
+    }
+    DrawText(c, TextFont(), shown, t, oneLine, highlighted ? Rgb{255, 255, 255} : text);
     if (focus_ == Focus::Name) {
       const int x = box.left + 4 - scroll + caretX;
       const int h = TextFont().Height();

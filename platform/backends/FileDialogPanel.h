@@ -98,7 +98,10 @@ class FileDialogPanel {
   int Selected() const { return selected_; }  // -1 for none
   int TopRow() const { return top_; }
   Focus GetFocus() const { return focus_; }
-  const std::string& Name() const { return name_; }  // UTF-8, save mode
+  // The name box (UTF-8, save mode). It starts with a free name of the
+  // folder ("save01.sav"), shown selected: typing replaces it.
+  const std::string& Name() const { return name_; }
+  bool NameIsSuggestion() const { return suggested_; }
   size_t Caret() const { return caret_; }
   // A question over the dialog (overwrite an existing file?), when one is up.
   const std::optional<MessageBoxPanel>& Question() const { return question_; }
@@ -139,6 +142,7 @@ class FileDialogPanel {
   void AnswerQuestion(int id);
   void LayOut();
   std::string DefaultExtension() const;
+  void Suggest();  // a free name in the name box, selected
 
   FileDialogRequest request_;
   std::string title_;  // CP932
@@ -149,6 +153,7 @@ class FileDialogPanel {
   Focus focus_ = Focus::List;
   std::string name_;
   size_t caret_ = 0;
+  bool suggested_ = false;  // the name is our suggestion; typing replaces it
   std::string note_;
   State state_ = State::Open;
   std::optional<std::string> result_;

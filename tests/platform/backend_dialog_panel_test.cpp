@@ -238,8 +238,10 @@ TEST_F(DialogFolder, SaveNamesAreTypedEditedAndGetTheDefaultExtension) {
        {},
        "\xe3\x82\xbb\xe3\x83\xbc\xe3\x83\x96\xef\xbc\x92.sav"},
       {"\xe3\x82\xbb\xe3\x83\xbc\xe3\x83\x96x", {VK_BACK, VK_BACK}, "\xe3\x82\xbb\xe3\x83\xbc.sav"},
-      {".profile", {}, std::nullopt},  // hidden names are refused
-      {"", {}, std::nullopt},
+      {".profile", {}, std::nullopt},      // hidden names are refused
+      {"", {}, "save01.sav"},              // the suggested name
+      {"", {VK_BACK}, std::nullopt},       // cleared: nothing to save as
+      {"", {VK_END, '9'}, "save01.sav9"},  // kept and edited
   };
   for (const Case& c : cases) {
     FileDialogPanel p(Request(true, false, root_));
@@ -270,6 +272,34 @@ TEST_F(DialogFolder, SaveNamesAreTypedEditedAndGetTheDefaultExtension) {
       EXPECT_EQ(p.GetState(), State::Open) << c.typed;
     }
   }
+}
+
+TEST_F(DialogFolder, TheSuggestedNameIsFreeInTheFolderShown) {
+  Touch(root_ + "/save01.sav");
+  Touch(root_ + "/save02.sav");
+  struct Case {
+    std::string pattern;
+    std::string suggested;
+  };
+  for (const Case& c : {Case{"*.sav", "save03.sav"}, Case{"*.txt;*.sav", "save01.txt"},
+                        Case{"*", "save01"}, Case{"game*.s?v", "save01"}}) {
+    FileDialogPanel p(Request(true, false, root_, c.pattern));
+    EXPECT_EQ(p.Name(), c.suggested) << c.pattern;
+    EXPECT_TRUE(p.NameIsSuggestion());
+  }
+  // Going into another folder suggests anew; a name of the user's stays.
+  FileDialogPanel p(Request(true, false, root_));
+  p.Key(VK_DOWN);
+  p.Key(VK_RETURN);  // saves/
+  EXPECT_EQ(p.Name(), "save01.sav");
+  p.Key(VK_TAB);
+  p.Key(VK_END);  // taken as the user's own
+  EXPECT_FALSE(p.NameIsSuggestion());
+  p.Key(VK_BACK);
+  EXPECT_EQ(p.Name(), "save01.sa");
+  p.Key(VK_HOME);
+  p.Key(VK_RETURN);  // Enter in the name box saves what it holds
+  EXPECT_EQ(p.Result(), root_ + "/saves/save01.sa");
 }
 
 TEST_F(DialogFolder, SavingOverAFileAsksFirst) {
@@ -331,7 +361,7 @@ TEST_F(DialogFolder, SavingOverAFileAsksFirst) {
   Type(p, "saves");
   p.Key(VK_RETURN);
   EXPECT_EQ(p.Folder(), root_ + "/saves");
-  EXPECT_EQ(p.Name(), "");
+  EXPECT_EQ(p.Name(), "save01.sav") << "a fresh suggestion for the folder";
   EXPECT_EQ(p.GetState(), State::Open);
 }
 
