@@ -67,7 +67,8 @@ Rect Display::TakeChanges() {
   windowsDirty_ = {};
   if (!presentedValid_ || paletteChanged_) {
     presented_.resize(static_cast<size_t>(W) * H);
-    for (int y = 0; y < H; ++y) std::memcpy(&presented_[static_cast<size_t>(y) * W], primary_.Row(y), W);
+    for (int y = 0; y < H; ++y)
+      std::memcpy(&presented_[static_cast<size_t>(y) * W], primary_.Row(y), W);
     presentedValid_ = true;
     paletteChanged_ = false;
     dirty_ = {};

@@ -31,7 +31,8 @@ class SdlPresent : public ::testing::Test {
     std::string error;
     if (!Initialize(options, &error)) GTEST_SKIP() << error;
     started_ = true;
-    ASSERT_TRUE(root_.Create(nullptr, {0, 0, kDisplayWidth, kDisplayHeight}, WS_PICTURE | WS_VISIBLE));
+    ASSERT_TRUE(
+        root_.Create(nullptr, {0, 0, kDisplayWidth, kDisplayHeight}, WS_PICTURE | WS_VISIBLE));
   }
   void TearDown() override {
     if (!started_) return;
@@ -79,26 +80,45 @@ TEST_F(SdlPresent, EveryKindOfChangeReachesTheWindow) {
     const char* what;
     std::function<void()> act;
   } steps[] = {
-      {"a strip of the picture", [&] { p.Fill({0, 200, 640, 232}, 2); d.MarkAllDirty(); }},
-      {"one pixel in a whole blit", [&] { p.Fill({639, 479, 640, 480}, 3); d.MarkAllDirty(); }},
-      {"two distant areas", [&] {
+      {"a strip of the picture",
+       [&] {
+         p.Fill({0, 200, 640, 232}, 2);
+         d.MarkAllDirty();
+       }},
+      {"one pixel in a whole blit",
+       [&] {
+         p.Fill({639, 479, 640, 480}, 3);
+         d.MarkAllDirty();
+       }},
+      {"two distant areas",
+       [&] {
          p.Fill({0, 0, 8, 8}, 3);
          d.MarkDirty({0, 0, 8, 8});
          p.Fill({600, 400, 640, 480}, 2);
          d.MarkDirty({600, 400, 640, 480});
        }},
-      {"a window appears", [&] {
+      {"a window appears",
+       [&] {
          ASSERT_TRUE(box_.Create(&root_, {100, 100, 300, 200}, WS_CHILD | WS_VISIBLE | WS_BORDER));
          box_.GetCanvas().FillRgb(box_.GetCanvas().Bounds(), {255, 255, 255});
          box_.CanvasChanged();
        }},
-      {"the window draws", [&] {
+      {"the window draws",
+       [&] {
          box_.GetCanvas().FillRgb({10, 10, 50, 20}, {0, 0, 0});
          box_.CanvasChanged();
        }},
-      {"the window moves", [&] { box_.Move({300, 250, 500, 350}); }},
-      {"the picture changes under it", [&] { p.Fill({250, 240, 450, 300}, 2); d.MarkAllDirty(); }},
-      {"the palette changes", [&] {
+      {"the window moves",
+       [&] {
+         box_.Move({300, 250, 500, 350});
+       }},
+      {"the picture changes under it",
+       [&] {
+         p.Fill({250, 240, 450, 300}, 2);
+         d.MarkAllDirty();
+       }},
+      {"the palette changes",
+       [&] {
          const PaletteEntry c{90, 90, 0, 0};
          d.SetPalette(2, 1, &c);
        }},

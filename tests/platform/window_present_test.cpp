@@ -118,7 +118,10 @@ TEST_F(PresentTest, WindowChangesMarkWhereTheWindowsAre) {
   struct Step {
     const char* what;
     std::function<void()> act;
-  } steps[] = {{"move", [&] { menu.Move({10, 10, 70, 50}); }},
+  } steps[] = {{"move",
+                [&] {
+                  menu.Move({10, 10, 70, 50});
+                }},
                {"hide", [&] { menu.Show(false); }},
                {"show", [&] { menu.Show(true); }},
                {"destroy", [&] { menu.Destroy(); }}};
@@ -139,7 +142,7 @@ TEST_F(PresentTest, ComposingAnAreaMatchesTheWholeFrameThereAndLeavesTheRest) {
   std::vector<uint32_t> whole;
   d.Compose(whole);
 
-  const Rect areas[] = {{0, 0, 640, 480},  {90, 90, 110, 150},  {101, 101, 102, 139},
+  const Rect areas[] = {{0, 0, 640, 480},     {90, 90, 110, 150},   {101, 101, 102, 139},
                         {150, 125, 170, 135}, {630, 470, 700, 500}, {-20, -20, 5, 5}};
   for (const Rect& a : areas) {
     std::vector<uint32_t> part(whole.size(), 0xDEADBEEF);
