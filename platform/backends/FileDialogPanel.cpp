@@ -266,9 +266,27 @@ std::string FitPathLeft(const std::string& cp932, int width) {
   return "...";
 }
 
-// A label's text for a file system name (shown as it is; characters the
-// font's code page lacks become '?').
-std::string Shown(const std::string& utf8) { return Utf8ToCp932(utf8); }
+bool IsUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t n = c < 0x80           ? 1
+                     : (c >> 5) == 0x6  ? 2
+                     : (c >> 4) == 0xE  ? 3
+                     : (c >> 3) == 0x1E ? 4
+                                        : 0;
+    if (n == 0 || Utf8Length(s, i) != n) return false;
+    i += n;
+  }
+  return true;
+}
+
+// A label's text for a file system name, shown as it is: UTF-8 names in our
+// code page ('?' for characters it lacks); a name that is no UTF-8 but
+// Shift-JIS (unpacked from an old archive as raw bytes) as those bytes.
+std::string Shown(const std::string& name) {
+  if (!IsUtf8(name) && Cp932ToUtf8Strict(name)) return name;
+  return Utf8ToCp932(name);
+}
 
 }  // namespace
 

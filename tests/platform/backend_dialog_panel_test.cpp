@@ -174,6 +174,20 @@ TEST_F(DialogFolder, EnterOpensFoldersBackspaceGoesUpAndAFileIsChosen) {
   EXPECT_EQ(open.Result(), root_ + "/a.sav");
 }
 
+TEST_F(DialogFolder, ANameInRawShiftJisBytesIsListedAndChosenAsItIsOnDisk) {
+  const std::string raw = "\x83\x5a\x81\x5b\x83\x75.sav";  // セーブ.sav in CP932 bytes
+  fs::remove_all(root_);
+  fs::create_directories(root_);
+  Touch(root_ + "/" + raw);
+  FileDialogPanel p(Request(false, false, root_));
+  ASSERT_EQ(Names(p), (std::vector<std::string>{"../", raw}));
+  p.Key(VK_END);
+  p.Key(VK_RETURN);
+  EXPECT_EQ(p.Result(), root_ + "/" + raw);
+  std::vector<uint32_t> frame;
+  p.Paint(frame);  // drawn without tripping over the bytes
+}
+
 TEST_F(DialogFolder, AFolderThatCannotBeReadLeavesANoteAndTheListAsItWas) {
   FileDialogPanel p(Request(false, true, root_));
   // Gone since it was listed (a folder without read rights does the same,
