@@ -161,7 +161,14 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
         }
         platform::PostMessage(frame_, kMsgGameEnded, static_cast<uintptr_t>(run.exitCode));
       } else if (screen_ && (screenState < kScreenErased || titleShown_)) {
-        screen_->PresentRect(invalid);
+        // A later paint: the picture under a closed or moved window comes
+        // back from the back buffer, or, mid-step, from a fresh frame.
+        if (LeaderOnCell() || run.nestedWindowOpen || titleShown_ || !field_) {
+          screen_->PresentRect(invalid);
+        } else {
+          field_->DrawFrame(-2, false);
+          screen_->PresentRect(invalid);
+        }
       }
       return 0;
     }
