@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "tools/pack/Bmp.h"
 #include "tools/pack/Compiler.h"
+#include "tools/pack/Events.h"
 #include "tools/pack/Fields.h"
 #include "tools/pack/SourceText.h"
 
@@ -112,6 +113,8 @@ class Dumper {
         done = Strings(n);
       else if (EndsWithNoCase(n, ".atr") && claim(n))
         done = TileSet(n);
+      else if (int ev = 0; pack::EventFileNumber(n, ev))
+        done = Event(n, ev);
       else if (EndsWithNoCase(n, ".bmp") && claim(n))
         done = CopyTo("art/" + n, n);
       if (!done) CopyTo("files/" + n, n);
@@ -348,6 +351,25 @@ class Dumper {
     const std::string rel = "tilesets/" + stem + ".txt";
     if (fs::exists(src_ / rel)) return false;  // two names that differ only in the extension's case
     Write(rel, o.str());
+    return true;
+  }
+
+  // ---- event files ----
+
+  bool Event(const std::string& name, int number) {
+    char rel[40];
+    std::snprintf(rel, sizeof rel, "events/e%05d.txt", number);
+    // Two names of one number ("eve00012.dat", "eve012.dat"): the second is copied.
+    if (fs::exists(src_ / rel)) return false;
+    const Bytes bytes = Read(name);
+    const auto text = pack::EventSourceText(bytes, name, number);
+    if (!text) {
+      r_.warnings.push_back(name +
+                            " is damaged (its source would not give the same bytes back); "
+                            "copied into files/ unchanged");
+      return false;
+    }
+    Write(rel, *text);
     return true;
   }
 

@@ -18,6 +18,7 @@
 #include "platform/Files.h"
 #include "tools/pack/Art.h"
 #include "tools/pack/Bmp.h"
+#include "tools/pack/Events.h"
 #include "tools/pack/Fields.h"
 #ifdef KIVORA_HAVE_PACK_SOUND
 #include "tools/pack/sound/SoundCompiler.h"
@@ -120,11 +121,7 @@ class Compiler {
     Strings();
     Art();
     RawFiles();
-    const auto events = FilesIn(src_ / "events");
-    if (std::any_of(events.begin(), events.end(),
-                    [](const std::string& n) { return Lower(n).rfind("readme", 0) != 0; }))
-      result_.warnings.push_back(
-          "events/: event scripts are not compiled yet; put finished event files in files/");
+    Events();
     if (!Has("EPARTY.DAT"))
       result_.warnings.push_back("no db/parties.txt: the player will report EPARTY.DAT missing");
     if (!Has("MONSTPIC.DAT"))
@@ -897,6 +894,21 @@ class Compiler {
         Picture p = Recipe(rel);
         Add(p.output, WriteBmp8(p.image), rel);
       }
+    }
+  }
+
+  // ---- events/ ----
+
+  void Events() {
+    for (const std::string& name : FilesIn(src_ / "events")) {
+      if (!EndsWithNoCase(name, ".txt") || Lower(name).rfind("readme", 0) == 0) continue;
+      const std::string rel = "events/" + name;
+      int number = 0;
+      if (!EventSourceNumber(name, number))
+        Fail(rel, "event sources are named eNNNNN.txt after their event number");
+      SourceFile f = Open(rel);
+      CompiledEvent e = CompileEventSource(f, number);
+      Add(e.output, std::move(e.bytes), rel);
     }
   }
 

@@ -13,7 +13,7 @@
 //   art/*.bmp         bitmaps copied as they are
 //   files/            copied into the game folder unchanged
 //   sound/            note lists and wave recipes (MIDI and WAV files)
-//   events/           reserved for event scripts
+//   events/eNNNNN.txt one event each: pages, commands, texts, routes
 #pragma once
 
 #include <map>

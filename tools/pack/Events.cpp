@@ -1,0 +1,506 @@
+// Event sources: the page settings, the page routes, the command lists, the
+// string table and the route table of one event file, written as statements.
+#include "tools/pack/Events.h"
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "game/field/EventFile.h"
+
+namespace pack {
+
+namespace {
+
+struct Named {
+  const char* name;
+  int value;
+};
+
+const Named kTriggers[] = {{"action", 0}, {"touch", 1}, {"auto", 2}};
+const Named kDisplays[] = {{"shown", 25}, {"hidden", 26}, {"removed", 27}};
+const Named kLayers[] = {{"below", 0}, {"same", 1}, {"above", 2}};
+const Named kMovements[] = {
+    {"stand", 0}, {"approach", 1}, {"flee", 2}, {"random", 3}, {"player", 5}};
+const Named kAnimations[] = {{"walk", 18},  {"spin", 19},       {"spin-back", 20},  {"random", 21},
+                             {"fixed", 22}, {"walk-still", 23}, {"fixed-still", 24}};
+const Named kVehicles[] = {{"foot", 0}, {"wagon", 1},   {"sled", 2},   {"boat", 3},
+                           {"ship", 4}, {"balloon", 5}, {"airship", 6}};
+const char* const kFacings[] = {"up", "right", "down", "left"};
+
+// Opcodes of the commands that have a readable form.
+constexpr int32_t kOpEnd = 0x00;
+constexpr int32_t kOpMessage = 0x01;
+constexpr int32_t kOpTransfer = 0x05;
+constexpr int32_t kOpBoard = 0x2F;
+constexpr int32_t kOpLeave = 0x30;
+
+// Slot 26 is the string table's end byte; the player reads it as a slot only
+// right after slot 25, so texts we number ourselves never take it.
+constexpr int kEndSlot = 0x1A;
+
+template <size_t N>
+int NamedValue(Args& a, const Named (&names)[N], const char* what) {
+  if (a.NextIsQuoted()) a.Error(std::string(what) + " must be a name or a number");
+  const std::string w = a.Word(what);
+  for (const Named& n : names)
+    if (w == n.name) return n.value;
+  int64_t v = 0;
+  if (!ParseNumber(w, v)) {
+    std::string known;
+    for (const Named& n : names) known += (known.empty() ? "" : ", ") + std::string(n.name);
+    a.Error("unknown " + std::string(what) + " '" + w + "' (" + known + ", or a number)");
+  }
+  if (v < 0 || v > 255) a.Error(std::string(what) + " " + w + " is out of range 0..255");
+  return static_cast<int>(v);
+}
+
+template <size_t N>
+std::string NameOf(const Named (&names)[N], int v) {
+  for (const Named& n : names)
+    if (n.value == v) return n.name;
+  return std::to_string(v);
+}
+
+// Route bytes: numbers 0..255 or VALUE*COUNT, at most 255 of them.
+Bytes RouteBytes(Args& a) {
+  Bytes out;
+  while (a.More()) {
+    const std::string w = a.Word("a route code");
+    int64_t v = 0, repeat = 1;
+    const size_t star = w.find('*');
+    const bool ok = star == std::string::npos
+                        ? ParseNumber(w, v)
+                        : ParseNumber(std::string_view(w).substr(0, star), v) &&
+                              ParseNumber(std::string_view(w).substr(star + 1), repeat);
+    if (!ok || v < 0 || v > 255 || repeat < 0)
+      a.Error("'" + w + "' is not a route code 0..255 or CODE*COUNT");
+    if (out.size() + static_cast<size_t>(repeat) > 255) a.Error("a route holds at most 255 codes");
+    out.insert(out.end(), static_cast<size_t>(repeat), static_cast<uint8_t>(v));
+  }
+  return out;
+}
+
+void PutS32(field::EventCommandRecord& r, size_t o, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) r[o + i] = static_cast<uint8_t>(u >> (8 * i));
+}
+void PutS16(field::EventCommandRecord& r, size_t o, int16_t v) {
+  const auto u = static_cast<uint16_t>(v);
+  r[o] = static_cast<uint8_t>(u);
+  r[o + 1] = static_cast<uint8_t>(u >> 8);
+}
+int32_t GetS32(const field::EventCommandRecord& r, size_t o) {
+  return static_cast<int32_t>(r[o] | (uint32_t(r[o + 1]) << 8) | (uint32_t(r[o + 2]) << 16) |
+                              (uint32_t(r[o + 3]) << 24));
+}
+int16_t GetS16(const field::EventCommandRecord& r, size_t o) {
+  return static_cast<int16_t>(r[o] | (r[o + 1] << 8));
+}
+
+field::EventCommandRecord Record(int32_t opcode, int32_t a, int32_t b, int32_t c, int16_t label = 0,
+                                 int16_t depth = 0) {
+  field::EventCommandRecord r{};
+  PutS32(r, 0, opcode);
+  PutS32(r, 4, a);
+  PutS32(r, 8, b);
+  PutS32(r, 12, c);
+  PutS16(r, 16, label);
+  PutS16(r, 18, depth);
+  return r;
+}
+
+class EventCompiler {
+ public:
+  EventCompiler(SourceFile& f, int number) : f_(f) {
+    out_.output = field::EventFileName(number);
+    file_.header.pages = field::EventPageTable::Defaults();
+  }
+
+  CompiledEvent Run() {
+    Statement s;
+    while (f_.NextStatement(s)) {
+      Args a(s);
+      if (a.Keyword() == "page") {
+        const int p = static_cast<int>(a.Int(0, field::kPageCount - 1, "the page number"));
+        if (pageSeen_[p]) a.Error("page " + std::to_string(p) + " is described twice");
+        pageSeen_[p] = true;
+        page_ = p;
+        inCommands_ = false;
+      } else if (TopLevel(a)) {
+        page_ = -1;
+        inCommands_ = false;
+      } else if (page_ < 0) {
+        a.Error("'" + a.Keyword() + "' belongs to a page: write 'page N' first");
+      } else if (inCommands_) {
+        Command(a);
+      } else {
+        PageSetting(a);
+      }
+      a.End();
+    }
+    AssignTexts();
+    Bytes bytes = field::WriteEventFile(file_);
+    if (stringTableSize_) {
+      for (int i = 0; i < 4; ++i)
+        bytes[132 + i] = static_cast<uint8_t>(*stringTableSize_ >> (8 * i));
+    }
+    bytes.insert(bytes.end(), trailing_.begin(), trailing_.end());
+    out_.bytes = std::move(bytes);
+    return out_;
+  }
+
+ private:
+  // Statements outside the pages; true when the statement was one.
+  bool TopLevel(Args& a) {
+    const std::string& k = a.Keyword();
+    if (k == "file") {
+      out_.output = a.Path("the file name");
+      if (out_.output.empty() || out_.output.find('/') != std::string::npos)
+        a.Error("the event file is a name without folders");
+    } else if (k == "header-4") {
+      Bytes b = a.Hex(8, "the header bytes at offset 4");
+      std::copy(b.begin(), b.end(), file_.header.editor1.begin());
+    } else if (k == "header-100") {
+      Bytes b = a.Hex(16, "the header bytes at offset 100");
+      std::copy(b.begin(), b.end(), file_.header.editor2.begin());
+    } else if (k == "string") {
+      const int slot = static_cast<int>(a.Int(0, 255, "the text slot"));
+      const std::string text = a.Text(SIZE_MAX, "the text");
+      if (text.find('\0') != std::string::npos) a.Error("a text cannot hold a NUL byte");
+      if (!explicitSlots_.insert(slot).second)
+        a.Error("text slot " + std::to_string(slot) + " is given twice");
+      if (slot == kEndSlot && (file_.strings.empty() || file_.strings.back().slot != 0x19))
+        a.Error(
+            "text slot 26 must directly follow slot 25: the player takes it for the end of "
+            "the table otherwise");
+      file_.strings.push_back({static_cast<uint8_t>(slot), text});
+    } else if (k == "string-table-size") {
+      stringTableSize_ = static_cast<uint32_t>(a.Int(0, UINT32_MAX, "the string table size"));
+    } else if (k == "route-table") {
+      const int64_t n = a.Int(0, field::kEventRouteSlots - 1, "the route number");
+      if (n != static_cast<int64_t>(file_.routes.size()))
+        a.Error("routes are numbered in order from 0; expected " +
+                std::to_string(file_.routes.size()));
+      file_.routes.push_back(RouteBytes(a));
+    } else if (k == "trailing") {
+      trailing_ = a.Hex(SIZE_MAX, "the trailing bytes");
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  void PageSetting(Args& a) {
+    field::EventPageTable& t = file_.header.pages;
+    const int p = page_;
+    const std::string& k = a.Keyword();
+    if (k == "trigger") {
+      t.SetTrigger(p, NamedValue(a, kTriggers, "trigger"));
+    } else if (k == "display") {
+      t.SetDisplay(p, NamedValue(a, kDisplays, "display mode"));
+    } else if (k == "layer") {
+      t.SetLayer(p, NamedValue(a, kLayers, "layer"));
+    } else if (k == "movement") {
+      t.SetMovement(p, NamedValue(a, kMovements, "movement"));
+    } else if (k == "animation") {
+      t.SetAnimation(p, NamedValue(a, kAnimations, "animation"));
+    } else if (k == "vehicle") {
+      t.SetVehicle(p, NamedValue(a, kVehicles, "vehicle"));
+    } else if (k == "speed") {
+      t.SetSpeed(p, static_cast<int>(a.Int(0, 255, "the speed")));
+    } else if (k == "graphic") {
+      if (a.Left() == 3) {
+        const int figure = static_cast<int>(a.Int(0, 63, "the figure"));
+        if (a.Word("'facing'") != "facing") a.Error("write 'graphic FIGURE facing DIRECTION'");
+        const std::string d = a.Word("the facing");
+        int facing = -1;
+        for (int i = 0; i < 4; ++i)
+          if (d == kFacings[i]) facing = i;
+        if (facing < 0) a.Error("unknown facing '" + d + "' (up, right, down, left)");
+        t.SetGraphic(p, figure | (facing << 6));
+      } else if (a.Left() == 2) {
+        if (a.Word("'tile'") != "tile") a.Error("write 'graphic tile TILE'");
+        t.SetGraphic(p, 256 + static_cast<int>(a.Int(0, 0xFFFF - 256, "the tile")));
+      } else {
+        t.SetGraphic(p, static_cast<int>(a.Int(0, 0xFFFF, "the graphic")));
+      }
+    } else if (k == "condition") {
+      const std::string what = a.Word("the condition (item, gold, flag, party)");
+      if (what == "item") {
+        t.SetConditions(p, t.conditions(p) | field::kCondItem);
+        t.SetItem(p, static_cast<int>(a.Int(0, 0xFFFF, "the item number")));
+      } else if (what == "gold") {
+        t.SetConditions(p, t.conditions(p) | field::kCondGold);
+        t.SetGold(p, static_cast<uint32_t>(a.Int(0, UINT32_MAX, "the gold")));
+      } else if (what == "flag") {
+        t.SetConditions(p, t.conditions(p) | field::kCondFlag);
+        t.SetFlag(p, static_cast<int>(a.Int(0, 1023, "the flag number")));
+      } else if (what == "party") {
+        if (!a.More()) a.Error("'condition party' names one or more heroes 0..7");
+        int mask = t.partyMask(p);
+        while (a.More()) mask |= 1 << a.Int(0, 7, "a hero number");
+        t.SetConditions(p, t.conditions(p) | field::kCondParty);
+        t.SetPartyMask(p, mask);
+      } else {
+        a.Error("unknown condition '" + what + "' (item, gold, flag, party)");
+      }
+    } else if (k == "conditions") {
+      t.SetConditions(p, static_cast<uint32_t>(a.Int(0, UINT32_MAX, "the condition bits")));
+    } else if (k == "item") {
+      t.SetItem(p, static_cast<int>(a.Int(0, 0xFFFF, "the item number")));
+    } else if (k == "gold") {
+      t.SetGold(p, static_cast<uint32_t>(a.Int(0, UINT32_MAX, "the gold")));
+    } else if (k == "flag") {
+      t.SetFlag(p, static_cast<int>(a.Int(0, 0xFFFF, "the flag number")));
+    } else if (k == "party-mask") {
+      t.SetPartyMask(p, static_cast<int>(a.Int(0, 255, "the party mask")));
+    } else if (k == "route") {
+      file_.header.pageRoutes[p] = RouteBytes(a);
+    } else if (k == "commands") {
+      inCommands_ = true;
+    } else {
+      a.Error("unknown page setting '" + k +
+              "' (trigger, condition, graphic, display, layer, movement, animation, speed, "
+              "vehicle, route, commands)");
+    }
+  }
+
+  void Command(Args& a) {
+    auto& list = file_.commands[page_];
+    const std::string& k = a.Keyword();
+    if (k == "cmd") {
+      const auto op = static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the opcode"));
+      int32_t v[3] = {0, 0, 0};
+      static const char* const kNames[] = {"a", "b", "c"};
+      for (int i = 0; i < 3 && a.More(); ++i)
+        v[i] = static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, kNames[i]));
+      const auto label = static_cast<int16_t>(a.Option("label", 0, -32768, 32767));
+      const auto depth = static_cast<int16_t>(a.Option("depth", 0, -32768, 32767));
+      list.push_back(Record(op, v[0], v[1], v[2], label, depth));
+    } else if (k == "message") {
+      const std::string text = a.Text(SIZE_MAX, "the message");
+      if (text.find('\0') != std::string::npos) a.Error("a message cannot hold a NUL byte");
+      // Flag bit 0 waits for a confirm instead of the timed wait; bit 1 shows
+      // the window at the bottom.
+      auto flags = static_cast<int32_t>(a.Option("flags", 0, INT32_MIN, INT32_MAX));
+      while (a.More()) {
+        const std::string w = a.Word("confirm or bottom");
+        if (w == "confirm")
+          flags |= 1;
+        else if (w == "bottom")
+          flags |= 2;
+        else
+          a.Error("unknown message option '" + w + "' (confirm, bottom, flags=N)");
+      }
+      pendingTexts_.push_back({page_, list.size(), text, a.Where()});
+      list.push_back(Record(kOpMessage, 0, flags, 0));
+    } else if (k == "transfer") {
+      const auto map = static_cast<int32_t>(a.Int(0, 0xFFFF, "the map"));
+      const auto x = static_cast<int32_t>(a.Int(0, 0xFFFF, "x"));
+      const auto y = static_cast<int32_t>(a.Int(0, 0xFFFF, "y"));
+      list.push_back(Record(kOpTransfer, map, x, y));
+    } else if (k == "board") {
+      list.push_back(Record(kOpBoard, 0, 0, 0));
+    } else if (k == "leave") {
+      list.push_back(Record(kOpLeave, 0, 0, 0));
+    } else if (k == "end") {
+      list.push_back(Record(kOpEnd, 0, 0, 0));
+    } else {
+      a.Error("unknown command '" + k +
+              "' (message, transfer, board, leave, end, or cmd OPCODE A B C label= depth=)");
+    }
+  }
+
+  // Texts of `message` commands take free slots from 1 up, after the texts
+  // given with `string`; one text used twice takes one slot.
+  void AssignTexts() {
+    std::map<std::string, int> given;
+    int next = 1;
+    for (const Pending& t : pendingTexts_) {
+      auto it = given.find(t.text);
+      if (it == given.end()) {
+        while (next <= 255 && (next == kEndSlot || explicitSlots_.count(next))) ++next;
+        if (next > 255) Fail(t.where, "an event holds at most 255 texts; this is one more");
+        it = given.emplace(t.text, next++).first;
+        file_.strings.push_back({static_cast<uint8_t>(it->second), t.text});
+      }
+      PutS32(file_.commands[t.page][t.index], 4, it->second);
+    }
+  }
+
+  struct Pending {
+    int page;
+    size_t index;
+    std::string text;
+    std::string where;
+  };
+
+  SourceFile& f_;
+  CompiledEvent out_;
+  field::EventFile file_;
+  int page_ = -1;
+  bool inCommands_ = false;
+  std::array<bool, field::kPageCount> pageSeen_{};
+  std::set<int> explicitSlots_;
+  std::vector<Pending> pendingTexts_;
+  std::optional<uint32_t> stringTableSize_;
+  Bytes trailing_;
+};
+
+std::string Hex(const uint8_t* p, size_t n) { return HexBytes(p, n); }
+
+template <size_t N>
+bool AllZero(const std::array<uint8_t, N>& a) {
+  for (uint8_t b : a)
+    if (b) return false;
+  return true;
+}
+
+std::string Source(const field::EventFile& e, const Bytes& trailing, bool sizeDiffers,
+                   const std::string& fileName, int number) {
+  std::ostringstream o;
+  o << "# event " << number << "\n";
+  if (fileName != field::EventFileName(number)) o << "file " << QuoteUtf8(fileName) << "\n";
+  if (!AllZero(e.header.editor1))
+    o << "header-4 " << Hex(e.header.editor1.data(), e.header.editor1.size()) << "\n";
+  if (!AllZero(e.header.editor2))
+    o << "header-100 " << Hex(e.header.editor2.data(), e.header.editor2.size()) << "\n";
+  const field::EventPageTable& t = e.header.pages;
+  const field::EventPageTable d = field::EventPageTable::Defaults();
+  for (int p = 0; p < field::kPageCount; ++p) {
+    std::ostringstream q;
+    if (t.trigger(p) != d.trigger(p)) q << "  trigger " << NameOf(kTriggers, t.trigger(p)) << "\n";
+    const uint32_t cond = t.conditions(p);
+    // The readable form holds when every value belongs to a condition that is set.
+    const bool readable = (cond & ~0xFu) == 0 && ((cond & field::kCondItem) || t.item(p) == 0) &&
+                          ((cond & field::kCondGold) || t.gold(p) == 0) &&
+                          ((cond & field::kCondFlag) || t.flag(p) == 0) && t.flag(p) <= 1023 &&
+                          ((cond & field::kCondParty) ? t.partyMask(p) != 0 : t.partyMask(p) == 0);
+    if (readable) {
+      if (cond & field::kCondItem) q << "  condition item " << t.item(p) << "\n";
+      if (cond & field::kCondGold) q << "  condition gold " << t.gold(p) << "\n";
+      if (cond & field::kCondFlag) q << "  condition flag " << t.flag(p) << "\n";
+      if (cond & field::kCondParty) {
+        q << "  condition party";
+        for (int h = 0; h < 8; ++h)
+          if (t.partyMask(p) & (1 << h)) q << " " << h;
+        q << "\n";
+      }
+    } else {
+      q << "  conditions " << cond << "\n";
+      if (t.item(p)) q << "  item " << t.item(p) << "\n";
+      if (t.gold(p)) q << "  gold " << t.gold(p) << "\n";
+      if (t.flag(p)) q << "  flag " << t.flag(p) << "\n";
+      if (t.partyMask(p)) q << "  party-mask " << t.partyMask(p) << "\n";
+    }
+    if (t.graphic(p) != d.graphic(p)) {
+      const int g = t.graphic(p);
+      if (g < 256)
+        q << "  graphic " << (g & 63) << " facing " << kFacings[(g >> 6) & 3] << "\n";
+      else
+        q << "  graphic tile " << g - 256 << "\n";
+    }
+    if (t.display(p) != d.display(p)) q << "  display " << NameOf(kDisplays, t.display(p)) << "\n";
+    if (t.layer(p) != d.layer(p)) q << "  layer " << NameOf(kLayers, t.layer(p)) << "\n";
+    if (t.movement(p) != d.movement(p))
+      q << "  movement " << NameOf(kMovements, t.movement(p)) << "\n";
+    if (t.animation(p) != d.animation(p))
+      q << "  animation " << NameOf(kAnimations, t.animation(p)) << "\n";
+    if (t.speed(p) != d.speed(p)) q << "  speed " << t.speed(p) << "\n";
+    if (t.vehicle(p) != d.vehicle(p)) q << "  vehicle " << NameOf(kVehicles, t.vehicle(p)) << "\n";
+    const Bytes& route = e.header.pageRoutes[p];
+    if (!route.empty()) q << "  route " << ListText(route.data(), route.size()) << "\n";
+    if (!e.commands[p].empty()) {
+      q << "  commands\n";
+      for (const auto& r : e.commands[p]) {
+        q << "    cmd " << GetS32(r, 0) << " " << GetS32(r, 4) << " " << GetS32(r, 8) << " "
+          << GetS32(r, 12);
+        if (GetS16(r, 16)) q << " label=" << GetS16(r, 16);
+        if (GetS16(r, 18)) q << " depth=" << GetS16(r, 18);
+        q << "\n";
+      }
+    }
+    if (!q.str().empty()) o << "\npage " << p << "\n" << q.str();
+  }
+  if (!e.strings.empty()) o << "\n# texts: slot \"text\"\n";
+  for (const field::EventString& s : e.strings)
+    o << "string " << static_cast<int>(s.slot) << " " << QuoteCp932(s.text) << "\n";
+  if (sizeDiffers) o << "string-table-size " << e.header.stringTableSize << "\n";
+  if (!e.routes.empty()) o << "\n# move routes the commands name: number codes\n";
+  for (size_t i = 0; i < e.routes.size(); ++i) {
+    o << "route-table " << i;
+    if (!e.routes[i].empty()) o << " " << ListText(e.routes[i].data(), e.routes[i].size());
+    o << "\n";
+  }
+  if (!trailing.empty()) o << "trailing " << HexBytes(trailing) << "\n";
+  return o.str();
+}
+
+bool DigitsBetween(const std::string& s, size_t from, size_t to, int& number) {
+  if (to <= from || to - from > 9) return false;
+  int64_t v = 0;
+  for (size_t i = from; i < to; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  if (v > INT32_MAX) return false;
+  number = static_cast<int>(v);
+  return true;
+}
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+CompiledEvent CompileEventSource(SourceFile& f, int number) {
+  EventCompiler c(f, number);
+  return c.Run();
+}
+
+std::optional<std::string> EventSourceText(std::span<const uint8_t> bytes,
+                                           const std::string& fileName, int number) {
+  field::EventFile e;
+  // Damage the reader noted shows up below: the source would not give the
+  // same bytes back.
+  if (field::ReadEventFile(bytes, e) != field::EventReadResult::Ok) return std::nullopt;
+  // Whatever follows what the reader took as the file's contents.
+  const Bytes plain = field::WriteEventFile(e);
+  uint32_t computed = 0;
+  for (int i = 0; i < 4; ++i) computed |= uint32_t(plain[132 + i]) << (8 * i);
+  const bool sizeDiffers = computed != e.header.stringTableSize;
+  Bytes trailing;
+  if (bytes.size() > plain.size()) trailing.assign(bytes.begin() + plain.size(), bytes.end());
+  std::string text = Source(e, trailing, sizeDiffers, fileName, number);
+  try {
+    SourceFile f = SourceFile::FromText(text, "events/check.txt");
+    const CompiledEvent back = CompileEventSource(f, number);
+    if (back.output != fileName || back.bytes.size() != bytes.size() ||
+        !std::equal(back.bytes.begin(), back.bytes.end(), bytes.begin()))
+      return std::nullopt;
+  } catch (const SourceError&) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+bool EventSourceNumber(const std::string& fileName, int& number) {
+  const std::string low = LowerAscii(fileName);
+  return low.size() > 5 && low[0] == 'e' && low.compare(low.size() - 4, 4, ".txt") == 0 &&
+         DigitsBetween(low, 1, low.size() - 4, number);
+}
+
+bool EventFileNumber(const std::string& fileName, int& number) {
+  const std::string low = LowerAscii(fileName);
+  return low.size() > 7 && low.compare(0, 3, "eve") == 0 &&
+         low.compare(low.size() - 4, 4, ".dat") == 0 &&
+         DigitsBetween(low, 3, low.size() - 4, number);
+}
+
+}  // namespace pack
