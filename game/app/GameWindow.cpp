@@ -94,6 +94,7 @@ GameWindow::~GameWindow() {
   soundSystem_.reset();
   if (mixer_) mixer_->CloseMixer();  // the lines get their volumes back
   mixer_.reset();
+  field_.reset();  // its characters draw into the screen and the sheets
   toolkit_.reset();
   if (fieldBitmaps_) fieldBitmaps_->Release();
   fieldBitmaps_.reset();
