@@ -3,7 +3,10 @@
 # window under Xvfb: the CPU it uses over 10 seconds and the intervals of its
 # ticks (mean and 99th percentile).
 #
-#   scripts/measure-idle.sh BUILD_DIR [SECONDS]
+#   scripts/measure-idle.sh BUILD_DIR [SECONDS [PLAYER OPTIONS...]]
+#
+# e.g. "scripts/measure-idle.sh build 10 --soundfont /nonexistent" measures
+# without MIDI synthesis.
 #
 # Needs xvfb-run and xdotool. The player logs the time of every present with
 # KIVORA_TICK_LOG; each tick presents once.
@@ -12,7 +15,8 @@ set -euo pipefail
 if [ "${1:-}" = "--inside" ]; then
   shift
   player=$1 demo=$2 seconds=$3 ticklog=$4
-  KIVORA_TICK_LOG="$ticklog" SDL_AUDIODRIVER=dummy "$player" --window --scale 1 "$demo" \
+  shift 4
+  KIVORA_TICK_LOG="$ticklog" SDL_AUDIODRIVER=dummy "$player" --window --scale 1 "$@" "$demo" \
     >/dev/null 2>&1 &
   pid=$!
   trap 'kill "$pid" 2>/dev/null || true' EXIT
@@ -72,8 +76,9 @@ if [ "${1:-}" = "--inside" ]; then
   exit 0
 fi
 
-build_dir=${1:?usage: measure-idle.sh BUILD_DIR [SECONDS]}
+build_dir=${1:?usage: measure-idle.sh BUILD_DIR [SECONDS [PLAYER OPTIONS...]]}
 seconds=${2:-10}
+shift $(($# < 2 ? $# : 2))
 player="$build_dir/game/app/kivora"
 demo="$build_dir/demo-game"
 [ -x "$player" ] || { echo "measure: $player was not built" >&2; exit 1; }
@@ -84,4 +89,4 @@ done
 ticklog=$(mktemp)
 trap 'rm -f "$ticklog"' EXIT
 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$(realpath "$player")" "$(realpath "$demo")" \
-  "$seconds" "$ticklog"
+  "$seconds" "$ticklog" "$@"

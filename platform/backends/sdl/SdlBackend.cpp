@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/Cp932.h"
 #include "platform/Display.h"
@@ -99,6 +100,25 @@ class SdlBackend : public Backend {
 
 SdlBackend* g_active = nullptr;
 
+// Whether the renderer draws through an OpenGL that rasterizes on the CPU (a
+// virtual display, a machine without a graphics driver). It redraws and
+// copies the whole window for every frame, however little changed.
+bool RendersWithSoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+  if (std::string_view(info.name).substr(0, 6) != "opengl") return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = getString(kGlRenderer);
+  if (name == nullptr) return false;
+  const std::string_view n(reinterpret_cast<const char*>(name));
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (n.find(software) != std::string_view::npos) return true;
+  return false;
+}
+
 bool SdlBackend::Start(const Options& options, std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // A click that activates the window is also a click in the game, as on the
@@ -136,6 +156,16 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
     return false;
   }
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  // Unless the user chose a renderer (SDL_RENDER_DRIVER), a software OpenGL
+  // is replaced by SDL's own software renderer: it shows the same picture for
+  // a fraction of the work per frame.
+  if (renderer_ != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
+      RendersWithSoftwareGl(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  }
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ != nullptr)
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
