@@ -314,17 +314,19 @@ class EventCompiler {
     }
   }
 
-  // Texts of `message` commands take free slots from 1 up, after the texts
-  // given with `string`; one text used twice takes one slot.
+  // Texts of `message` commands take the free slots from 1 up (and 0 last),
+  // after the texts given with `string`; one text used twice takes one slot.
   void AssignTexts() {
     std::map<std::string, int> given;
     int next = 1;
     for (const Pending& t : pendingTexts_) {
       auto it = given.find(t.text);
       if (it == given.end()) {
-        while (next <= 255 && (next == kEndSlot || explicitSlots_.count(next))) ++next;
-        if (next > 255) Fail(t.where, "an event holds at most 255 texts; this is one more");
-        it = given.emplace(t.text, next++).first;
+        // Slot 0 comes last: a raw record's parameter of 0 then names no text.
+        auto taken = [&](int n) { return n == kEndSlot || explicitSlots_.count(n % 256) != 0; };
+        while (next <= 256 && taken(next)) ++next;
+        if (next > 256) Fail(t.where, "an event holds at most 255 texts; this is one more");
+        it = given.emplace(t.text, next++ % 256).first;
         file_.strings.push_back({static_cast<uint8_t>(it->second), t.text});
       }
       PutS32(file_.commands[t.page][t.index], 4, it->second);
@@ -351,6 +353,14 @@ class EventCompiler {
 };
 
 std::string Hex(const uint8_t* p, size_t n) { return HexBytes(p, n); }
+
+// Opcodes in hex, as the command table lists them.
+std::string Opcode(int32_t op) {
+  if (op < 0 || op > 0xFF) return std::to_string(op);
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", static_cast<unsigned>(op));
+  return buf;
+}
 
 template <size_t N>
 bool AllZero(const std::array<uint8_t, N>& a) {
@@ -416,7 +426,7 @@ std::string Source(const field::EventFile& e, const Bytes& trailing, bool sizeDi
     if (!e.commands[p].empty()) {
       q << "  commands\n";
       for (const auto& r : e.commands[p]) {
-        q << "    cmd " << GetS32(r, 0) << " " << GetS32(r, 4) << " " << GetS32(r, 8) << " "
+        q << "    cmd " << Opcode(GetS32(r, 0)) << " " << GetS32(r, 4) << " " << GetS32(r, 8) << " "
           << GetS32(r, 12);
         if (GetS16(r, 16)) q << " label=" << GetS16(r, 16);
         if (GetS16(r, 18)) q << " depth=" << GetS16(r, 18);

@@ -1,0 +1,261 @@
+// Event sources compile into the event file the field and the interpreter
+// read, and every event file an editor could leave comes back from its dump
+// byte for byte; a damaged one is kept as it is.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/field/EventFile.h"
+#include "tests/tools/ToolsTestUtil.h"
+#include "tools/dump/Dumper.h"
+#include "tools/pack/Compiler.h"
+
+using namespace toolstest;
+
+namespace {
+
+const std::string kGame = "version \"0.96\"\nstart 1 0 0\n";
+const std::string kMap = "name \"村\"\nsize 2 2\nlegend . 0\ntiles\n..\n..\n";
+
+int32_t S32(const field::EventCommandRecord& r, size_t o) {
+  return static_cast<int32_t>(r[o] | (uint32_t(r[o + 1]) << 8) | (uint32_t(r[o + 2]) << 16) |
+                              (uint32_t(r[o + 3]) << 24));
+}
+int16_t S16(const field::EventCommandRecord& r, size_t o) {
+  return static_cast<int16_t>(r[o] | (r[o + 1] << 8));
+}
+
+struct Cmd {
+  int32_t op, a, b, c;
+  int16_t label = 0, depth = 0;
+  bool operator==(const Cmd&) const = default;
+};
+std::vector<Cmd> Commands(const field::EventFile& e, int page) {
+  std::vector<Cmd> out;
+  for (const auto& r : e.commands[page])
+    out.push_back({S32(r, 0), S32(r, 4), S32(r, 8), S32(r, 12), S16(r, 16), S16(r, 18)});
+  return out;
+}
+
+// Compiles a source holding one event and reads its file back.
+field::EventFile CompileEvent(const std::string& source, const std::string& name = "e00012.txt",
+                              const std::string& output = "eve00012.dat") {
+  TempDir t;
+  WriteFile(t.Sub("src/game.txt"), kGame);
+  WriteFile(t.Sub("src/maps/001.txt"), kMap);
+  WriteFile(t.Sub("src/events/" + name), source);
+  pack::CompileResult r = pack::CompileGame(t.Sub("src"), t.Sub("game"));
+  EXPECT_TRUE(r.ok) << r.error;
+  field::EventFile e;
+  auto bytes = platform::ReadWholeFile(t.Sub("game/" + output));
+  EXPECT_TRUE(bytes.has_value()) << output;
+  if (!bytes) return e;
+  EXPECT_EQ(field::ReadEventFile(*bytes, e), field::EventReadResult::Ok);
+  EXPECT_FALSE(e.problems.Any());
+  return e;
+}
+
+TEST(EventSource, PageSettingsLandInThePageTable) {
+  const field::EventFile e = CompileEvent(
+      "header-4 hex:0102030405060708\n"
+      "page 0\n  trigger touch\n  graphic 6 facing left\n  layer below\n  movement random\n"
+      "  animation spin-back\n  speed 7\n  vehicle airship\n  display hidden\n  route 0 1 17*3 29\n"
+      "page 3\n  trigger auto\n  condition flag 1023\n  condition gold 100000\n"
+      "  condition item 9\n  condition party 0 7\n  graphic tile 2\n  movement 4\n");
+  const field::EventPageTable& t = e.header.pages;
+  EXPECT_EQ(e.header.editor1, (std::array<uint8_t, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(t.trigger(0), field::kTriggerTouch);
+  EXPECT_EQ(t.graphic(0), 6 | 3 << 6);
+  EXPECT_EQ(t.layer(0), 0);
+  EXPECT_EQ(t.movement(0), 3);
+  EXPECT_EQ(t.animation(0), 20);
+  EXPECT_EQ(t.speed(0), 7);
+  EXPECT_EQ(t.vehicle(0), 6);
+  EXPECT_EQ(t.display(0), 26);
+  EXPECT_EQ(e.header.pageRoutes[0], (field::Bytes{0, 1, 17, 17, 17, 29}));
+  EXPECT_EQ(t.trigger(3), field::kTriggerAuto);
+  EXPECT_EQ(t.conditions(3),
+            field::kCondItem | field::kCondGold | field::kCondFlag | field::kCondParty);
+  EXPECT_EQ(t.flag(3), 1023);
+  EXPECT_EQ(t.gold(3), 100000u);
+  EXPECT_EQ(t.item(3), 9);
+  EXPECT_EQ(t.partyMask(3), 0x81);
+  EXPECT_EQ(t.graphic(3), 258);
+  EXPECT_EQ(t.movement(3), 4);
+  // Pages the source leaves out keep the defaults.
+  const field::EventPageTable d = field::EventPageTable::Defaults();
+  for (int p : {1, 2}) {
+    EXPECT_EQ(t.display(p), d.display(p));
+    EXPECT_EQ(t.speed(p), d.speed(p));
+    EXPECT_EQ(t.conditions(p), 0u);
+  }
+}
+
+TEST(EventSource, CommandsBecomeRecordsAndTextsTakeFreeSlots) {
+  const field::EventFile e = CompileEvent(
+      "page 1\n  commands\n"
+      "    message \"ようこそ\" confirm bottom\n"
+      "    transfer 3 40 25\n"
+      "    cmd 0x0C 0 0 0 label=2 depth=-1  # raw record\n"
+      "    message \"ようこそ\"\n"
+      "    message \"さようなら\" flags=4\n"
+      "    board\n    leave\n    cmd -5 -1 2147483647 -2147483648\n    end\n"
+      "string 1 \"\\x81\"\n");
+  // Slot 1 is taken by the explicit text; one text used twice shares a slot.
+  const std::vector<Cmd> want = {
+      {0x01, 2, 3, 0}, {0x05, 3, 40, 25}, {0x0C, 0, 0, 0, 2, -1}, {0x01, 2, 0, 0},
+      {0x01, 3, 4, 0}, {0x2F, 0, 0, 0},   {0x30, 0, 0, 0},        {-5, -1, INT32_MAX, INT32_MIN},
+      {0, 0, 0, 0}};
+  EXPECT_EQ(Commands(e, 1), want);
+  EXPECT_TRUE(e.commands[0].empty());
+  EXPECT_EQ(e.texts[1], "\x81");
+  EXPECT_EQ(e.texts[2], "\x82\xe6\x82\xa4\x82\xb1\x82\xbb");          // ようこそ
+  EXPECT_EQ(e.texts[3], "\x82\xb3\x82\xe6\x82\xa4\x82\xc8\x82\xe7");  // さようなら
+}
+
+// Slot 26 is the table's end byte: numbered texts pass over it, so the
+// player reads every one of them.
+TEST(EventSource, ManyTextsSkipTheEndSlot) {
+  std::string src = "page 0\n  commands\n";
+  for (int i = 0; i < 30; ++i) src += "    message \"t" + std::to_string(i) + "\"\n";
+  const field::EventFile e = CompileEvent(src);
+  const auto cmds = Commands(e, 0);
+  ASSERT_EQ(cmds.size(), 30u);
+  EXPECT_EQ(cmds[24].a, 25);
+  EXPECT_EQ(cmds[25].a, 27);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(e.texts[cmds[i].a], "t" + std::to_string(i)) << i;
+  EXPECT_FALSE(e.texts[26].has_value());
+}
+
+TEST(EventSource, FileNameAndNumber) {
+  EXPECT_EQ(CompileEvent("page 0\n", "e99999.txt", "eve99999.dat").header.headerSize, 136u);
+  EXPECT_EQ(CompileEvent("page 0\n", "e7.txt", "eve00007.dat").header.headerSize, 136u);
+  EXPECT_EQ(CompileEvent("file \"EVE00012.DAT\"\n", "e00012.txt", "EVE00012.DAT").header.headerSize,
+            136u);
+}
+
+// ---- event files an editor could leave, through dump and pack ----
+
+field::EventCommandRecord Rec(std::initializer_list<uint8_t> head) {
+  field::EventCommandRecord r{};
+  std::copy(head.begin(), head.end(), r.begin());
+  return r;
+}
+
+field::EventFile OddEvent() {
+  field::EventFile e;
+  e.header.pages = field::EventPageTable::Defaults();
+  for (int i = 0; i < 8; ++i) e.header.editor1[i] = static_cast<uint8_t>(0xF0 + i);
+  for (int i = 0; i < 16; ++i) e.header.editor2[i] = static_cast<uint8_t>(i * 17);
+  field::EventPageTable& t = e.header.pages;
+  t.SetConditions(1, 0x12345670);  // bits the player does not know
+  t.SetItem(1, 0xFFFF);
+  t.SetGold(2, 77);  // a gold value without the gold bit
+  t.SetFlag(2, 5000);
+  t.SetPartyMask(3, 0x40);
+  t.SetGraphic(0, 0xFFFF);
+  t.SetGraphic(1, 255);
+  t.SetTrigger(2, 200);
+  t.SetDisplay(3, 0);
+  t.SetSpeed(3, 0);
+  t.SetAnimation(1, 99);
+  e.header.pageRoutes[2] = field::Bytes(255, 0x1C);
+  e.commands[0] = {
+      Rec({0x01, 0, 0, 0, 0x19}),
+      Rec({0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x80, 0x00, 0xFF, 0x7F})};
+  e.commands[3] = {Rec({}), Rec({0x21, 0, 0, 0, 3})};
+  e.strings = {{0x19, "\x95\x5C"}, {0x1A, "after 25"}, {0, ""}, {0xFF, "a\"b\\c\r\n"}};
+  e.routes = {{}, {0, 1, 2, 3}, field::Bytes(255, 7)};
+  return e;
+}
+
+field::Bytes Patched(field::Bytes b, size_t at, uint8_t v) {
+  b[at] = v;
+  return b;
+}
+
+struct EventCase {
+  const char* what;
+  std::string fileName;
+  field::Bytes bytes;
+  bool understood;  // written as an event source, not copied into files/
+};
+
+std::vector<EventCase> EventCases() {
+  const field::Bytes odd = field::WriteEventFile(OddEvent());
+  field::EventFile many;
+  many.header.pages = field::EventPageTable::Defaults();
+  for (int i = 0; i < 103; ++i) many.routes.push_back({static_cast<uint8_t>(i)});
+  field::Bytes manyBytes = field::WriteEventFile(many);  // writes the first 100 only
+  for (int i = 100; i < 103; ++i) manyBytes.insert(manyBytes.end(), {1, static_cast<uint8_t>(i)});
+  field::Bytes plain = field::WriteEventFile([] {
+    field::EventFile e;
+    e.header.pages = field::EventPageTable::Defaults();
+    e.strings = {{3, "x"}};
+    return e;
+  }());
+  field::Bytes cut = odd;
+  cut.resize(200);  // inside the command lists
+  field::Bytes unended = plain;
+  unended.pop_back();  // the 0x1A is gone
+  return {
+      {"values the editor could leave", "eve00001.dat", odd, true},
+      {"an upper-case name", "EVE00002.DAT", odd, true},
+      {"a short number", "eve3.dat", plain, true},
+      {"a declared string table larger than its texts", "eve00004.dat", Patched(plain, 132, 200),
+       true},
+      {"routes past the hundredth", "eve00005.dat", manyBytes, true},
+      {"an empty file", "eve00006.dat", {}, false},
+      {"a wrong header size", "eve00007.dat", Patched(plain, 0, 100), false},
+      {"commands cut short", "eve00008.dat", cut, false},
+      {"a string table without its end", "eve00009.dat", unended, false},
+      {"a declared string table smaller than its texts", "eve00010.dat", Patched(plain, 132, 1),
+       true},
+  };
+}
+
+TEST(EventFiles, DumpThenPackReproducesThem) {
+  for (const EventCase& c : EventCases()) {
+    TempDir t;
+    WriteFile(t.Sub("game/game.rpg"), std::string("short"));  // no readable project
+    WriteFile(t.Sub("game/" + c.fileName), c.bytes);
+    dump::DumpResult d = dump::DumpGame(t.Sub("game"), t.Sub("src"));
+    ASSERT_TRUE(d.ok) << c.what << ": " << d.error;
+    int number = 0;
+    for (char ch : c.fileName)
+      if (ch >= '0' && ch <= '9') number = number * 10 + (ch - '0');
+    char source[32];
+    std::snprintf(source, sizeof source, "events/e%05d.txt", number);
+    const bool asSource = std::find(d.written.begin(), d.written.end(), source) != d.written.end();
+    const bool asFile =
+        std::find(d.written.begin(), d.written.end(), "files/" + c.fileName) != d.written.end();
+    EXPECT_EQ(asSource, c.understood) << c.what;
+    EXPECT_EQ(asFile, !c.understood) << c.what;
+    pack::CompileResult r = pack::CompileGame(t.Sub("src"), t.Sub("again"));
+    ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
+    EXPECT_EQ(*platform::ReadWholeFile(t.Sub("again/" + c.fileName)), c.bytes) << c.what;
+  }
+}
+
+// The dump of an event is a source a person can read and edit: page
+// settings by name and every command as a raw record.
+TEST(EventFiles, TheDumpReadsLikeTheSource) {
+  TempDir t;
+  WriteFile(t.Sub("src/game.txt"), kGame);
+  WriteFile(t.Sub("src/maps/001.txt"), kMap);
+  WriteFile(t.Sub("src/events/e00031.txt"),
+            "page 0\n  trigger touch\n  graphic 8 facing left\n  layer below\n  vehicle boat\n"
+            "  condition flag 3\n  commands\n    message \"のる？\"\n    board\n");
+  ASSERT_TRUE(pack::CompileGame(t.Sub("src"), t.Sub("game")).ok);
+  dump::DumpResult d = dump::DumpGame(t.Sub("game"), t.Sub("dump"));
+  ASSERT_TRUE(d.ok) << d.error;
+  auto text = platform::ReadWholeFile(t.Sub("dump/events/e00031.txt"));
+  ASSERT_TRUE(text);
+  const std::string s(text->begin(), text->end());
+  for (const char* line : {"  trigger touch\n", "  graphic 8 facing left\n", "  layer below\n",
+                           "  vehicle boat\n", "  condition flag 3\n", "    cmd 0x01 1 0 0\n",
+                           "    cmd 0x2F 0 0 0\n", "string 1 \"のる？\"\n"})
+    EXPECT_NE(s.find(line), std::string::npos) << line << "in:\n" << s;
+}
+
+}  // namespace
