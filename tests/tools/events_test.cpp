@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "game/data/ProjectFile.h"
 #include "game/field/EventFile.h"
 #include "tests/tools/ToolsTestUtil.h"
 #include "tools/dump/Dumper.h"
@@ -256,6 +257,37 @@ TEST(EventFiles, TheDumpReadsLikeTheSource) {
                            "  vehicle boat\n", "  condition flag 3\n", "    cmd 0x01 1 0 0\n",
                            "    cmd 0x2F 0 0 0\n", "string 1 \"のる？\"\n"})
     EXPECT_NE(s.find(line), std::string::npos) << line << "in:\n" << s;
+}
+
+// What the demo shows with its events: every event a map places has its
+// file (the field drops the others without a word), and the village has
+// villagers walking about, a boat and an airship.
+TEST(DemoEvents, EveryPlacedEventHasItsFileAndTheVillageIsLively) {
+  TempDir t;
+  pack::CompileResult c =
+      pack::CompileGame(std::string(KIVORA_SOURCE_DIR) + "/demo", t.Sub("game"));
+  ASSERT_TRUE(c.ok) << c.error;
+  data::ProjectFile p;
+  ASSERT_TRUE(data::ReadProjectFile(*platform::ReadWholeFile(t.Sub("game/game.rpg")), p));
+  int walkers = 0, boats = 0, airships = 0;
+  for (const data::MapRecord& m : p.maps) {
+    for (uint32_t cell : m.cells) {
+      const int number = static_cast<int>(cell >> 16);
+      if (!number) continue;
+      auto bytes = platform::ReadWholeFile(t.Sub("game/" + field::EventFileName(number)));
+      ASSERT_TRUE(bytes) << "map " << m.number << " places event " << number;
+      field::EventFile e;
+      ASSERT_EQ(field::ReadEventFile(*bytes, e), field::EventReadResult::Ok) << number;
+      if (m.number != p.startMap) continue;
+      const field::EventPageTable& pg = e.header.pages;
+      if (pg.movement(0) == 3 && pg.animation(0) == 18 && pg.vehicle(0) == 0) ++walkers;
+      if (pg.vehicle(0) == 3) ++boats;
+      if (pg.vehicle(0) == 6) ++airships;
+    }
+  }
+  EXPECT_GE(walkers, 2);
+  EXPECT_GE(boats, 1);
+  EXPECT_GE(airships, 1);
 }
 
 }  // namespace
