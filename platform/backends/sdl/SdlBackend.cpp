@@ -28,6 +28,9 @@ namespace {
 // Frames are shown at most this often; a frame skipped by the limit is shown
 // as soon as the limit allows.
 constexpr uint32_t kPresentIntervalMs = 8;
+// Composed pixels are 0x00RRGGBB: the format of the usual desktop surface, so
+// that a software renderer copies rows instead of converting pixels.
+constexpr uint32_t kTextureFormat = SDL_PIXELFORMAT_RGB888;
 
 class SdlBackend : public Backend {
  public:
@@ -168,7 +171,7 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
   }
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ != nullptr)
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+    texture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING,
                                  kDisplayWidth, kDisplayHeight);
   if (texture_ == nullptr) {
     if (error) *error = std::string("cannot draw into the window: ") + SDL_GetError();
@@ -216,8 +219,11 @@ void SdlBackend::Render() {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
   const SDL_Rect box = LetterboxRect(w, h);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // Black bars only where the picture leaves room for them.
+  if (box.x != 0 || box.y != 0 || box.w != w || box.h != h) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, texture_, nullptr, &box);
 }
 
@@ -478,7 +484,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
     case SDL_RENDER_DEVICE_RESET:
       // The textures are gone with the device.
       if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+      texture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING,
                                    kDisplayWidth, kDisplayHeight);
       shownFrame_.clear();
       if (texture_ != nullptr) {
