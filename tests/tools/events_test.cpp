@@ -135,6 +135,20 @@ TEST(EventSource, FileNameAndNumber) {
             136u);
 }
 
+TEST(EventSource, AnEventPlacedWithoutItsFileIsReported) {
+  TempDir t;
+  WriteFile(t.Sub("src/game.txt"), kGame);
+  WriteFile(t.Sub("src/maps/001.txt"), kMap + "place 5 0 0\nplace 6 1 1\n");
+  WriteFile(t.Sub("src/events/e00006.txt"), "page 0\n");
+  pack::CompileResult r = pack::CompileGame(t.Sub("src"), t.Sub("game"));
+  ASSERT_TRUE(r.ok) << r.error;
+  std::vector<std::string> events;
+  for (const std::string& w : r.warnings)
+    if (w.find("places event") != std::string::npos) events.push_back(w);
+  EXPECT_EQ(events,
+            std::vector<std::string>{"map 1 places event 5, but nothing writes eve00005.dat"});
+}
+
 // ---- event files an editor could leave, through dump and pack ----
 
 field::EventCommandRecord Rec(std::initializer_list<uint8_t> head) {

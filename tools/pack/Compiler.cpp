@@ -14,6 +14,7 @@
 #include "game/data/ProjectFile.h"
 #include "game/data/SystemText.h"
 #include "game/data/TileAttributes.h"
+#include "game/field/EventFile.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "tools/pack/Art.h"
@@ -282,6 +283,18 @@ class Compiler {
       if (m.kind == data::kMapArea || p.startX >= m.width || p.startY >= m.height)
         result_.warnings.push_back("game.txt: the start position lies outside map " +
                                    std::to_string(p.startMap));
+    }
+    // The field drops an event whose file is missing without a word.
+    std::set<uint32_t> missingEvents;
+    for (const data::MapRecord& m : p.maps) {
+      for (uint32_t cell : m.cells) {
+        const uint32_t ev = cell >> 16;
+        if (ev && !Has(field::EventFileName(static_cast<int>(ev))) &&
+            missingEvents.insert(ev).second)
+          result_.warnings.push_back("map " + std::to_string(m.number) + " places event " +
+                                     std::to_string(ev) + ", but nothing writes " +
+                                     field::EventFileName(static_cast<int>(ev)));
+      }
     }
     std::set<std::string> reported;
     for (const data::MapRecord& m : p.maps) {
