@@ -914,8 +914,14 @@ class Compiler {
 
   void Events() {
     for (const std::string& name : FilesIn(src_ / "events")) {
-      if (!EndsWithNoCase(name, ".txt") || Lower(name).rfind("readme", 0) == 0) continue;
       const std::string rel = "events/" + name;
+      if (Lower(name).rfind("readme", 0) == 0) continue;
+      if (!EndsWithNoCase(name, ".txt")) {
+        result_.warnings.push_back(rel +
+                                   " is not an event source (eNNNNN.txt) and was skipped; finished "
+                                   "event files go in files/");
+        continue;
+      }
       int number = 0;
       if (!EventSourceNumber(name, number))
         Fail(rel, "event sources are named eNNNNN.txt after their event number");
