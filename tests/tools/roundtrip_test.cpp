@@ -53,7 +53,9 @@ TEST(DemoGame, DumpThenPackReproducesEveryFile) {
   TempDir t;
   pack::CompileResult c = pack::CompileGame(kDemoSource, t.Sub("game"));
   ASSERT_TRUE(c.ok) << c.error;
-  ExpectRoundTrip(t.Sub("game"), t);
+  // Event files come back as sources, not as copies.
+  ExpectRoundTrip(t.Sub("game"), t,
+                  {"events/e00010.txt", "events/e00020.txt", "events/e00034.txt"});
 }
 
 // What the player needs of the demo: a start cell it can stand on, a party,
