@@ -252,6 +252,35 @@ TEST(EventFiles, DumpThenPackReproducesThem) {
   }
 }
 
+// Noise behind a valid header size: whatever the reader makes of it, the
+// file comes back exactly, as a source or as a copy.
+TEST(EventFiles, NoiseBehindAValidHeaderRoundTrips) {
+  uint32_t state = 99;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<uint8_t>(state >> 16);
+  };
+  for (int seed = 0; seed < 12; ++seed) {
+    TempDir t;
+    field::Bytes b = {136, 0, 0, 0};
+    const size_t n = 140 + static_cast<size_t>(seed) * 97;
+    for (size_t i = 4; i < n; ++i) b.push_back(next());
+    // Small command counts and page routes, so the reader gets to the tables.
+    for (int p = 0; p < 4; ++p) {
+      b[116 + 4 * p] = static_cast<uint8_t>(seed % 3);
+      for (int k = 1; k < 4; ++k) b[116 + 4 * p + k] = 0;
+    }
+    b[136] = b[137] = b[138] = b[139] = 0;
+    WriteFile(t.Sub("game/game.rpg"), std::string("short"));
+    WriteFile(t.Sub("game/eve00001.dat"), b);
+    dump::DumpResult d = dump::DumpGame(t.Sub("game"), t.Sub("src"));
+    ASSERT_TRUE(d.ok) << seed << ": " << d.error;
+    pack::CompileResult r = pack::CompileGame(t.Sub("src"), t.Sub("again"));
+    ASSERT_TRUE(r.ok) << seed << ": " << r.error;
+    EXPECT_EQ(*platform::ReadWholeFile(t.Sub("again/eve00001.dat")), b) << seed;
+  }
+}
+
 // The dump of an event is a source a person can read and edit: page
 // settings by name and every command as a raw record.
 TEST(EventFiles, TheDumpReadsLikeTheSource) {
