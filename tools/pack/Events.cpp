@@ -30,6 +30,11 @@ const Named kVehicles[] = {{"foot", 0}, {"wagon", 1},   {"sled", 2},   {"boat", 
                            {"ship", 4}, {"balloon", 5}, {"airship", 6}};
 const char* const kFacings[] = {"up", "right", "down", "left"};
 
+const std::set<std::string> kPageSettings = {"trigger", "condition", "conditions", "item",
+                                             "gold",    "flag",      "party-mask", "graphic",
+                                             "display", "layer",     "movement",   "animation",
+                                             "speed",   "vehicle",   "route",      "commands"};
+
 // Opcodes of the commands that have a readable form.
 constexpr int32_t kOpEnd = 0x00;
 constexpr int32_t kOpMessage = 0x01;
@@ -133,6 +138,10 @@ class EventCompiler {
         page_ = -1;
         inCommands_ = false;
       } else if (page_ < 0) {
+        if (!kPageSettings.count(a.Keyword()))
+          a.Error("unknown statement '" + a.Keyword() +
+                  "' (page, string, route-table, file, header-4, header-100, string-table-size, "
+                  "trailing)");
         a.Error("'" + a.Keyword() + "' belongs to a page: write 'page N' first");
       } else if (inCommands_) {
         Command(a);
@@ -308,6 +317,8 @@ class EventCompiler {
       list.push_back(Record(kOpLeave, 0, 0, 0));
     } else if (k == "end") {
       list.push_back(Record(kOpEnd, 0, 0, 0));
+    } else if (kPageSettings.count(k)) {
+      a.Error("'" + k + "' is a page setting: page settings come before 'commands'");
     } else {
       a.Error("unknown command '" + k +
               "' (message, transfer, board, leave, end, or cmd OPCODE A B C label= depth=)");
