@@ -2,6 +2,8 @@
 // kind of change the window must still show exactly the composed display.
 #include <gtest/gtest.h>
 
+#include "tests/platform/sdl_window_fixture.h"
+
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -18,35 +20,13 @@ namespace {
 
 class Plain : public Window {};
 
-class SdlPresent : public ::testing::Test {
+class SdlPresent : public SdlWindowTest<Plain> {
  protected:
-  void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-      GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
-    Options options;
-    options.backend = BackendKind::Sdl;
-    options.scale = 1;
-    options.forceWindow = true;
-    options.windowTitle = "Kivora test";
-    std::string error;
-    if (!Initialize(options, &error)) GTEST_SKIP() << error;
-    started_ = true;
-    ASSERT_TRUE(
-        root_.Create(nullptr, {0, 0, kDisplayWidth, kDisplayHeight}, WS_PICTURE | WS_VISIBLE));
-  }
   void TearDown() override {
-    if (!started_) return;
-    if (box_.IsCreated()) box_.Destroy();
-    if (root_.IsCreated()) root_.Destroy();
-    Shutdown();
+    if (started_ && box_.IsCreated()) box_.Destroy();
+    SdlWindowTest<Plain>::TearDown();
   }
-  void Pump(uint32_t ms) {
-    const uint32_t end = Ticks() + ms;
-    while (static_cast<int32_t>(end - Ticks()) > 0) {
-      PumpMessages();
-      IdleUntil(std::min(end, Ticks() + 10));
-    }
-  }
+
   // Pixels where the window differs from the composed display.
   size_t Differing() {
     std::vector<uint32_t> window, composed;
@@ -61,8 +41,6 @@ class SdlPresent : public ::testing::Test {
     return n;
   }
 
-  bool started_ = false;
-  Plain root_;
   Plain box_;
 };
 

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "tests/platform/sdl_window_fixture.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -32,36 +34,13 @@ class Recorder : public Window {
   }
 };
 
-class SdlWindow : public ::testing::Test {
+class SdlWindow : public SdlWindowTest<Recorder> {
  protected:
-  void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-      GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
-    Options options;
-    options.backend = BackendKind::Sdl;
-    options.scale = 1;
-    options.forceWindow = true;
-    options.windowTitle = "Kivora test";
-    std::string error;
-    if (!Initialize(options, &error)) GTEST_SKIP() << error;
-    started_ = true;
-    ASSERT_TRUE(
-        root_.Create(nullptr, {0, 0, kDisplayWidth, kDisplayHeight}, WS_PICTURE | WS_VISIBLE));
-  }
   void TearDown() override {
-    if (!started_) return;
-    if (child_.IsCreated()) child_.Destroy();
-    if (root_.IsCreated()) root_.Destroy();
-    Shutdown();
+    if (started_ && child_.IsCreated()) child_.Destroy();
+    SdlWindowTest<Recorder>::TearDown();
   }
-  // Lets the window system and the desktop settle.
-  void Pump(uint32_t ms) {
-    const uint32_t end = Ticks() + ms;
-    while (static_cast<int32_t>(end - Ticks()) > 0) {
-      PumpMessages();
-      IdleUntil(std::min(end, Ticks() + 10));
-    }
-  }
+
   std::vector<Message> Drain() {
     std::vector<Message> out;
     Message m;
@@ -75,8 +54,6 @@ class SdlWindow : public ::testing::Test {
     return out;
   }
 
-  bool started_ = false;
-  Recorder root_;
   Recorder child_;
 };
 
