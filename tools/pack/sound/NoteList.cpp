@@ -7,6 +7,20 @@
 #include "tools/pack/sound/SoundSources.h"
 
 namespace pack {
+
+std::vector<std::string> SplitWords(const std::string& s) {
+  std::vector<std::string> w;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    size_t j = i;
+    while (j < s.size() && !std::isspace(static_cast<unsigned char>(s[j]))) ++j;
+    if (j > i) w.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return w;
+}
+
 namespace {
 
 constexpr int kTicksPerQuarter = 480;
@@ -58,19 +72,6 @@ std::string Trim(std::string_view s) {
   while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
   while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
   return std::string(s.substr(a, b - a));
-}
-
-std::vector<std::string> Words(const std::string& s) {
-  std::vector<std::string> w;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    size_t j = i;
-    while (j < s.size() && !std::isspace(static_cast<unsigned char>(s[j]))) ++j;
-    if (j > i) w.push_back(s.substr(i, j - i));
-    i = j;
-  }
-  return w;
 }
 
 bool ToInt(const std::string& s, int& out) {
@@ -316,7 +317,7 @@ bool CompileNoteList(std::string_view text, const std::string& fileName, std::ve
       if (end == text.size()) break;
       continue;
     }
-    const std::vector<std::string> w = Words(line);
+    const std::vector<std::string> w = SplitWords(line);
     if (w[0] == "tempo") {
       if (w.size() != 2 || !ToInt(w[1], bpm) || bpm < 20 || bpm > 400) return fail("tempo needs beats per minute 20..400");
     } else if (w[0] == "track") {

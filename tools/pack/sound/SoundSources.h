@@ -35,6 +35,9 @@ bool CompileNoteList(std::string_view text, const std::string& fileName, std::ve
 bool CompileWaveRecipe(std::string_view text, const std::string& fileName, std::vector<uint8_t>& wave,
                        std::string* error);
 
+// The blank-separated words of a source line.
+std::vector<std::string> SplitWords(const std::string& line);
+
 // A RIFF WAVE file of PCM samples (interleaved, little-endian as stored).
 std::vector<uint8_t> MakeWaveFile(int rate, int bits, int channels, const std::vector<uint8_t>& samples);
 

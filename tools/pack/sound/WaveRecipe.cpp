@@ -20,19 +20,6 @@ void PutLe16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-std::vector<std::string> Words(const std::string& s) {
-  std::vector<std::string> w;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    size_t j = i;
-    while (j < s.size() && !std::isspace(static_cast<unsigned char>(s[j]))) ++j;
-    if (j > i) w.push_back(s.substr(i, j - i));
-    i = j;
-  }
-  return w;
-}
-
 bool ToNumber(const std::string& s, double& out) {
   if (s.empty()) return false;
   char* end = nullptr;
@@ -84,7 +71,7 @@ bool CompileWaveRecipe(std::string_view text, const std::string& fileName, std::
     std::string line(text.substr(start, end - start));
     start = end + 1;
     if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-    std::vector<std::string> w = Words(line);
+    std::vector<std::string> w = SplitWords(line);
     if (w.empty()) {
       if (end == text.size()) break;
       continue;
