@@ -15,9 +15,12 @@
 namespace {
 
 struct Run {
-  Run() {
+  // A headless run synthesizes MIDI only while it captures the sound; without
+  // a capture it times the pieces by their tempo map alone.
+  explicit Run(bool synthesize = false) {
     platform::Options o;
     o.backend = platform::BackendKind::Headless;
+    if (synthesize) o.audioCapture = "/dev/null";
     std::string error;
     platform::Initialize(o, &error);
   }
@@ -54,7 +57,7 @@ void MixEffects(benchmark::State& state) {
 BENCHMARK(MixEffects)->Arg(1)->Arg(4);
 
 void MixMidiMusic(benchmark::State& state) {
-  Run run;
+  Run run(true);
   const std::string file = std::string(KIVORA_BINARY_DIR) + "/demo-game/BATTLE.mid";
   if (platform::MciSendString("open \"" + file + "\" type sequencer alias MUSIC", nullptr, nullptr) != 0 ||
       platform::MciSendString("play MUSIC from 0", nullptr, nullptr) != 0) {
