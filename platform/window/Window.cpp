@@ -44,6 +44,10 @@ struct State {
   bool keyPressed[kKeyCount] = {};
   Point cursor{};
   uintptr_t buttons = 0;  // MK_LBUTTON | MK_RBUTTON
+  // The last poll of the key and pointer state queries: which back end, at
+  // which Ticks() value.
+  const void* statePollBackend = nullptr;
+  uint32_t statePollTick = 0;
 };
 
 State& S() {
@@ -581,9 +585,30 @@ int QuitExitCode() { return S().exitCode; }
 // while a busy wait handles no messages (waiting for Esc to be let go), so
 // asking for it gathers pending input first. The input's messages wait in
 // the queue as usual.
+//
+// Gathering input means asking the window system, which costs; the game asks
+// for the state of several keys many times per tick. So the queries gather at
+// most once per millisecond of Ticks(), except for a key that is held: a busy
+// wait for its release asks again at once and sees the release without delay.
+namespace {
+
+void PollInputForState(int heldKey = 0) {
+  detail::Backend& backend = detail::CurrentBackendObject();
+  State& s = S();
+  const uint32_t now = backend.Ticks();
+  if (s.statePollBackend == &backend && s.statePollTick == now &&
+      !(heldKey > 0 && s.keyDown[heldKey]))
+    return;
+  backend.PollInput();
+  s.statePollBackend = &backend;
+  s.statePollTick = now;
+}
+
+}  // namespace
+
 int16_t GetAsyncKeyState(int vk) {
   if (vk < 0 || vk >= kKeyCount) return 0;
-  detail::CurrentBackendObject().PollInput();
+  PollInputForState(vk);
   State& s = S();
   uint16_t r = 0;
   if (s.keyDown[vk]) r |= 0x8000;
@@ -594,12 +619,12 @@ int16_t GetAsyncKeyState(int vk) {
 
 bool IsKeyDown(int vk) {
   if (vk < 0 || vk >= kKeyCount) return false;
-  detail::CurrentBackendObject().PollInput();
+  PollInputForState(vk);
   return S().keyDown[vk];
 }
 
 Point CursorPos() {
-  detail::CurrentBackendObject().PollInput();
+  PollInputForState();
   return S().cursor;
 }
 
@@ -724,6 +749,7 @@ void ResetWindowSystemForTesting() {
   std::fill(std::begin(s.keyPressed), std::end(s.keyPressed), false);
   s.cursor = {};
   s.buttons = 0;
+  s.statePollBackend = nullptr;
 }
 
 }  // namespace detail

@@ -60,8 +60,13 @@ class SdlBackend : public Backend {
  private:
   // Shows the display; unless forced, only when it differs from what shows.
   void Present(bool force = false);
-  bool ComposeFrame();  // composes and uploads; false when nothing changed
+  // Composes and uploads; false when nothing changed. `changed` gets the
+  // display area that differs from what showed.
+  bool ComposeFrame(Rect* changed = nullptr);
   void Render();
+  // Puts only the window pixels that show `area` on screen; false when the
+  // renderer cannot, and the whole window must be presented.
+  bool PresentArea(const Rect& area);
   void PresentIfDue();
   // Milliseconds until a skipped frame may be shown (max when none waits).
   uint32_t PresentWaitMs();
@@ -80,6 +85,9 @@ class SdlBackend : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // SDL's own renderer: it draws into the window surface, which we can put
+  // on screen in part.
+  bool softwareRenderer_ = false;
   std::unique_ptr<AudioDevice> audio_;
   SdlCursors cursors_;
   int scale_ = 1;
@@ -102,6 +110,28 @@ class SdlBackend : public Backend {
 };
 
 SdlBackend* g_active = nullptr;
+
+int FloorDiv(int64_t a, int64_t b) { return static_cast<int>(a / b); }
+int CeilDiv(int64_t a, int64_t b) { return static_cast<int>((a + b - 1) / b); }
+
+}  // namespace
+
+SDL_Rect WindowAreaOfDisplayArea(const Rect& area, const SDL_Rect& box) {
+  constexpr int W = kDisplayWidth, H = kDisplayHeight;
+  Rect a = area;
+  const bool scaled = box.w != W || box.h != H;
+  // A scaler may blend a pixel into its neighbours' places: one more all round.
+  if (scaled) a = {a.left - 1, a.top - 1, a.right + 1, a.bottom + 1};
+  a = {std::max(a.left, 0), std::max(a.top, 0), std::min(a.right, W), std::min(a.bottom, H)};
+  if (a.left >= a.right || a.top >= a.bottom) return {box.x, box.y, 0, 0};
+  const int x0 = box.x + FloorDiv(int64_t(a.left) * box.w, W);
+  const int x1 = box.x + CeilDiv(int64_t(a.right) * box.w, W);
+  const int y0 = box.y + FloorDiv(int64_t(a.top) * box.h, H);
+  const int y1 = box.y + CeilDiv(int64_t(a.bottom) * box.h, H);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+namespace {
 
 // Whether the renderer draws through an OpenGL that rasterizes on the CPU (a
 // virtual display, a machine without a graphics driver). It redraws and
@@ -178,6 +208,9 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
     Stop();
     return false;
   }
+  SDL_RendererInfo info{};
+  softwareRenderer_ =
+      SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   if (SDL_Surface* icon = CreateProgramIcon(64)) {
     SDL_SetWindowIcon(window_, icon);
@@ -227,7 +260,7 @@ void SdlBackend::Render() {
   SDL_RenderCopy(renderer_, texture_, nullptr, &box);
 }
 
-bool SdlBackend::ComposeFrame() {
+bool SdlBackend::ComposeFrame(Rect* changed) {
   constexpr int W = kDisplayWidth;
   constexpr size_t kFrameSize = static_cast<size_t>(W) * kDisplayHeight;
   Display& display = GetDisplay();
@@ -251,6 +284,7 @@ bool SdlBackend::ComposeFrame() {
     std::copy(&frame_[at], &frame_[at] + n, &shownFrame_[at]);
     upload = upload.Union({area.left, y, area.right, y + 1});
   }
+  if (changed) *changed = upload;
   if (upload.Empty()) return false;
   const SDL_Rect r{upload.left, upload.top, upload.Width(), upload.Height()};
   SDL_UpdateTexture(texture_, &r, &shownFrame_[static_cast<size_t>(upload.top) * W + upload.left],
@@ -267,12 +301,36 @@ void SdlBackend::Present(bool force) {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
   }
-  const bool changed = ComposeFrame();
+  Rect area{};
+  const bool changed = ComposeFrame(&area);
   presentPending_ = false;
   if (!changed && !force) return;
-  Render();
-  SDL_RenderPresent(renderer_);
+  // A still field changes a few pixels per frame: sending the whole window
+  // to the window system each time is most of the work of an idle game.
+  if (force || !softwareRenderer_ || !PresentArea(area)) {
+    Render();
+    SDL_RenderPresent(renderer_);
+  }
   lastPresent_ = SDL_GetTicks();
+}
+
+bool SdlBackend::PresentArea(const Rect& area) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+  const SDL_Rect box = LetterboxRect(w, h);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  if (box.w == kDisplayWidth && box.h == kDisplayHeight) {
+    // Unscaled: copy just the area; the bars around it stay as they are.
+    const SDL_Rect from{area.left, area.top, area.Width(), area.Height()};
+    const SDL_Rect to{box.x + area.left, box.y + area.top, area.Width(), area.Height()};
+    SDL_RenderCopy(renderer_, texture_, &from, &to);
+  } else {
+    Render();
+  }
+  if (SDL_RenderFlush(renderer_) != 0) return false;
+  const SDL_Rect shown = WindowAreaOfDisplayArea(area, box);
+  if (shown.w <= 0 || shown.h <= 0) return true;
+  return SDL_UpdateWindowSurfaceRects(window_, &shown, 1) == 0;
 }
 
 void SdlBackend::PresentDisplay() {
