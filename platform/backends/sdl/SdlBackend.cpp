@@ -116,19 +116,19 @@ int CeilDiv(int64_t a, int64_t b) { return static_cast<int>((a + b - 1) / b); }
 
 }  // namespace
 
-SDL_Rect WindowAreaOfDisplayArea(const Rect& area, const SDL_Rect& box) {
+// The window pixels that show an area of the display drawn into `box` (the
+// letterbox), in window coordinates; empty when the area is.
+Rect WindowAreaOfDisplayArea(const Rect& area, const Rect& box) {
   constexpr int W = kDisplayWidth, H = kDisplayHeight;
+  const int bw = box.Width(), bh = box.Height();
+  if (area.Empty()) return {};
   Rect a = area;
-  const bool scaled = box.w != W || box.h != H;
   // A scaler may blend a pixel into its neighbours' places: one more all round.
-  if (scaled) a = {a.left - 1, a.top - 1, a.right + 1, a.bottom + 1};
+  if (bw != W || bh != H) a = {a.left - 1, a.top - 1, a.right + 1, a.bottom + 1};
   a = {std::max(a.left, 0), std::max(a.top, 0), std::min(a.right, W), std::min(a.bottom, H)};
-  if (a.left >= a.right || a.top >= a.bottom) return {box.x, box.y, 0, 0};
-  const int x0 = box.x + FloorDiv(int64_t(a.left) * box.w, W);
-  const int x1 = box.x + CeilDiv(int64_t(a.right) * box.w, W);
-  const int y0 = box.y + FloorDiv(int64_t(a.top) * box.h, H);
-  const int y1 = box.y + CeilDiv(int64_t(a.bottom) * box.h, H);
-  return {x0, y0, x1 - x0, y1 - y0};
+  if (a.left >= a.right || a.top >= a.bottom || bw <= 0 || bh <= 0) return {};
+  return {box.left + FloorDiv(int64_t(a.left) * bw, W), box.top + FloorDiv(int64_t(a.top) * bh, H),
+          box.left + CeilDiv(int64_t(a.right) * bw, W), box.top + CeilDiv(int64_t(a.bottom) * bh, H)};
 }
 
 namespace {
@@ -328,9 +328,11 @@ bool SdlBackend::PresentArea(const Rect& area) {
     Render();
   }
   if (SDL_RenderFlush(renderer_) != 0) return false;
-  const SDL_Rect shown = WindowAreaOfDisplayArea(area, box);
-  if (shown.w <= 0 || shown.h <= 0) return true;
-  return SDL_UpdateWindowSurfaceRects(window_, &shown, 1) == 0;
+  const Rect shown =
+      WindowAreaOfDisplayArea(area, {box.x, box.y, box.x + box.w, box.y + box.h});
+  if (shown.Empty()) return true;
+  const SDL_Rect r{shown.left, shown.top, shown.Width(), shown.Height()};
+  return SDL_UpdateWindowSurfaceRects(window_, &r, 1) == 0;
 }
 
 void SdlBackend::PresentDisplay() {
