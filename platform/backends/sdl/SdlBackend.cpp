@@ -319,17 +319,27 @@ bool SdlBackend::PresentArea(const Rect& area) {
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
   const SDL_Rect box = LetterboxRect(w, h);
   SDL_RenderSetViewport(renderer_, nullptr);
-  if (box.w == kDisplayWidth && box.h == kDisplayHeight) {
-    // Unscaled: copy just the area; the bars around it stay as they are.
+  // At a whole-number scale with the nearest pixel, a part of the picture
+  // scales to exactly the pixels the whole would give there: copy just the
+  // area (the bars around it stay as they are). Otherwise redraw it all and
+  // show the pixels the area can reach.
+  const int k = box.w / kDisplayWidth;
+  SDL_ScaleMode mode = SDL_ScaleModeNearest;
+  const bool exact = k >= 1 && box.w == k * kDisplayWidth && box.h == k * kDisplayHeight &&
+                     (k == 1 || (SDL_GetTextureScaleMode(texture_, &mode) == 0 &&
+                                 mode == SDL_ScaleModeNearest));
+  Rect shown;
+  if (exact) {
     const SDL_Rect from{area.left, area.top, area.Width(), area.Height()};
-    const SDL_Rect to{box.x + area.left, box.y + area.top, area.Width(), area.Height()};
+    const SDL_Rect to{box.x + area.left * k, box.y + area.top * k, area.Width() * k,
+                      area.Height() * k};
     SDL_RenderCopy(renderer_, texture_, &from, &to);
+    shown = {to.x, to.y, to.x + to.w, to.y + to.h};
   } else {
     Render();
+    shown = WindowAreaOfDisplayArea(area, {box.x, box.y, box.x + box.w, box.y + box.h});
   }
   if (SDL_RenderFlush(renderer_) != 0) return false;
-  const Rect shown =
-      WindowAreaOfDisplayArea(area, {box.x, box.y, box.x + box.w, box.y + box.h});
   if (shown.Empty()) return true;
   const SDL_Rect r{shown.left, shown.top, shown.Width(), shown.Height()};
   return SDL_UpdateWindowSurfaceRects(window_, &r, 1) == 0;
