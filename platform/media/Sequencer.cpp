@@ -260,12 +260,21 @@ class Synth : public detail::LineStream {
       return;
     }
     const std::string font = FindSoundFont(CurrentOptions().soundfont);
+    bool loaded = false;
     if (font.empty()) {
       Log(CurrentOptions().soundfont.empty()
               ? "music: no General MIDI SoundFont found (install timgm6mb-soundfont or pass --soundfont); MIDI music is silent"
               : "music: the SoundFont " + CurrentOptions().soundfont + " does not exist; MIDI music is silent");
     } else if (fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED) {
       Log("music: the SoundFont " + font + " could not be loaded; MIDI music is silent");
+    } else {
+      loaded = true;
+    }
+    // Without instruments nothing ever sounds: the effects would only work
+    // through silence in every block.
+    if (!loaded) {
+      fluid_synth_reverb_on(synth, -1, 0);
+      fluid_synth_chorus_on(synth, -1, 0);
     }
     // Without a SoundFont the synthesizer still keeps time, so pieces end
     // and loop as usual, only silently.
