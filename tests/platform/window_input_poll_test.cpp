@@ -6,13 +6,9 @@
 #include "platform/Keys.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "platform/backends/sdl/SdlBackend.h"
 #include "platform/window/InputSink.h"
 #include "window_fake_backend.h"
-
-namespace platform::detail {
-// SdlBackend.cpp
-Rect WindowAreaOfDisplayArea(const Rect& area, const Rect& box);
-}  // namespace platform::detail
 
 namespace platform {
 namespace {

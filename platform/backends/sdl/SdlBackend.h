@@ -1,11 +1,12 @@
 // The SDL back end: one SDL window showing the 640x480 display, scaled by an
 // integer in a window or letterboxed full-screen; keyboard, mouse and the
-// first game controller as input; SDL message boxes.
+// first game controller as input.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/Types.h"
 #include "platform/backends/Backend.h"
 
 namespace platform::detail {
@@ -14,5 +15,10 @@ namespace platform::detail {
 // window's pixels back (0x00RRGGBB, row by row). False when the back end in
 // use is not the SDL one or reading fails.
 bool ReadSdlWindowPixels(std::vector<uint32_t>& pixels, int& width, int& height);
+
+// The window pixels that show a changed display area, the picture standing in
+// box (window coordinates): scaled, widened by one display pixel all round,
+// cut to the box. Empty for an empty area.
+Rect WindowAreaOfDisplayArea(const Rect& area, const Rect& box);
 
 }  // namespace platform::detail
