@@ -16,7 +16,9 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET)
 
-run: build
+# Only what playing needs: the player and the demo game.
+run: configure
+	@cmake --build --preset $(PRESET) --target kivora demo-game
 	@bash scripts/run-demo.sh $(BUILD_DIR) $(DEMO_DIR)
 
 test: build
