@@ -1,5 +1,6 @@
 // kivora: plays a finished game from its folder.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string folder = cl.gameFolder.empty() ? app::DefaultGameFolder() : cl.gameFolder;
+  // The game changes to its folder once it runs; every later lookup must
+  // still find the same folder.
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+  if (!ec) folder = absolute.lexically_normal().string();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
 
   std::string error;
   if (!platform::Initialize(cl.options, &error)) {

@@ -170,4 +170,14 @@ TEST(Startup, F4AndAltEnterSwitchTheScreenModeOnceOnTheField) {
   }
 }
 
+TEST(Startup, ARelativeGameFolderStillFindsItsFilesAfterTheGameChangesDirectory) {
+  // The game changes to its folder at start; files are looked up later too.
+  const std::string relative = fs::relative(kDemo, fs::current_path()).string();
+  ASSERT_FALSE(relative.empty());
+  ASSERT_NE(relative[0], '/');
+  e2e::PlayerResult r = e2e::RunPlayer(relative, {"--until", "1000"});
+  EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+  EXPECT_TRUE(e2e::MessageBoxTexts(r.state).empty()) << r.stderrText;
+}
+
 }  // namespace
