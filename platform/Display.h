@@ -3,6 +3,7 @@
 // composes the picture through the palette with the child windows above it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,8 +27,8 @@ class Display {
   // Tells the back end that a region of the primary picture changed.
   void MarkDirty(const Rect& rect);
   void MarkAllDirty() { MarkDirty({0, 0, kDisplayWidth, kDisplayHeight}); }
-  bool Dirty() const { return !dirty_.Empty(); }
-  void ClearDirty() { dirty_ = {}; }
+  bool Dirty() const;
+  void ClearDirty() { dirty_.fill({}); }
 
   // The window system tells what it changed on top of the picture: window
   // pixels painted, or windows created, moved, shown, hidden or destroyed.
@@ -42,6 +43,10 @@ class Display {
   // does). Blits that left the primary picture's pixels as they were do not
   // count; a palette change or the first call gives the whole display.
   Rect TakeChanges();
+  // The same as a few areas, one per band of rows at most: characters far
+  // apart change two small areas, not the large one around both. Areas do
+  // not overlap; their union is what TakeChanges gives.
+  std::vector<Rect> TakeChangedAreas();
   // Makes the next TakeChanges report the whole display (the back end lost
   // what it kept).
   void ForgetPresented() { presentedValid_ = false; }
@@ -57,10 +62,16 @@ class Display {
   void ComposeArea(const Rect& area, std::vector<uint32_t>& out) const;
 
  private:
+  // Changes are kept per band of rows, as the columns they span there.
+  static constexpr int kBandRows = 16;
+  static constexpr int kBands = (kDisplayHeight + kBandRows - 1) / kBandRows;
+  using Bands = std::array<Rect, kBands>;
+  static void AddToBands(Bands& bands, const Rect& rect);
+
   Surface primary_;
   Palette palette_{};
-  Rect dirty_{};         // primary picture changes since the last TakeChanges
-  Rect windowsDirty_{};  // window changes since the last TakeChanges
+  Bands dirty_{};        // primary picture changes since the last TakeChanges
+  Bands windowsDirty_{};  // window changes since the last TakeChanges
   uint64_t windowChanges_ = 0;
   bool paletteChanged_ = false;
   // The primary picture as of the last TakeChanges, to tell real changes

@@ -12,18 +12,41 @@ namespace platform {
 class Surface {
  public:
   Surface(int width, int height);  // filled with index 0
+  // A copy is another picture: it starts a change history of its own.
+  Surface(const Surface& other);
+  Surface(Surface&& other) noexcept;
+  Surface& operator=(const Surface& other);
+  Surface& operator=(Surface&& other) noexcept;
 
   int Width() const { return width_; }
   int Height() const { return height_; }
   int Pitch() const { return width_; }
   Rect Bounds() const { return {0, 0, width_, height_}; }
 
-  // Direct access stands in for Lock/Unlock.
-  uint8_t* Pixels() { return pixels_.data(); }
+  // Direct access stands in for Lock/Unlock. Writable access counts as a
+  // change (see Changes()).
+  uint8_t* Pixels() {
+    ++changes_;
+    return pixels_.data();
+  }
   const uint8_t* Pixels() const { return pixels_.data(); }
-  uint8_t* Row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
+  uint8_t* Row(int y) {
+    ++changes_;
+    return pixels_.data() + static_cast<size_t>(y) * width_;
+  }
   const uint8_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
   uint8_t At(int x, int y) const { return Row(y)[x]; }
+
+  // Who draws again only what changed needs to know that nobody else drew
+  // in between: the surface's identity (unique per construction, copy or
+  // assignment) and how many times its pixels were open for writing. Equal
+  // stamps mean equal pixels; different ones may still hold the same.
+  struct Stamp {
+    uint64_t id = 0;
+    uint64_t changes = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  Stamp ChangeStamp() const { return {id_, changes_}; }
 
   // Source colour key: pixels of this index are skipped by keyed blits.
   void SetColorKey(std::optional<uint8_t> key) { colorKey_ = key; }
@@ -57,6 +80,8 @@ class Surface {
   Bytes pixels_;
   std::optional<uint8_t> colorKey_;
   std::shared_ptr<const Palette> palette_;
+  uint64_t id_;
+  uint64_t changes_ = 0;
 };
 
 // Nearest entry by squared RGB distance; the first of equals wins.

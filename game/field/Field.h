@@ -19,6 +19,8 @@
 #include "game/data/TileAttributes.h"
 #include "game/field/EventFile.h"
 #include "game/field/MapCharacter.h"
+#include "platform/Surface.h"
+#include "platform/Types.h"
 
 namespace graphics {
 class Screen;
@@ -344,6 +346,15 @@ class Field {
   std::array<bool, 4> margins_{};
   std::vector<uint16_t> areaMap_;
   OccupancyGrid grid_;
+  // The last frame drawn, so that a frame whose tiles did not move redraws
+  // and presents only around the figures instead of the whole view.
+  struct LastFrame {
+    bool plain = false;      // the tiles were the cache as it is
+    bool presented = false;  // and the frame went to the window
+    platform::Surface::Stamp back, cache;  // both surfaces right after it
+    std::vector<platform::Rect> figures;   // where figures were drawn
+  } lastFrame_;
+  std::vector<platform::Rect> figures_;  // the frame being drawn
   int scrollPhase_ = 0;
   int scrollDirection_ = -1;
 

@@ -168,10 +168,21 @@ void Field::DrawFrame(int dir, bool present) {
     pixelY_ = (pixelY_ % mapH + mapH) % mapH;
   }
 
+  // A frame over the unmoved cache after another such frame, with nothing
+  // else drawn into either surface since, differs only where figures were
+  // and are: the rest of the back buffer and the window already show it.
+  const bool plain = !scrolling || offset == 0;
+  bool onlyFigures = false;
+  std::vector<Rect> changed;
   if (screen_ && bitmaps_ && bitmaps_->fieldCache) {
     platform::Surface& back = screen_->BackBuffer();
     const platform::Surface& cache = *bitmaps_->fieldCache;
-    if (!scrolling || offset == 0) {
+    onlyFigures = plain && lastFrame_.plain && lastFrame_.back == back.ChangeStamp() &&
+                  lastFrame_.cache == cache.ChangeStamp();
+    if (onlyFigures) {
+      for (const Rect& r : lastFrame_.figures) back.BltFast(r.left, r.top, cache, r, false);
+      changed = lastFrame_.figures;
+    } else if (plain) {
       back.BltFast(0, 0, cache, Rect{0, 0, 640, 480}, false);
     } else {
       const int o = std::min(offset, 32);
@@ -205,8 +216,24 @@ void Field::DrawFrame(int dir, bool present) {
       }
     }
   }
+  figures_.clear();
   DrawCharacters(dir == -2 && !present);
-  if (present && screen_ && FieldShownNow()) screen_->PresentAll();
+  const bool presenting = present && screen_ && FieldShownNow();
+  if (presenting) {
+    if (onlyFigures && lastFrame_.presented) {
+      changed.insert(changed.end(), figures_.begin(), figures_.end());
+      screen_->PresentAreas(changed);
+    } else {
+      screen_->PresentAll();
+    }
+  }
+  lastFrame_.plain = plain && screen_ && bitmaps_ && bitmaps_->fieldCache;
+  lastFrame_.presented = presenting;
+  if (lastFrame_.plain) {
+    lastFrame_.back = screen_->BackBuffer().ChangeStamp();
+    lastFrame_.cache = bitmaps_->fieldCache->ChangeStamp();
+  }
+  lastFrame_.figures.swap(figures_);
 }
 
 void Field::DrawCharacters(bool frozen) {
@@ -268,6 +295,7 @@ void Field::BlitFigure(int graphic, int column, int row, int px, int py) {
   if (y + src.Height() > 480) src.bottom -= y + src.Height() - 480;
   if (src.Width() <= 0 || src.Height() <= 0) return;
   KeyedCopy(screen_->BackBuffer(), x, y, *sheet, src);
+  figures_.push_back(Rect::FromSize(x, y, src.Width(), src.Height()));
 }
 
 void Field::DrawCharacter(MapCharacter& c, bool frozen) {

@@ -100,6 +100,21 @@ void Screen::PresentAll(const Surface* surface) {
   device_.WaitVerticalBlank();
   CopyToWindow(Rect{0, 0, std::min(width_, from.Width()), std::min(height_, from.Height())}, {0, 0},
                &from);
+  if (surface == nullptr || surface == &backBuffer_) {
+    presentedBack_ = device_.Primary().ChangeStamp();
+  } else {
+    presentedBack_.reset();
+  }
+}
+
+void Screen::PresentAreas(const std::vector<Rect>& areas) {
+  if (!presentedBack_ || *presentedBack_ != device_.Primary().ChangeStamp()) {
+    PresentAll();
+    return;
+  }
+  device_.WaitVerticalBlank();
+  for (const Rect& r : areas) CopyToWindow(r, {r.left, r.top});
+  presentedBack_ = device_.Primary().ChangeStamp();
 }
 
 void Screen::ReadPalette(Palette& out) const { out = *paletteObject_; }

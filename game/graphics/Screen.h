@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "game/graphics/ScreenDevice.h"
 #include "platform/Surface.h"
@@ -93,6 +94,11 @@ class Screen {
   void PresentRectAt(const platform::Rect& source, platform::Point destination);
   // The whole surface (the back buffer when none is given) onto the window.
   void PresentAll(const platform::Surface* surface = nullptr);
+  // Presents the back buffer when the caller knows it changed only inside
+  // `areas` since the previous present of it: copies just those, or all of
+  // it when the window no longer shows that present (something else was
+  // drawn there meanwhile).
+  void PresentAreas(const std::vector<platform::Rect>& areas);
   void WaitVerticalBlank();
   // A copy onto the window without waiting for the vertical blank, as the
   // transitions make them: src of surface (the back buffer when null) to the
@@ -139,6 +145,8 @@ class Screen {
   bool ok_ = false;
   platform::Surface backBuffer_;
   std::shared_ptr<platform::Palette> paletteObject_;
+  // The window picture right after the back buffer was last presented.
+  std::optional<platform::Surface::Stamp> presentedBack_;
 };
 
 }  // namespace graphics

@@ -1,15 +1,71 @@
 // 8-bit surfaces: fills and DirectDraw-style blits without a clipper.
 #include "platform/Surface.h"
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
 namespace platform {
 
+namespace {
+
+uint64_t NewSurfaceId() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 Surface::Surface(int width, int height)
     : width_(std::max(0, width)),
       height_(std::max(0, height)),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0) {}
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0),
+      id_(NewSurfaceId()) {}
+
+Surface::Surface(const Surface& other)
+    : width_(other.width_),
+      height_(other.height_),
+      pixels_(other.pixels_),
+      colorKey_(other.colorKey_),
+      palette_(other.palette_),
+      id_(NewSurfaceId()) {}
+
+Surface::Surface(Surface&& other) noexcept
+    : width_(other.width_),
+      height_(other.height_),
+      pixels_(std::move(other.pixels_)),
+      colorKey_(other.colorKey_),
+      palette_(std::move(other.palette_)),
+      id_(NewSurfaceId()) {
+  other.width_ = other.height_ = 0;
+  other.id_ = NewSurfaceId();
+}
+
+Surface& Surface::operator=(const Surface& other) {
+  if (this == &other) return *this;
+  width_ = other.width_;
+  height_ = other.height_;
+  pixels_ = other.pixels_;
+  colorKey_ = other.colorKey_;
+  palette_ = other.palette_;
+  id_ = NewSurfaceId();
+  changes_ = 0;
+  return *this;
+}
+
+Surface& Surface::operator=(Surface&& other) noexcept {
+  if (this == &other) return *this;
+  width_ = other.width_;
+  height_ = other.height_;
+  pixels_ = std::move(other.pixels_);
+  colorKey_ = other.colorKey_;
+  palette_ = std::move(other.palette_);
+  id_ = NewSurfaceId();
+  changes_ = 0;
+  other.width_ = other.height_ = 0;
+  other.id_ = NewSurfaceId();
+  return *this;
+}
 
 void Surface::Fill(const Rect& rect, uint8_t index) {
   Rect r = rect.Intersect(Bounds());

@@ -2,6 +2,7 @@
 // the hardware palette, with the true-colour windows on top in z-order.
 #include "platform/Display.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,51 +45,82 @@ void Display::SetPalette(int first, int count, const PaletteEntry* entries) {
   std::copy(entries, entries + count, palette_.begin() + first);
   // New colours change every pixel that uses them, wherever it is.
   paletteChanged_ = true;
-  dirty_ = {0, 0, kDisplayWidth, kDisplayHeight};
-  detail::NotifyDisplayChanged();
+  MarkAllDirty();
+}
+
+void Display::AddToBands(Bands& bands, const Rect& rect) {
+  const Rect r = rect.Intersect({0, 0, kDisplayWidth, kDisplayHeight});
+  if (r.Empty()) return;
+  for (int b = r.top / kBandRows; b * kBandRows < r.bottom; ++b) {
+    const int top = std::max(r.top, b * kBandRows);
+    const int bottom = std::min(r.bottom, (b + 1) * kBandRows);
+    bands[static_cast<size_t>(b)] = bands[static_cast<size_t>(b)].Union({r.left, top, r.right, bottom});
+  }
+}
+
+bool Display::Dirty() const {
+  return std::any_of(dirty_.begin(), dirty_.end(), [](const Rect& r) { return !r.Empty(); });
 }
 
 void Display::MarkDirty(const Rect& rect) {
   const Rect r = rect.Intersect({0, 0, kDisplayWidth, kDisplayHeight});
   if (r.Empty()) return;
-  dirty_ = dirty_.Union(r);
+  AddToBands(dirty_, r);
   detail::NotifyDisplayChanged();
 }
 
 void Display::MarkWindowsChanged(const Rect& area) {
   ++windowChanges_;
-  windowsDirty_ = windowsDirty_.Union(area.Intersect({0, 0, kDisplayWidth, kDisplayHeight}));
+  AddToBands(windowsDirty_, area);
 }
 
 Rect Display::TakeChanges() {
+  Rect all{};
+  for (const Rect& r : TakeChangedAreas()) all = all.Union(r);
+  return all;
+}
+
+std::vector<Rect> Display::TakeChangedAreas() {
   constexpr int W = kDisplayWidth;
   constexpr int H = kDisplayHeight;
-  Rect changed = windowsDirty_;
-  windowsDirty_ = {};
+  const Bands windows = windowsDirty_;
+  const Bands marked = dirty_;
+  windowsDirty_.fill({});
+  dirty_.fill({});
+  const Surface& primary = primary_;  // read only: looking is no change
   if (!presentedValid_ || paletteChanged_) {
     presented_.resize(static_cast<size_t>(W) * H);
     for (int y = 0; y < H; ++y)
-      std::memcpy(&presented_[static_cast<size_t>(y) * W], primary_.Row(y), W);
+      std::memcpy(&presented_[static_cast<size_t>(y) * W], primary.Row(y), W);
     presentedValid_ = true;
     paletteChanged_ = false;
-    dirty_ = {};
-    return {0, 0, W, H};
+    return {{0, 0, W, H}};
   }
-  const Rect d = dirty_;
-  dirty_ = {};
-  // Only the pixels that really differ from the ones shown count.
-  Rect diff{};
-  for (int y = d.top; y < d.bottom; ++y) {
-    const uint8_t* now = primary_.Row(y);
-    uint8_t* was = &presented_[static_cast<size_t>(y) * W];
-    if (std::memcmp(now + d.left, was + d.left, static_cast<size_t>(d.Width())) == 0) continue;
-    int left = d.left, right = d.right;
-    while (now[left] == was[left]) ++left;
-    while (now[right - 1] == was[right - 1]) --right;
-    std::memcpy(was + left, now + left, static_cast<size_t>(right - left));
-    diff = diff.Union({left, y, right, y + 1});
+  std::vector<Rect> areas;
+  for (int b = 0; b < kBands; ++b) {
+    const Rect d = marked[static_cast<size_t>(b)];
+    // Only the pixels that really differ from the ones shown count.
+    Rect changed = windows[static_cast<size_t>(b)];
+    for (int y = d.top; y < d.bottom; ++y) {
+      const uint8_t* now = primary.Row(y);
+      uint8_t* was = &presented_[static_cast<size_t>(y) * W];
+      if (std::memcmp(now + d.left, was + d.left, static_cast<size_t>(d.Width())) == 0) continue;
+      int left = d.left, right = d.right;
+      while (now[left] == was[left]) ++left;
+      while (now[right - 1] == was[right - 1]) --right;
+      std::memcpy(was + left, now + left, static_cast<size_t>(right - left));
+      changed = changed.Union({left, y, right, y + 1});
+    }
+    if (changed.Empty()) continue;
+    // Bands that follow each other over the same columns make one area.
+    if (!areas.empty() && areas.back().bottom == changed.top && areas.back().left == changed.left &&
+        areas.back().right == changed.right) {
+      areas.back().bottom = changed.bottom;
+    } else {
+      areas.push_back(changed);
+    }
   }
-  return changed.Union(diff);
+  return areas;
 }
 
 void Display::WaitVerticalBlank() {

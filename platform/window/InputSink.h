@@ -25,6 +25,11 @@ void InputCloseRequest();
 // Forgets every held key (focus lost).
 void InputReleaseAllKeys();
 
+// A back end's wait ended because input is waiting: the next message or
+// key-state query asks the back end for input again at once, even within
+// the millisecond of the last one.
+void ForgetInputPoll();
+
 // Called by the window system after a paint or any change of what the
 // display shows (windows created, moved, shown, hidden, destroyed; the
 // primary picture or the palette changed). The back end re-presents,

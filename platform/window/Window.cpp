@@ -506,6 +506,37 @@ bool HasWork() {
 
 }  // namespace
 
+// The key and pointer state is the machine's, not the queue's: it moves on
+// while a busy wait handles no messages (waiting for Esc to be let go), so
+// asking for it gathers pending input first, as looking for messages does.
+//
+// Gathering input means asking the window system, which costs; the game
+// looks for messages and asks for the state of several keys many times per
+// tick. So both gather at most once per millisecond of Ticks(), except for a
+// key that is held (a busy wait for its release asks again at once and sees
+// the release without delay) and right after a wait for input ended.
+namespace {
+
+void GatherInput(int heldKey = 0) {
+  detail::Backend& backend = detail::CurrentBackendObject();
+  State& s = S();
+  const uint32_t now = backend.Ticks();
+  if (s.statePollBackend == &backend && s.statePollTick == now &&
+      !(heldKey > 0 && s.keyDown[heldKey]))
+    return;
+  backend.PollInput();
+  s.statePollBackend = &backend;
+  s.statePollTick = now;
+}
+
+}  // namespace
+
+namespace detail {
+
+void ForgetInputPoll() { S().statePollBackend = nullptr; }
+
+}  // namespace detail
+
 void PostMessage(Window* window, uint32_t id, uintptr_t wparam, intptr_t lparam) {
   S().queue.push_back({window, id, wparam, lparam, Ticks()});
 }
@@ -518,7 +549,7 @@ void PostQuitMessage(int exitCode) {
 }
 
 bool PeekMessage(Message& out, Window* window, uint32_t first, uint32_t last, bool remove) {
-  detail::CurrentBackendObject().PollInput();
+  GatherInput();
   State& s = S();
   for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
     if (window != nullptr && it->window != window) continue;
@@ -563,7 +594,7 @@ bool PumpMessages() {
 }
 
 void WaitMessage() {
-  detail::CurrentBackendObject().PollInput();
+  GatherInput();
   if (HasWork()) return;
   // Wake for the next timer at the latest.
   State& s = S();
@@ -573,7 +604,8 @@ void WaitMessage() {
     timeout =
         std::min<uint32_t>(timeout, static_cast<uint32_t>(std::max(0, TicksUntil(t.due, now))));
   detail::CurrentBackendObject().WaitForEvent(timeout);
-  detail::CurrentBackendObject().PollInput();
+  detail::ForgetInputPoll();
+  GatherInput();
 }
 
 bool QuitPosted() { return S().quitPosted; }
@@ -581,34 +613,9 @@ int QuitExitCode() { return S().exitCode; }
 
 // ---- keyboard and mouse state --------------------------------------------------------
 
-// The key and pointer state is the machine's, not the queue's: it moves on
-// while a busy wait handles no messages (waiting for Esc to be let go), so
-// asking for it gathers pending input first. The input's messages wait in
-// the queue as usual.
-//
-// Gathering input means asking the window system, which costs; the game asks
-// for the state of several keys many times per tick. So the queries gather at
-// most once per millisecond of Ticks(), except for a key that is held: a busy
-// wait for its release asks again at once and sees the release without delay.
-namespace {
-
-void PollInputForState(int heldKey = 0) {
-  detail::Backend& backend = detail::CurrentBackendObject();
-  State& s = S();
-  const uint32_t now = backend.Ticks();
-  if (s.statePollBackend == &backend && s.statePollTick == now &&
-      !(heldKey > 0 && s.keyDown[heldKey]))
-    return;
-  backend.PollInput();
-  s.statePollBackend = &backend;
-  s.statePollTick = now;
-}
-
-}  // namespace
-
 int16_t GetAsyncKeyState(int vk) {
   if (vk < 0 || vk >= kKeyCount) return 0;
-  PollInputForState(vk);
+  GatherInput(vk);
   State& s = S();
   uint16_t r = 0;
   if (s.keyDown[vk]) r |= 0x8000;
@@ -619,12 +626,12 @@ int16_t GetAsyncKeyState(int vk) {
 
 bool IsKeyDown(int vk) {
   if (vk < 0 || vk >= kKeyCount) return false;
-  PollInputForState(vk);
+  GatherInput(vk);
   return S().keyDown[vk];
 }
 
 Point CursorPos() {
-  PollInputForState();
+  GatherInput();
   return S().cursor;
 }
 

@@ -3,6 +3,11 @@
 // grid, checked pixel by pixel on a screen with a recording device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "game/common/Random.h"
+
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/Screen.h"
 #include "tests/field/FieldWorld.h"
@@ -139,6 +144,66 @@ TEST(FieldDrawing, WagonRearPartTakesTheCellBehind) {
   EXPECT_EQ(w.field->Grid().At(1, -1, 2), wagon);
   // Its rear part (figure 62) is cut at the view's left edge; the front is figure 3.
   EXPECT_EQ(w.Back(10, 2 * 32 + 10) / 2 * 2, 150 + 8 * 3 + 2);
+}
+
+// A still view redraws and presents only around the figures. Two worlds run
+// the same ticks (the same random draws); the second is made to redraw
+// everything every tick. Back buffers and window pictures must agree
+// throughout: walking townspeople, the leader standing, turning, walking and
+// scrolling, a route of turns.
+TEST(FieldDrawing, RedrawingOnlyAroundFiguresShowsWhatAWholeRedrawShows) {
+  DrawnWorld a, b;
+  auto build = [](DrawnWorld& w) {
+    w.AddMap(1, 40, 30, data::kMapBounded, 1);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) w.SetTile(1, x, y, (x + 2 * y) % 9 == 0 ? 5 : 1);
+    w.attributes.terrain.fill(0);
+    for (int e = 0; e < 14; ++e) {
+      field::EventPageTable pages = Pages();
+      pages.SetMovement(0, field::kMoveRandom);
+      pages.SetGraphic(0, 8 + e % 6);
+      pages.SetSpeed(0, e % 3);
+      pages.SetLayer(0, e % 3);
+      if (e == 3) pages.SetGraphic(0, 256 + 5);  // a tile-graphic character
+      if (e == 5) pages.SetVehicle(0, field::kWagon);
+      w.WriteEvent(10 + e, pages);
+      w.PlaceEvent(1, 2 + (e * 5) % 19, 2 + (e * 7) % 13, 10 + e);
+    }
+  };
+  build(a);
+  build(b);
+  ASSERT_TRUE(a.StartDrawn(1, 10, 8));
+  ASSERT_TRUE(b.StartDrawn(1, 10, 8));
+  // Still, then a turn and some steps that scroll, then still again.
+  std::vector<int> held(120, -1);
+  const int walk[] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 0};
+  for (int d : walk)
+    for (int i = 0; i < 5; ++i) held.push_back(d);
+  held.insert(held.end(), 120, -1);
+  int wholeFrames = 0;
+  for (size_t t = 0; t < held.size(); ++t) {
+    game::Random::Seed(static_cast<uint32_t>(1000 + t));
+    a.device.events.clear();
+    a.Pass(held[t]);
+    game::Random::Seed(static_cast<uint32_t>(1000 + t));
+    b.screen.BackBuffer().Pixels();  // counts as drawn: b redraws it all
+    b.Pass(held[t]);
+    // Read through const references: writable access counts as drawing.
+    const platform::Surface& ab = a.screen.BackBuffer();
+    const platform::Surface& bb = b.screen.BackBuffer();
+    const platform::Surface& ap = a.device.primary;
+    const platform::Surface& bp = b.device.primary;
+    ASSERT_TRUE(std::equal(ab.Pixels(), ab.Pixels() + 640 * 480, bb.Pixels()))
+        << "back buffers differ after pass " << t;
+    ASSERT_TRUE(std::equal(ap.Pixels(), ap.Pixels() + 640 * 480, bp.Pixels()))
+        << "window pictures differ after pass " << t;
+    ASSERT_TRUE(std::equal(ab.Pixels(), ab.Pixels() + 640 * 480, ap.Pixels()))
+        << "the window does not show the frame after pass " << t;
+    for (const auto& e : a.device.Of(graphics::testing::DeviceEvent::Copy))
+      if (e.rect == platform::Rect{0, 0, 640, 480}) ++wholeFrames;
+  }
+  // Most frames were not whole ones (otherwise nothing was tested).
+  EXPECT_LT(wholeFrames, static_cast<int>(held.size()) / 2);
 }
 
 TEST(FieldDrawing, ErasingAndShowing) {

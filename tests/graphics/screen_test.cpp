@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "FakeDevice.h"
 
 namespace graphics {
@@ -222,6 +226,50 @@ TEST_F(ScreenFixture, PresentClipsAndSkips) {
   screen.PresentRectAt({0, 0, 10, 10}, {100, 200});
   EXPECT_EQ(device.events.back().rect, (Rect{100, 200, 110, 210}));
   EXPECT_EQ(device.primary.At(105, 205), 7);
+}
+
+// Presenting only the areas the caller changed is right only while the window
+// still shows the back buffer's previous present; otherwise all of it goes.
+TEST_F(ScreenFixture, PresentAreasCopiesOnlyThemWhileTheWindowShowsTheLastPresent) {
+  Screen screen(nullptr, false, 640, 480, device);
+  const Rect all{0, 0, 640, 480};
+  const Rect a{10, 10, 42, 42}, b{600, 400, 632, 432};
+  auto copies = [&] {
+    std::vector<Rect> out;
+    for (const DeviceEvent& e : device.Of(DeviceEvent::Copy)) out.push_back(e.rect);
+    device.Clear();
+    return out;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> before;
+    std::vector<Rect> expected;
+  } steps[] = {
+      {"nothing presented yet", [] {}, {all}},
+      {"after a present of the back buffer", [] {}, {a, b}},
+      {"again", [] {}, {a, b}},
+      {"the window was drawn on (a shake, a transition)",
+       [&] { device.primary.Fill({0, 0, 5, 5}, 3); }, {all}},
+      {"after that whole present", [] {}, {a, b}},
+      {"another surface was presented",
+       [&] {
+         platform::Surface other(640, 480);
+         screen.PresentAll(&other);
+         device.Clear();
+       },
+       {all}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.before();
+    screen.BackBuffer().Fill(a, 9);
+    screen.BackBuffer().Fill(b, 9);
+    screen.PresentAreas({a, b});
+    EXPECT_EQ(copies(), s.expected);
+    const platform::Surface& back = screen.BackBuffer();
+    const platform::Surface& shown = device.primary;
+    EXPECT_TRUE(std::equal(back.Pixels(), back.Pixels() + 640 * 480, shown.Pixels()));
+  }
 }
 
 TEST_F(ScreenFixture, ShakeMovesThePictureAndPutsItBack) {

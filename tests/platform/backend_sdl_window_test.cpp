@@ -44,6 +44,9 @@ class SdlWindow : public SdlWindowTest<Recorder> {
   std::vector<Message> Drain() {
     std::vector<Message> out;
     Message m;
+    // Input is gathered at most once per millisecond: let one pass since
+    // the events were pushed.
+    SDL_Delay(2);
     while (PeekMessage(m, nullptr, 0, 0, true)) {
       if (m.id == WM_PAINT) {
         DispatchMessage(m);

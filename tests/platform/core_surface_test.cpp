@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Canvas.h"
 #include "platform/Surface.h"
 
@@ -114,6 +116,41 @@ TEST(Surface, FillClipsAndNearestIndexUsesAttachedPalette) {
   EXPECT_EQ(s.NearestIndex({255, 255, 255}), 1);
   EXPECT_EQ(s.NearestIndex({180, 10, 0}), 7);
   EXPECT_EQ(s.NearestIndex({0, 0, 0}), 0);
+}
+
+// Who redraws only what changed trusts the stamp: any write must change it,
+// a read must not, and a copy is another picture.
+TEST(Surface, ChangeStampMovesWithEveryWriteAndOnlyThen) {
+  Surface s(16, 16), src(4, 4);
+  const Surface::Stamp start = s.ChangeStamp();
+  const Surface& view = s;
+  (void)view.At(1, 1);
+  (void)view.Row(3);
+  (void)view.Pixels();
+  EXPECT_EQ(s.ChangeStamp(), start) << "reading";
+  EXPECT_FALSE(s.BltFast(14, 14, src, src.Bounds(), false));
+  EXPECT_EQ(s.ChangeStamp(), start) << "a refused blit";
+  struct Write {
+    const char* what;
+    std::function<void()> act;
+  } writes[] = {
+      {"fill", [&] { s.Fill({0, 0, 2, 2}, 1); }},
+      {"blit", [&] { s.BltFast(0, 0, src, src.Bounds(), false); }},
+      {"stretch", [&] { s.Blt({0, 0, 8, 8}, src, src.Bounds(), false); }},
+      {"row", [&] { s.Row(2)[0] = 5; }},
+      {"pixels", [&] { s.Pixels()[0] = 6; }},
+  };
+  for (const Write& w : writes) {
+    const Surface::Stamp before = s.ChangeStamp();
+    w.act();
+    EXPECT_NE(s.ChangeStamp(), before) << w.what;
+  }
+  Surface copy = s;
+  EXPECT_NE(copy.ChangeStamp(), s.ChangeStamp());
+  Surface moved = std::move(copy);
+  EXPECT_NE(moved.ChangeStamp(), s.ChangeStamp());
+  copy = s;
+  EXPECT_NE(copy.ChangeStamp(), s.ChangeStamp());
 }
 
 TEST(Canvas, DrawingStaysInsideTheClip) {

@@ -15,11 +15,19 @@ namespace {
 
 TEST(InputStatePolling, OncePerMillisecondButAtOnceForAHeldKey) {
   kvtest::FakeBackend backend;
-  // Many queries in one millisecond: one poll.
+  // Many queries and looks for messages in one millisecond: one poll.
+  Message m;
   for (int vk : {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_SHIFT}) IsKeyDown(vk);
   GetAsyncKeyState(VK_SPACE);
   CursorPos();
+  PeekMessage(m, nullptr, 0, 0, false);
+  PumpMessages();
   EXPECT_EQ(backend.polls, 1);
+  // A wait the back end ended for input: asked again at once.
+  detail::ForgetInputPoll();
+  PeekMessage(m, nullptr, 0, 0, false);
+  EXPECT_EQ(backend.polls, 2);
+  backend.polls = 1;
   // Input that comes meanwhile is seen once the clock moves on.
   backend.Later([] { detail::InputKey(VK_RETURN, true); });
   EXPECT_FALSE(IsKeyDown(VK_RETURN));

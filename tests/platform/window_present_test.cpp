@@ -78,6 +78,31 @@ TEST_F(PresentTest, OnlyPixelsThatDifferFromTheShownPictureCount) {
   EXPECT_EQ(d.TakeChanges(), (Rect{300, 300, 301, 301}));
 }
 
+TEST_F(PresentTest, ChangesFarApartAreSeparateAreas) {
+  Display& d = GetDisplay();
+  // Two figures at opposite corners: two small areas, not the whole display.
+  d.Primary().Fill({0, 0, 8, 8}, 3);
+  d.Primary().Fill({600, 440, 632, 472}, 4);
+  d.MarkAllDirty();
+  EXPECT_EQ(d.TakeChangedAreas(), (std::vector<Rect>{{0, 0, 8, 8}, {600, 440, 632, 472}}));
+  // One figure across bands of rows stays one area; a window beside it in
+  // the same rows is its own.
+  d.Primary().Fill({100, 10, 132, 42}, 5);
+  d.MarkDirty({96, 0, 140, 48});
+  d.MarkWindowsChanged({300, 20, 340, 30});
+  std::vector<Rect> areas = d.TakeChangedAreas();
+  Rect all{};
+  long pixels = 0;
+  for (size_t i = 0; i < areas.size(); ++i) {
+    all = all.Union(areas[i]);
+    pixels += static_cast<long>(areas[i].Width()) * areas[i].Height();
+    for (size_t j = 0; j < i; ++j) EXPECT_TRUE(areas[i].Intersect(areas[j]).Empty());
+  }
+  EXPECT_EQ(all, (Rect{100, 10, 340, 42}));
+  EXPECT_LE(pixels, 32 * 32 + 40 * 10 + 2 * 16 * 240) << "no more than the bands they share";
+  EXPECT_TRUE(d.TakeChangedAreas().empty());
+}
+
 TEST_F(PresentTest, PaletteChangesAndLostPicturesRecomposeEverything) {
   Display& d = GetDisplay();
   const PaletteEntry same = d.HardwarePalette()[10];

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Cp932.h"
 #include "platform/Display.h"
@@ -28,6 +29,8 @@ namespace {
 // Frames are shown at most this often; a frame skipped by the limit is shown
 // as soon as the limit allows.
 constexpr uint32_t kPresentIntervalMs = 8;
+// How often looking for input also looks for controllers plugged in or out.
+constexpr uint32_t kControllerPollMs = 10;
 // Composed pixels are 0x00RRGGBB: the format of the usual desktop surface, so
 // that a software renderer copies rows instead of converting pixels.
 constexpr uint32_t kTextureFormat = SDL_PIXELFORMAT_RGB888;
@@ -62,11 +65,12 @@ class SdlBackend : public Backend {
   void Present(bool force = false);
   // Composes and uploads; false when nothing changed. `changed` gets the
   // display area that differs from what showed.
-  bool ComposeFrame(Rect* changed = nullptr);
+  // Composes and uploads what changed; `changed` gets the areas uploaded.
+  bool ComposeFrame(std::vector<Rect>* changed = nullptr);
   void Render();
-  // Puts only the window pixels that show `area` on screen; false when the
-  // renderer cannot, and the whole window must be presented.
-  bool PresentArea(const Rect& area);
+  // Puts only the window pixels that show the areas on screen; false when
+  // the renderer cannot, and the whole window must be presented.
+  bool PresentAreas(const std::vector<Rect>& areas);
   void PresentIfDue();
   // Milliseconds until a skipped frame may be shown (max when none waits).
   uint32_t PresentWaitMs();
@@ -100,6 +104,7 @@ class SdlBackend : public Backend {
   SDL_GameController* controller_ = nullptr;
   SDL_Joystick* joystick_ = nullptr;  // a device without a controller mapping
   SDL_JoystickID deviceId_ = -1;
+  uint32_t lastControllerUpdate_ = 0;
   Point mouse_{};
   bool mouseInside_ = false;
   bool minimized_ = false;
@@ -260,36 +265,41 @@ void SdlBackend::Render() {
   SDL_RenderCopy(renderer_, texture_, nullptr, &box);
 }
 
-bool SdlBackend::ComposeFrame(Rect* changed) {
+bool SdlBackend::ComposeFrame(std::vector<Rect>* changed) {
   constexpr int W = kDisplayWidth;
   constexpr size_t kFrameSize = static_cast<size_t>(W) * kDisplayHeight;
   Display& display = GetDisplay();
   // The field is drawn every tick, still or not: only what really changed is
   // composed, compared with what shows and uploaded.
-  Rect area = display.TakeChanges();
+  std::vector<Rect> areas = display.TakeChangedAreas();
   bool whole = false;
   if (shownFrame_.size() != kFrameSize) {  // the texture holds nothing we know
     shownFrame_.assign(kFrameSize, 0);
-    area = {0, 0, W, kDisplayHeight};
+    areas = {{0, 0, W, kDisplayHeight}};
     whole = true;
   }
-  if (area.Empty()) return false;
+  if (changed) changed->clear();
+  if (areas.empty()) return false;
   frame_.resize(kFrameSize);
-  display.ComposeArea(area, frame_);
-  Rect upload{};
-  const size_t n = static_cast<size_t>(area.Width());
-  for (int y = area.top; y < area.bottom; ++y) {
-    const size_t at = static_cast<size_t>(y) * W + area.left;
-    if (!whole && std::equal(&frame_[at], &frame_[at] + n, &shownFrame_[at])) continue;
-    std::copy(&frame_[at], &frame_[at] + n, &shownFrame_[at]);
-    upload = upload.Union({area.left, y, area.right, y + 1});
+  bool any = false;
+  for (const Rect& area : areas) {
+    display.ComposeArea(area, frame_);
+    Rect upload{};
+    const size_t n = static_cast<size_t>(area.Width());
+    for (int y = area.top; y < area.bottom; ++y) {
+      const size_t at = static_cast<size_t>(y) * W + area.left;
+      if (!whole && std::equal(&frame_[at], &frame_[at] + n, &shownFrame_[at])) continue;
+      std::copy(&frame_[at], &frame_[at] + n, &shownFrame_[at]);
+      upload = upload.Union({area.left, y, area.right, y + 1});
+    }
+    if (upload.Empty()) continue;
+    const SDL_Rect r{upload.left, upload.top, upload.Width(), upload.Height()};
+    SDL_UpdateTexture(texture_, &r,
+                      &shownFrame_[static_cast<size_t>(upload.top) * W + upload.left], W * 4);
+    if (changed) changed->push_back(upload);
+    any = true;
   }
-  if (changed) *changed = upload;
-  if (upload.Empty()) return false;
-  const SDL_Rect r{upload.left, upload.top, upload.Width(), upload.Height()};
-  SDL_UpdateTexture(texture_, &r, &shownFrame_[static_cast<size_t>(upload.top) * W + upload.left],
-                    W * 4);
-  return true;
+  return any;
 }
 
 void SdlBackend::Present(bool force) {
@@ -301,56 +311,62 @@ void SdlBackend::Present(bool force) {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
   }
-  Rect area{};
-  const bool changed = ComposeFrame(&area);
+  std::vector<Rect> areas;
+  const bool changed = ComposeFrame(&areas);
   presentPending_ = false;
   if (!changed && !force) return;
   // A still field changes a few pixels per frame: sending the whole window
   // to the window system each time is most of the work of an idle game.
-  if (force || !softwareRenderer_ || !PresentArea(area)) {
+  if (force || !softwareRenderer_ || !PresentAreas(areas)) {
     Render();
     SDL_RenderPresent(renderer_);
   }
   lastPresent_ = SDL_GetTicks();
 }
 
-bool SdlBackend::PresentArea(const Rect& area) {
+bool SdlBackend::PresentAreas(const std::vector<Rect>& areas) {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
   const SDL_Rect box = LetterboxRect(w, h);
   SDL_RenderSetViewport(renderer_, nullptr);
   // At a whole-number scale with the nearest pixel, a part of the picture
   // scales to exactly the pixels the whole would give there: copy just the
-  // area (the bars around it stay as they are). Otherwise redraw it all and
-  // show the pixels the area can reach.
+  // areas (the bars around them stay as they are). Otherwise redraw it all
+  // and show the pixels the areas can reach.
   const int k = box.w / kDisplayWidth;
   SDL_ScaleMode mode = SDL_ScaleModeNearest;
   const bool exact = k >= 1 && box.w == k * kDisplayWidth && box.h == k * kDisplayHeight &&
                      (k == 1 || (SDL_GetTextureScaleMode(texture_, &mode) == 0 &&
                                  mode == SDL_ScaleModeNearest));
-  Rect shown;
-  if (exact) {
-    const SDL_Rect from{area.left, area.top, area.Width(), area.Height()};
-    const SDL_Rect to{box.x + area.left * k, box.y + area.top * k, area.Width() * k,
-                      area.Height() * k};
-    SDL_RenderCopy(renderer_, texture_, &from, &to);
-    shown = {to.x, to.y, to.x + to.w, to.y + to.h};
-  } else {
-    Render();
-    shown = WindowAreaOfDisplayArea(area, {box.x, box.y, box.x + box.w, box.y + box.h});
+  std::vector<SDL_Rect> shown;
+  if (!exact) Render();
+  for (const Rect& area : areas) {
+    if (exact) {
+      const SDL_Rect from{area.left, area.top, area.Width(), area.Height()};
+      const SDL_Rect to{box.x + area.left * k, box.y + area.top * k, area.Width() * k,
+                        area.Height() * k};
+      SDL_RenderCopy(renderer_, texture_, &from, &to);
+      shown.push_back(to);
+    } else {
+      const Rect r =
+          WindowAreaOfDisplayArea(area, {box.x, box.y, box.x + box.w, box.y + box.h});
+      if (!r.Empty()) shown.push_back({r.left, r.top, r.Width(), r.Height()});
+    }
   }
   if (SDL_RenderFlush(renderer_) != 0) return false;
-  if (shown.Empty()) return true;
-  const SDL_Rect r{shown.left, shown.top, shown.Width(), shown.Height()};
-  return SDL_UpdateWindowSurfaceRects(window_, &r, 1) == 0;
+  if (shown.empty()) return true;
+  return SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size())) == 0;
 }
 
 void SdlBackend::PresentDisplay() {
-  if (shown_ && SDL_GetTicks() - lastPresent_ < kPresentIntervalMs) {
-    presentPending_ = true;
+  // The first picture shows at once. After that a change waits for the next
+  // point where the program looks for input or waits: a frame is drawn as a
+  // few copies, each of which changes the display, and is shown once.
+  if (!shown_) {
+    Present();
     return;
   }
-  Present();
+  presentPending_ = true;
 }
 
 uint32_t SdlBackend::PresentWaitMs() {
@@ -403,21 +419,26 @@ void SdlBackend::SetFullscreen(bool fullscreen) {
 void SdlBackend::BusyWait(uint32_t ms) {
   const uint32_t start = SDL_GetTicks();
   for (;;) {
+    PresentIfDue();
     const uint32_t elapsed = SDL_GetTicks() - start;
     if (elapsed >= ms) break;
     SDL_Delay(std::min(ms - elapsed, std::max<uint32_t>(PresentWaitMs(), 1)));
-    PresentIfDue();
   }
 }
 
 void SdlBackend::IdleUntil(uint32_t ticks) {
   for (;;) {
+    PresentIfDue();
     const int32_t remaining = static_cast<int32_t>(ticks - SDL_GetTicks());
     if (remaining <= 0) return;
     const uint32_t wait = std::min<uint32_t>(static_cast<uint32_t>(remaining),
                                              std::max<uint32_t>(PresentWaitMs(), 1));
-    // Returns at once when an event waits; it stays in the queue for PollInput.
-    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(wait)) == 1) return;
+    // Returns at once when an event waits; it stays in the queue for PollInput,
+    // which must look again even within the same millisecond.
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(wait)) == 1) {
+      ForgetInputPoll();
+      return;
+    }
     PresentIfDue();
   }
 }
@@ -442,7 +463,10 @@ void SdlBackend::WaitForEvent(uint32_t timeoutMs) {
 }
 
 void SdlBackend::PollInput() {
-  UpdateControllers();
+  // Reading the controller updates it; here it is only for plugging in and
+  // out, which can wait a few milliseconds (each update asks the device
+  // manager).
+  if (SDL_GetTicks() - lastControllerUpdate_ >= kControllerPollMs) UpdateControllers();
   SDL_Event e;
   while (SDL_PollEvent(&e) == 1) Handle(e);
   // Plays the audio thread saw end become their notifications here, on the
@@ -622,6 +646,7 @@ void SdlBackend::OpenFirstController() {
 
 void SdlBackend::UpdateControllers() {
   // Also notices controllers plugged in or out (device events follow).
+  lastControllerUpdate_ = SDL_GetTicks();
   if (SDL_WasInit(SDL_INIT_JOYSTICK) != 0) SDL_JoystickUpdate();
 }
 
