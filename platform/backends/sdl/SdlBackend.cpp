@@ -63,9 +63,8 @@ class SdlBackend : public Backend {
  private:
   // Shows the display; unless forced, only when it differs from what shows.
   void Present(bool force = false);
-  // Composes and uploads; false when nothing changed. `changed` gets the
-  // display area that differs from what showed.
-  // Composes and uploads what changed; `changed` gets the areas uploaded.
+  // Composes and uploads what changed; false when nothing did. `changed`
+  // gets the areas uploaded.
   bool ComposeFrame(std::vector<Rect>* changed = nullptr);
   void Render();
   // Puts only the window pixels that show the areas on screen; false when
