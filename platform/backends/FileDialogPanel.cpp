@@ -13,6 +13,7 @@
 #include "platform/Keys.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
+#include "platform/backends/PanelDrawing.h"
 
 namespace platform::detail {
 
@@ -45,24 +46,16 @@ constexpr char kOverwrite[] = "\x8f\xe3\x8f\x91\x82\xab\x82\xb5\x82\xdc\x82\xb7\
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 380;
-constexpr int kTitleHeight = 20;
 constexpr int kMargin = 12;
 constexpr int kRowHeight = 18;
 constexpr int kBoxHeight = 22;
 constexpr int kLineHeight = 18;
 constexpr int kScrollWidth = 16;
-constexpr int kButtonWidth = 88;
-constexpr int kButtonHeight = 24;
 constexpr int kWheelRows = 3;
 constexpr size_t kMaxNameBytes = 255;
 
 const Font& TextFont() {
   static std::shared_ptr<Font> font = Font::Create(FontSpec{-12, 400, ""});
-  return *font;
-}
-
-const Font& TitleFont() {
-  static std::shared_ptr<Font> font = Font::Create(FontSpec{-12, 700, ""});
   return *font;
 }
 
@@ -186,46 +179,11 @@ bool Exists(const std::string& path) {
 
 // ---- painting helpers -----------------------------------------------------------
 
-void Ring(Canvas& c, Rect q, Rgb tl, Rgb br) {
-  c.FillRgb({q.left, q.top, q.right - 1, q.top + 1}, tl);
-  c.FillRgb({q.left, q.top, q.left + 1, q.bottom - 1}, tl);
-  c.FillRgb({q.left, q.bottom - 1, q.right, q.bottom}, br);
-  c.FillRgb({q.right - 1, q.top, q.right, q.bottom}, br);
-}
-
-Rect Inset(Rect r, int d) { return {r.left + d, r.top + d, r.right - d, r.bottom - d}; }
-
-void Raised(Canvas& c, Rect r, bool pressed) {
-  const Rgb face = GetSysColor(SysColor::ButtonFace);
-  const Rgb light = GetSysColor(SysColor::ButtonHighlight);
-  const Rgb shadow = GetSysColor(SysColor::ButtonShadow);
-  const Rgb dark = GetSysColor(SysColor::WindowFrame);
-  c.FillRgb(r, face);
-  if (pressed) {
-    Ring(c, r, dark, dark);
-    Ring(c, Inset(r, 1), shadow, shadow);
-  } else {
-    Ring(c, r, light, dark);
-    Ring(c, Inset(r, 1), face, shadow);
-  }
-}
-
 // The sunken well of an edit box or a list.
 void Sunken(Canvas& c, Rect r, Rgb fill) {
   c.FillRgb(r, fill);
   Ring(c, r, GetSysColor(SysColor::ButtonShadow), GetSysColor(SysColor::ButtonHighlight));
   Ring(c, Inset(r, 1), GetSysColor(SysColor::WindowFrame), GetSysColor(SysColor::ButtonFace));
-}
-
-void Dotted(Canvas& c, Rect r, Rgb color) {
-  for (int x = r.left; x < r.right; x += 2) {
-    c.Set(x, r.top, RgbPixel(color));
-    c.Set(x, r.bottom - 1, RgbPixel(color));
-  }
-  for (int y = r.top; y < r.bottom; y += 2) {
-    c.Set(r.left, y, RgbPixel(color));
-    c.Set(r.right - 1, y, RgbPixel(color));
-  }
 }
 
 // A small triangle pointing up or down, for the scroll arrows.
@@ -403,7 +361,7 @@ void FileDialogPanel::LayOut() {
   Layout& l = layout_;
   const int left = (kDisplayWidth - kWidth) / 2, top = (kDisplayHeight - kHeight) / 2;
   l.frame = Rect::FromSize(left, top, kWidth, kHeight);
-  l.titleBar = {left + 3, top + 3, left + kWidth - 3, top + 3 + kTitleHeight};
+  l.titleBar = {left + 3, top + 3, left + kWidth - 3, top + 3 + kPanelTitleHeight};
   const int inLeft = left + 3 + kMargin, inRight = left + kWidth - 3 - kMargin;
   const int labelWidth = 84;
   int y = l.titleBar.bottom + 10;
@@ -412,10 +370,10 @@ void FileDialogPanel::LayOut() {
   y += kBoxHeight + 8;
 
   // From the bottom up: buttons, the note, the pattern and the name.
-  const int buttonTop = l.frame.bottom - 3 - kMargin - kButtonHeight;
-  l.cancel = {inRight - kButtonWidth, buttonTop, inRight, buttonTop + kButtonHeight};
-  l.ok = l.cancel.Offset(-(kButtonWidth + 8), 0);
-  l.note = {inLeft, buttonTop, l.ok.left - 8, buttonTop + kButtonHeight};
+  const int buttonTop = l.frame.bottom - 3 - kMargin - kPanelButtonHeight;
+  l.cancel = {inRight - kPanelButtonWidth, buttonTop, inRight, buttonTop + kPanelButtonHeight};
+  l.ok = l.cancel.Offset(-(kPanelButtonWidth + 8), 0);
+  l.note = {inLeft, buttonTop, l.ok.left - 8, buttonTop + kPanelButtonHeight};
   int bottom = buttonTop - 8;
   l.patternLabel = {};
   l.nameLabel = l.nameBox = {};
@@ -926,7 +884,6 @@ void FileDialogPanel::Wheel(int notches) {
 // ---- painting -------------------------------------------------------------------
 
 void FileDialogPanel::Paint(std::vector<uint32_t>& frame) const {
-  frame.resize(static_cast<size_t>(kDisplayWidth) * kDisplayHeight);
   const Layout& l = layout_;
   const Rect f = l.frame;
   const Rgb face = GetSysColor(SysColor::ButtonFace);
@@ -936,10 +893,7 @@ void FileDialogPanel::Paint(std::vector<uint32_t>& frame) const {
   const uint32_t oneLine = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
 
   Raised(c, {0, 0, f.Width(), f.Height()}, false);
-  c.FillRgb(local(l.titleBar), {0, 0, 128});
-  Rect title = local(l.titleBar);
-  title.left += 4;
-  DrawText(c, TitleFont(), title_, title, oneLine, {255, 255, 255});
+  PaintTitleBar(c, local(l.titleBar), title_);
 
   // The current folder.
   Rect label = local(l.folderLabel);
@@ -1030,28 +984,9 @@ void FileDialogPanel::Paint(std::vector<uint32_t>& frame) const {
       {l.ok, okLabel, focus_ == Focus::Ok, focus_ != Focus::Cancel, pressed_ == 0},
       {l.cancel, kCancelButton, focus_ == Focus::Cancel, focus_ == Focus::Cancel, pressed_ == 1},
   };
-  for (const auto& b : buttons) {
-    Rect r = local(b.rect);
-    if (b.isDefault) {
-      c.FillRgb(r, GetSysColor(SysColor::WindowFrame));
-      r = Inset(r, 1);
-    }
-    Raised(c, r, b.down);
-    Rect lr = r.Offset(b.down ? 1 : 0, b.down ? 1 : 0);
-    DrawText(c, TextFont(), b.label, lr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
-             text);
-    if (b.focused) Dotted(c, Inset(r, 3), {0, 0, 0});
-  }
-
-  for (int y = 0; y < c.Height(); ++y) {
-    const int dy = f.top + y;
-    if (dy < 0 || dy >= kDisplayHeight) continue;
-    for (int x = 0; x < c.Width(); ++x) {
-      const int dx = f.left + x;
-      if (dx < 0 || dx >= kDisplayWidth) continue;
-      frame[static_cast<size_t>(dy) * kDisplayWidth + dx] = c.At(x, y) & 0x00FFFFFFu;
-    }
-  }
+  for (const auto& b : buttons)
+    PaintPushButton(c, local(b.rect), TextFont(), b.label, b.isDefault, b.down, b.focused);
+  CopyPanelToFrame(c, {f.left, f.top}, frame);
   if (question_) PaintMessageBox(*question_, frame);
 }
 

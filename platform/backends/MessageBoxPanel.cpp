@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
+#include "platform/backends/PanelDrawing.h"
 
 namespace platform::detail {
 
@@ -14,20 +15,12 @@ namespace {
 
 constexpr int kMaxTextWidth = 520;
 constexpr int kMinBoxWidth = 240;
-constexpr int kTitleHeight = 20;
 constexpr int kMargin = 14;
-constexpr int kButtonWidth = 88;
-constexpr int kButtonHeight = 24;
 constexpr int kButtonGap = 8;
 constexpr int kIconSize = 32;
 
 const Font& TextFont() {
   static std::shared_ptr<Font> font = Font::Create(FontSpec{-14, 400, ""});
-  return *font;
-}
-
-const Font& TitleFont() {
-  static std::shared_ptr<Font> font = Font::Create(FontSpec{-12, 700, ""});
   return *font;
 }
 
@@ -71,38 +64,6 @@ int TextWidth(const std::string& text) {
   return widest;
 }
 
-void Raised(Canvas& c, Rect r, bool pressed) {
-  const Rgb face = GetSysColor(SysColor::ButtonFace);
-  const Rgb light = GetSysColor(SysColor::ButtonHighlight);
-  const Rgb shadow = GetSysColor(SysColor::ButtonShadow);
-  const Rgb dark = GetSysColor(SysColor::WindowFrame);
-  c.FillRgb(r, face);
-  auto ring = [&](Rect q, Rgb tl, Rgb br) {
-    c.FillRgb({q.left, q.top, q.right - 1, q.top + 1}, tl);
-    c.FillRgb({q.left, q.top, q.left + 1, q.bottom - 1}, tl);
-    c.FillRgb({q.left, q.bottom - 1, q.right, q.bottom}, br);
-    c.FillRgb({q.right - 1, q.top, q.right, q.bottom}, br);
-  };
-  if (pressed) {
-    ring(r, dark, dark);
-    ring({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, shadow, shadow);
-  } else {
-    ring(r, light, dark);
-    ring({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, face, shadow);
-  }
-}
-
-void DottedRect(Canvas& c, Rect r) {
-  for (int x = r.left; x < r.right; x += 2) {
-    c.Set(x, r.top, RgbPixel({0, 0, 0}));
-    c.Set(x, r.bottom - 1, RgbPixel({0, 0, 0}));
-  }
-  for (int y = r.top; y < r.bottom; y += 2) {
-    c.Set(r.left, y, RgbPixel({0, 0, 0}));
-    c.Set(r.right - 1, y, RgbPixel({0, 0, 0}));
-  }
-}
-
 // A simple round sign with a letter: red for stop, blue for questions and
 // information, yellow for warnings.
 void PaintIcon(Canvas& c, Rect r, unsigned icon) {
@@ -126,7 +87,7 @@ void PaintIcon(Canvas& c, Rect r, unsigned icon) {
       if (dx * dx + dy * dy <= rad * rad) c.Set(x, y, RgbPixel(fill));
     }
   Rect g = r;
-  DrawText(c, TitleFont(), glyph, g, DT_CENTER | DT_VCENTER | DT_SINGLELINE, ink);
+  DrawText(c, PanelTitleFont(), glyph, g, DT_CENTER | DT_VCENTER | DT_SINGLELINE, ink);
 }
 
 }  // namespace
@@ -147,18 +108,18 @@ MessageBoxPanel LayoutMessageBox(const std::string& cp932Text, const std::string
            {0, 0, 0});
   const int textHeight = std::max(measure.Height(), TextFont().Height());
 
-  const int buttonsWidth = static_cast<int>(labels.size()) * kButtonWidth +
+  const int buttonsWidth = static_cast<int>(labels.size()) * kPanelButtonWidth +
                            static_cast<int>(labels.size() - 1) * kButtonGap;
   const int contentWidth = (withIcon ? kIconSize + kMargin : 0) + textWidth;
   const int width = std::min(
       kDisplayWidth - 8,
       std::max({kMinBoxWidth, contentWidth + 2 * kMargin + 6, buttonsWidth + 2 * kMargin + 6}));
   const int bodyHeight = std::max(textHeight, withIcon ? kIconSize : 0);
-  const int height = std::min(kDisplayHeight - 8, 3 + kTitleHeight + kMargin + bodyHeight +
-                                                      kMargin + kButtonHeight + kMargin + 3);
+  const int height = std::min(kDisplayHeight - 8, 3 + kPanelTitleHeight + kMargin + bodyHeight +
+                                                      kMargin + kPanelButtonHeight + kMargin + 3);
   const int left = (kDisplayWidth - width) / 2, top = (kDisplayHeight - height) / 2;
   p.frame = {left, top, left + width, top + height};
-  p.titleBar = {left + 3, top + 3, left + width - 3, top + 3 + kTitleHeight};
+  p.titleBar = {left + 3, top + 3, left + width - 3, top + 3 + kPanelTitleHeight};
 
   int x = left + 3 + kMargin;
   const int bodyTop = p.titleBar.bottom + kMargin;
@@ -170,12 +131,12 @@ MessageBoxPanel LayoutMessageBox(const std::string& cp932Text, const std::string
                 std::min(x + textWidth, p.frame.right - 3 - kMargin),
                 bodyTop + (bodyHeight - textHeight) / 2 + textHeight};
 
-  const int buttonTop = p.frame.bottom - 3 - kMargin - kButtonHeight;
+  const int buttonTop = p.frame.bottom - 3 - kMargin - kPanelButtonHeight;
   int bx = left + (width - buttonsWidth) / 2;
   for (const Label& l : labels) {
     p.buttons.push_back(
-        {l.id, l.text, Rect::FromSize(bx, buttonTop, kButtonWidth, kButtonHeight), l.mnemonic});
-    bx += kButtonWidth + kButtonGap;
+        {l.id, l.text, Rect::FromSize(bx, buttonTop, kPanelButtonWidth, kPanelButtonHeight), l.mnemonic});
+    bx += kPanelButtonWidth + kButtonGap;
   }
   // Escape is the box's cancelling answer: Cancel or No, else its only button.
   p.escapeIndex = static_cast<int>(labels.size()) - 1;
@@ -183,48 +144,24 @@ MessageBoxPanel LayoutMessageBox(const std::string& cp932Text, const std::string
 }
 
 void PaintMessageBox(const MessageBoxPanel& p, std::vector<uint32_t>& frame) {
-  frame.resize(static_cast<size_t>(kDisplayWidth) * kDisplayHeight);
   const Rect f = p.frame;
   Canvas c(f.Width(), f.Height(), RgbPixel(GetSysColor(SysColor::ButtonFace)));
   auto local = [&](Rect r) { return r.Offset(-f.left, -f.top); };
   // The raised dialog frame.
   Raised(c, {0, 0, f.Width(), f.Height()}, false);
   c.FillRgb({2, 2, f.Width() - 2, f.Height() - 2}, GetSysColor(SysColor::ButtonFace));
-  // Title bar in the classic active-caption blue.
-  c.FillRgb(local(p.titleBar), {0, 0, 128});
-  Rect title = local(p.titleBar);
-  title.left += 4;
-  DrawText(c, TitleFont(), p.caption, title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
-           {255, 255, 255});
+  PaintTitleBar(c, local(p.titleBar), p.caption);
   if (!p.iconRect.Empty()) PaintIcon(c, local(p.iconRect), p.icon);
   Rect text = local(p.textRect);
   DrawText(c, TextFont(), p.text, text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX,
            GetSysColor(SysColor::ButtonText));
   for (size_t i = 0; i < p.buttons.size(); ++i) {
-    const auto& b = p.buttons[i];
-    Rect r = local(b.rect);
+    // The focused button is the default one: outlined and with the focus.
     const bool focused = static_cast<int>(i) == p.focus;
-    if (focused) {
-      // The default button's extra black outline.
-      c.FillRgb(r, GetSysColor(SysColor::WindowFrame));
-      r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-    }
-    const bool down = static_cast<int>(i) == p.pressed;
-    Raised(c, r, down);
-    Rect label = r.Offset(down ? 1 : 0, down ? 1 : 0);
-    DrawText(c, TextFont(), b.label, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
-             GetSysColor(SysColor::ButtonText));
-    if (focused) DottedRect(c, {r.left + 3, r.top + 3, r.right - 3, r.bottom - 3});
+    PaintPushButton(c, local(p.buttons[i].rect), TextFont(), p.buttons[i].label, focused,
+                    static_cast<int>(i) == p.pressed, focused);
   }
-  for (int y = 0; y < c.Height(); ++y) {
-    const int dy = f.top + y;
-    if (dy < 0 || dy >= kDisplayHeight) continue;
-    for (int x = 0; x < c.Width(); ++x) {
-      const int dx = f.left + x;
-      if (dx < 0 || dx >= kDisplayWidth) continue;
-      frame[static_cast<size_t>(dy) * kDisplayWidth + dx] = c.At(x, y) & 0x00FFFFFFu;
-    }
-  }
+  CopyPanelToFrame(c, {f.left, f.top}, frame);
 }
 
 int MessageBoxButtonAt(const MessageBoxPanel& panel, Point p) {
