@@ -128,7 +128,7 @@ void GameWindow::SetupWindow() {
   BringToTop();
   SetFocus();
   data::LoadMonstersItemsMagic(gameFolder_, databases_);
-  party_ = BuildParty(project_, databases_);
+  party_ = game::BuildParty(project_, databases_);
   toolkit_->LineHeight();  // measures the window font once
   run.setupComplete = true;
 }
@@ -432,7 +432,7 @@ void GameWindow::FillStateDump(platform::Json& state) {
 
   Json party = Json::MakeArray();
   for (int i = 0; i < party_.partySize; ++i) {
-    const PartyMember& m = party_.members[i];
+    const game::PartyMember& m = party_.members[i];
     Json member = Json::MakeObject();
     member.Set("hero", Json(static_cast<int>(m.heroNumber)));
     member.Set("name", Json(platform::Cp932ToUtf8(m.name.View())));

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "game/app/PartyRoster.h"
+#include "game/state/PartyRoster.h"
 #include "game/data/Database.h"
 #include "game/data/ProjectFile.h"
 #include "game/data/SystemText.h"
@@ -109,7 +109,7 @@ class GameWindow : public platform::Window {
   const data::ProjectFile& Project() const { return project_; }
   const data::SystemText& Texts() const { return systemText_; }
   const data::DatabaseTables& Databases() const { return databases_; }
-  PartyRoster& Party() { return party_; }
+  game::PartyRoster& Party() { return party_; }
   bool TranslucentWindows() const { return translucentWindows_; }
   bool SaveAllowed() const { return saveAllowed_; }
 
@@ -175,7 +175,7 @@ class GameWindow : public platform::Window {
   data::SystemText systemText_;
   data::DatabaseTables databases_;
   data::TileAttributeTable tileAttributes_;
-  PartyRoster party_;
+  game::PartyRoster party_;
   bool translucentWindows_ = false;
   bool projectTranslucentWindows_ = false;
   bool saveAllowed_ = false;

@@ -1,6 +1,6 @@
-#include "game/app/PartyRoster.h"
+#include "game/state/PartyRoster.h"
 
-namespace app {
+namespace game {
 
 uint32_t PartyRoster::PartyMask() const {
   uint32_t mask = 0;
@@ -70,4 +70,4 @@ PartyRoster BuildParty(const data::ProjectFile& project, const data::DatabaseTab
   return roster;
 }
 
-}  // namespace app
+}  // namespace game

@@ -10,7 +10,7 @@
 #include "game/data/Database.h"
 #include "game/data/ProjectFile.h"
 
-namespace app {
+namespace game {
 
 using PartyMember = data::Battler;
 
@@ -32,4 +32,4 @@ struct PartyRoster {
 // hero order, then the others; the starting items, gold and equipment.
 PartyRoster BuildParty(const data::ProjectFile& project, const data::DatabaseTables& tables);
 
-}  // namespace app
+}  // namespace game
