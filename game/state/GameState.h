@@ -27,6 +27,14 @@ enum class ScreenState : int {
   Movie = 4,
 };
 
+// How a script run ended, so the caller knows what is left of its world.
+enum class ScriptEnd : int {
+  Finished,   // ran to its end
+  Suspended,  // waits for a move route; a ResumePoint is set
+  LeftMap,    // moved the party to another map: the old map's characters are gone
+  Stopped,    // the game is quitting
+};
+
 // Run control: how the game routine, the main loop and the nested loops stop.
 struct RunControl {
   // 1 ends the main loop and every nested loop; other non-zero values end
