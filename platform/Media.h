@@ -16,7 +16,13 @@
 //   cdaudio    a "disc" is the set of track files (track02.ogg and the like:
 //              ogg, flac, wav or mp3, any case) in the media folder or its "cd"
 //              folder; no track files is no disc; plays into the CD line;
-//   avivideo   movies; not playable yet: "open" answers an error.
+//   avivideo   AVI movies: open "F.avi" type avivideo alias M style child
+//              parent <MciWindowHandle(w)> puts a video window into w;
+//              "where M source" gives "0 0 width height", "put M destination
+//              at x y width height" places and stretches the picture, "window
+//              M state show|hide", "break M on 27" makes Escape stop the play
+//              (notified as aborted), "realize M background" is accepted (the
+//              pictures are shown in true colour, no palette is needed).
 //
 // Window thread only. Ends noticed by the audio thread become messages in
 // PollMedia, which the message pump calls.
@@ -52,6 +58,10 @@ constexpr uint32_t MCIERR_NO_CLOSING_QUOTE = 297;
 // answer of a "status" command ("true", "false", a number). notifyWindow
 // receives MM_MCINOTIFY for a command with "notify".
 uint32_t MciSendString(std::string_view command, std::string* returnString, Window* notifyWindow);
+
+// The word that names a window in an open command's "parent" (the window's
+// handle); words that name no existing window are refused.
+std::string MciWindowHandle(const Window* window);
 
 // The id of an open device by its alias (case-insensitive), 0 when none.
 uint32_t MciGetDeviceID(std::string_view alias);

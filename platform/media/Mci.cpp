@@ -35,7 +35,7 @@ struct MediaState {
   std::vector<OpenDevice> devices;
   uint32_t nextId = 1;
   std::string folder;
-  media::VideoDeviceFactory videoFactory = nullptr;
+  media::VideoDeviceFactory videoFactory = media::OpenVideo;
 };
 
 MediaState& State() {
@@ -85,6 +85,8 @@ bool ParseNumber(const std::string& s, uint32_t& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+bool IsStyleWord(const std::string& k) { return k == "child" || k == "popup" || k == "overlapped" || k == "visible"; }
+
 bool IsDeviceType(const std::string& t) { return t == "sequencer" || t == "cdaudio" || t == "avivideo"; }
 
 uint32_t Open(const std::vector<std::string>& w, Window*) {
@@ -99,9 +101,14 @@ uint32_t Open(const std::vector<std::string>& w, Window*) {
       (k == "type" ? type : alias) = w[++i];
     } else if (k == "shareable" || k == "wait" || k == "notify") {
       // Nothing to share with and nothing to wait for: opening is immediate.
-    } else if (k == "style" || k == "parent") {
+    } else if (k == "parent") {
       if (i + 1 >= w.size()) return MCIERR_MISSING_PARAMETER;
       ++i;
+    } else if (k == "style") {
+      // One or more style words joined by "+" or given one after the other.
+      if (i + 1 >= w.size()) return MCIERR_MISSING_PARAMETER;
+      ++i;
+      while (i + 1 < w.size() && IsStyleWord(Lower(w[i + 1]))) ++i;
     } else {
       return MCIERR_UNRECOGNIZED_KEYWORD;
     }
@@ -173,8 +180,11 @@ uint32_t MciGetDeviceID(std::string_view alias) {
 }
 
 void PollMedia() {
-  for (OpenDevice& d : State().devices)
+  for (OpenDevice& d : State().devices) {
+    d.device->Update();
+    if (d.device->TakeAborted()) Notify(d, MCI_NOTIFY_ABORTED);
     if (d.device->TakeEnded()) Notify(d, MCI_NOTIFY_SUCCESSFUL);
+  }
 }
 
 uint32_t MciSendString(std::string_view command, std::string* answer, Window* notifyWindow) {

@@ -29,20 +29,32 @@ class MediaDevice {
   // Any other command ("window", "put", "where" for movies); words in
   // lower case except quoted ones.
   virtual uint32_t Other(const std::string& verb, const std::vector<std::string>& words, std::string* answer);
+  // Called by PollMedia on the window thread before it looks at the end:
+  // a device that shows pictures moves them on here.
+  virtual void Update() {}
   // True once after a play has run to its end.
   bool TakeEnded() { return ended_.exchange(false); }
+  // True once after the device broke off a play itself (its break key).
+  bool TakeAborted() { return aborted_.exchange(false); }
 
  protected:
   std::atomic<bool> ended_{false};
+  std::atomic<bool> aborted_{false};
 };
 
-// Movies (avivideo) are played by a device the movie player registers here;
-// until one is registered, opening a movie fails. openWords are the words
-// of the open command after the file name ("style", "parent" and so on).
+// Movies (avivideo) are played by the video device below unless another
+// factory is registered here (tests). openWords are the words of the open
+// command after the file name ("style", "parent" and so on).
 using VideoDeviceFactory =
     std::unique_ptr<MediaDevice> (*)(const std::string& path, const std::vector<std::string>& openWords,
                                      uint32_t* error);
 void SetVideoDeviceFactory(VideoDeviceFactory factory);
+
+// The movie device: an AVI file decoded with FFmpeg, its pictures shown in a
+// video window of its own (a child of the "parent" window) at the file's
+// rate against the platform clock, its sound played through the mixer.
+std::unique_ptr<MediaDevice> OpenVideo(const std::string& path, const std::vector<std::string>& openWords,
+                                       uint32_t* error);
 
 // The sequencer on a Standard MIDI File; nullptr with an error number when
 // the file is missing or not a MIDI file.

@@ -36,7 +36,7 @@ TEST(Media, CommandErrors) {
       {"play NOTHING from 0", platform::MCIERR_INVALID_DEVICE_NAME},
       {"open \"" + folder + "/missing.mid\" type sequencer alias MUSIC", platform::MCIERR_FILE_NOT_FOUND},
       {"open \"" + folder + "/not-midi.mid\" type sequencer alias MUSIC", platform::MCIERR_INVALID_FILE},
-      {"open \"" + folder + "/m.avi\" type avivideo alias MOVIE", platform::MCIERR_UNSUPPORTED_FUNCTION},
+      {"open \"" + folder + "/m.avi\" type avivideo alias MOVIE", platform::MCIERR_FILE_NOT_FOUND},
       {"open \"" + folder + "/a.xyz\"", platform::MCIERR_INVALID_DEVICE_NAME},
       {"open \"" + folder + "/a.mid\" type sequencer alias MUSIC", 0},
       {"open \"" + folder + "/a.mid\" type sequencer alias music", platform::MCIERR_DUPLICATE_ALIAS},
