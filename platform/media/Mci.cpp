@@ -180,11 +180,17 @@ uint32_t MciGetDeviceID(std::string_view alias) {
 }
 
 void PollMedia() {
+  // A device's update may ask for input (its break key), which polls media
+  // again: that inner call has nothing to add.
+  static bool polling = false;
+  if (polling) return;
+  polling = true;
   for (OpenDevice& d : State().devices) {
     d.device->Update();
     if (d.device->TakeAborted()) Notify(d, MCI_NOTIFY_ABORTED);
     if (d.device->TakeEnded()) Notify(d, MCI_NOTIFY_SUCCESSFUL);
   }
+  polling = false;
 }
 
 uint32_t MciSendString(std::string_view command, std::string* answer, Window* notifyWindow) {
