@@ -31,7 +31,9 @@ Rect MoviePlacement(int w, int h, uint32_t flags, int parentHeight) {
       width = w * kScreenHeight / h;
       x = (kScreenWidth - width) / 2;
     }
-    width = std::min(width, kScreenWidth - 1);
+    // The height is kept below the screen's; a movie scaled to the full
+    // width stays 640 wide (4:3 gives 640 x 479).
+    width = std::min(width, kScreenWidth);
     height = std::min(height, kScreenHeight - 1);
   } else {
     const int p = static_cast<int>((flags >> 4) & 0x0F);
