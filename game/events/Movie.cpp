@@ -26,14 +26,15 @@ void BlackWindow(graphics::Screen& screen) {
 
 // The message window comes back translucent when the game's windows are.
 void MessageWindowTranslucentAgain(ui::Toolkit& toolkit) {
-  if (ui::ToolkitWindow* message = toolkit.SlotWindow(ui::kMessageSlot); message && toolkit.TranslucentWindows)
+  if (ui::ToolkitWindow* message = toolkit.SlotWindow(ui::kMessageSlot);
+      message && toolkit.TranslucentWindows)
     ui::Toolkit::SetTranslucent(message, true);
 }
 
 }  // namespace
 
-void PlayMovie(game::GameState& state, const game::GameData& data, PictureHost& host, std::string_view cp932Name,
-               uint32_t flags) {
+void PlayMovie(game::GameState& state, const game::GameData& data, PictureHost& host,
+               std::string_view cp932Name, uint32_t flags) {
   const std::string path = audio::ResolveGameFile(data.gameFolder, cp932Name);
   if (path.empty() || !audio::FileExists(path)) return;
   const ScreenState remembered = state.screenState;
@@ -48,7 +49,8 @@ void PlayMovie(game::GameState& state, const game::GameData& data, PictureHost& 
 
   const bool onBlack = (flags & kMovieOnBlack) != 0;
   if (onBlack) {
-    if (state.screenState == ScreenState::FieldShown) screen.ApplyTint(graphics::TintMode::Fade, kBlack, false);
+    if (state.screenState == ScreenState::FieldShown)
+      screen.ApplyTint(graphics::TintMode::Fade, kBlack, false);
     BlackWindow(screen);
     state.screenState = ScreenState::Movie;
   }

@@ -19,8 +19,8 @@ constexpr uint32_t kMovieOnBlack = 0x04;
 // Returns when the movie has ended or a confirm broke it off. A missing file
 // does nothing; a movie that cannot be opened shows "avi open" and the
 // command waits for a confirm.
-void PlayMovie(game::GameState& state, const game::GameData& data, PictureHost& host, std::string_view cp932Name,
-               uint32_t flags);
+void PlayMovie(game::GameState& state, const game::GameData& data, PictureHost& host,
+               std::string_view cp932Name, uint32_t flags);
 
 // The game window's side of the movie's end, for WM_USER + 4 with wParam 2
 // and for MM_MCINOTIFY while a movie plays (hand it the notification before

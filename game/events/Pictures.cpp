@@ -20,7 +20,9 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-void CloseMessageWindow(PictureHost& host) { host.Toolkit().CloseWindowSlot(ui::kMessageSlot, true); }
+void CloseMessageWindow(PictureHost& host) {
+  host.Toolkit().CloseWindowSlot(ui::kMessageSlot, true);
+}
 
 }  // namespace
 
@@ -60,8 +62,8 @@ void FadeToBlack(game::GameState& state, graphics::Screen& screen, graphics::Tin
   state.screenState = ScreenState::Erased;
 }
 
-void ShowPicture(game::GameState& state, const game::GameData& data, PictureHost& host, std::string_view cp932Name,
-                 uint32_t flags) {
+void ShowPicture(game::GameState& state, const game::GameData& data, PictureHost& host,
+                 std::string_view cp932Name, uint32_t flags) {
   const std::string path = audio::ResolveGameFile(data.gameFolder, cp932Name);
   if (path.empty() || !audio::FileExists(path)) return;
   // A file that is there but is no bitmap we can read is taken as missing:
@@ -79,14 +81,16 @@ void ShowPicture(game::GameState& state, const game::GameData& data, PictureHost
   const int width = bitmap->width, height = bitmap->height;
 
   if (!(flags & kPictureOnBlack)) {
-    if (state.screenState == ScreenState::FieldShown) state.screenState = ScreenState::PictureOverField;
+    if (state.screenState == ScreenState::FieldShown)
+      state.screenState = ScreenState::PictureOverField;
   } else {
     if (!pictures.savedPalette) {
       platform::Palette current{};
       screen.ReadPalette(current);
       pictures.savedPalette = current;
     }
-    if (state.screenState == ScreenState::FieldShown || state.screenState == ScreenState::PictureOverField)
+    if (state.screenState == ScreenState::FieldShown ||
+        state.screenState == ScreenState::PictureOverField)
       FadeToBlack(state, screen, graphics::TintMode::Fade);
     screen.BackBuffer().Fill(screen.BackBuffer().Bounds(), 0);
     if (static_cast<int>(state.screenState) > 0) state.screenState = ScreenState::PictureOnBlack;
@@ -110,7 +114,8 @@ void ShowPicture(game::GameState& state, const game::GameData& data, PictureHost
   graphics::ShowScreen(screen, static_cast<graphics::TransitionEffect>(flags >> 16), destination);
   pictures.drawing = false;
   if (flags & kPictureWait) host.Toolkit().WaitForInput(0);
-  if (state.screenState == ScreenState::BeforeFirstMap) state.screenState = ScreenState::PictureBeforeFirstMap;
+  if (state.screenState == ScreenState::BeforeFirstMap)
+    state.screenState = ScreenState::PictureBeforeFirstMap;
 }
 
 void TintScreen(game::GameState& state, PictureHost& host, int mode, uint32_t tint) {

@@ -38,21 +38,37 @@ Rect MoviePlacement(int w, int h, uint32_t flags, int parentHeight) {
   } else {
     const int p = static_cast<int>((flags >> 4) & 0x0F);
     switch (p % 3) {
-      case 0: x = kEdge; break;
-      case 1: x = (kScreenWidth - w) / 2; break;
-      default: x = std::max(kScreenWidth - kEdge - w, 0); break;
+      case 0:
+        x = kEdge;
+        break;
+      case 1:
+        x = (kScreenWidth - w) / 2;
+        break;
+      default:
+        x = std::max(kScreenWidth - kEdge - w, 0);
+        break;
     }
     switch (p / 3) {
-      case 0: y = kEdge; break;
-      case 1: y = (parentHeight - h) / 2; break;
-      default: y = std::max(parentHeight - h - kEdge, 0); break;
+      case 0:
+        y = kEdge;
+        break;
+      case 1:
+        y = (parentHeight - h) / 2;
+        break;
+      default:
+        y = std::max(parentHeight - h - kEdge, 0);
+        break;
     }
   }
   return Rect::FromSize(x, y, width, height);
 }
 
-MovieWindow::MovieWindow(platform::Window& gameWindow, std::string path, uint32_t flags, std::string caption)
-    : gameWindow_(gameWindow), path_(std::move(path)), flags_(flags), caption_(std::move(caption)) {}
+MovieWindow::MovieWindow(platform::Window& gameWindow, std::string path, uint32_t flags,
+                         std::string caption)
+    : gameWindow_(gameWindow),
+      path_(std::move(path)),
+      flags_(flags),
+      caption_(std::move(caption)) {}
 
 MovieWindow::~MovieWindow() {
   if (device_ != 0) {
@@ -76,8 +92,8 @@ uint32_t MovieWindow::Send(const std::string& command, std::string* answer) {
 }
 
 void MovieWindow::ShowDeviceError(const char* what, uint32_t error) {
-  platform::MessageBox(this, std::string(what) + " (MCI error " + std::to_string(error) + ")", caption_,
-                       platform::MB_OK);
+  platform::MessageBox(this, std::string(what) + " (MCI error " + std::to_string(error) + ")",
+                       caption_, platform::MB_OK);
 }
 
 void MovieWindow::SetUp() {
@@ -90,8 +106,8 @@ void MovieWindow::SetUp() {
   const std::string alias = kMovieAlias;
   uint32_t error = platform::MCIERR_INVALID_FILE;
   if (path_.find('"') == std::string::npos) {
-    error = Send("open \"" + path_ + "\" type avivideo alias " + alias + " style child+visible parent " +
-                 platform::MciWindowHandle(this));
+    error = Send("open \"" + path_ + "\" type avivideo alias " + alias +
+                 " style child+visible parent " + platform::MciWindowHandle(this));
   }
   if (error != 0) {
     platform::MessageBox(this, "avi open", caption_, platform::MB_OK);
@@ -114,9 +130,11 @@ void MovieWindow::SetUp() {
   const Rect placed = MoviePlacement(w, h, flags_, parentHeight_);
   Move(placed);
 
-  if (const uint32_t e = Send("window " + alias + " state show"); e != 0) ShowDeviceError("window state", e);
-  if (const uint32_t e = Send("put " + alias + " destination at 0 0 " + std::to_string(placed.Width()) + " " +
-                              std::to_string(placed.Height()));
+  if (const uint32_t e = Send("window " + alias + " state show"); e != 0)
+    ShowDeviceError("window state", e);
+  if (const uint32_t e =
+          Send("put " + alias + " destination at 0 0 " + std::to_string(placed.Width()) + " " +
+               std::to_string(placed.Height()));
       e != 0)
     ShowDeviceError("put destination", e);
   if (!(flags_ & kMovieOnBlack)) Send("realize " + alias + " background wait");
@@ -128,7 +146,8 @@ void MovieWindow::SetUp() {
 
 intptr_t MovieWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
   // A click on the movie does nothing (and goes nowhere else).
-  if (msg == platform::WM_LBUTTONDOWN || msg == platform::WM_LBUTTONUP || msg == platform::WM_LBUTTONDBLCLK)
+  if (msg == platform::WM_LBUTTONDOWN || msg == platform::WM_LBUTTONUP ||
+      msg == platform::WM_LBUTTONDBLCLK)
     return 0;
   return DefWindowProc(msg, wparam, lparam);
 }

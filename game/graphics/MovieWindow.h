@@ -28,7 +28,8 @@ platform::Rect MoviePlacement(int width, int height, uint32_t flags, int parentH
 class MovieWindow : public platform::Window {
  public:
   // caption: the application's name, the caption of the set-up's messages.
-  MovieWindow(platform::Window& gameWindow, std::string path, uint32_t flags, std::string caption = "Kivora");
+  MovieWindow(platform::Window& gameWindow, std::string path, uint32_t flags,
+              std::string caption = "Kivora");
   // Stops and closes the device, then the window goes.
   ~MovieWindow() override;
 

@@ -85,9 +85,13 @@ bool ParseNumber(const std::string& s, uint32_t& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-bool IsStyleWord(const std::string& k) { return k == "child" || k == "popup" || k == "overlapped" || k == "visible"; }
+bool IsStyleWord(const std::string& k) {
+  return k == "child" || k == "popup" || k == "overlapped" || k == "visible";
+}
 
-bool IsDeviceType(const std::string& t) { return t == "sequencer" || t == "cdaudio" || t == "avivideo"; }
+bool IsDeviceType(const std::string& t) {
+  return t == "sequencer" || t == "cdaudio" || t == "avivideo";
+}
 
 uint32_t Open(const std::vector<std::string>& w, Window*) {
   if (w.size() < 2) return MCIERR_MISSING_PARAMETER;
@@ -141,7 +145,8 @@ uint32_t Open(const std::vector<std::string>& w, Window*) {
     device = media::OpenCdAudio(State().folder, &error);
   } else {
     if (!State().videoFactory || !hasFile) return MCIERR_UNSUPPORTED_FUNCTION;
-    device = State().videoFactory(element, std::vector<std::string>(w.begin() + 2, w.end()), &error);
+    device =
+        State().videoFactory(element, std::vector<std::string>(w.begin() + 2, w.end()), &error);
   }
   if (!device) return error ? error : MCIERR_CANNOT_LOAD_DRIVER;
   OpenDevice d;
@@ -158,8 +163,9 @@ uint32_t Close(OpenDevice& d) {
   Notify(d, MCI_NOTIFY_ABORTED);
   auto& list = State().devices;
   const uint32_t id = d.id;
-  list.erase(std::remove_if(list.begin(), list.end(), [id](const OpenDevice& x) { return x.id == id; }),
-             list.end());
+  list.erase(
+      std::remove_if(list.begin(), list.end(), [id](const OpenDevice& x) { return x.id == id; }),
+      list.end());
   return 0;
 }
 
@@ -266,7 +272,8 @@ uint32_t MciSendString(std::string_view command, std::string* answer, Window* no
   }
   if (notify && result == 0) {
     // Commands that end at once report at once.
-    if (notifyWindow) PostMessage(notifyWindow, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, static_cast<intptr_t>(d->id));
+    if (notifyWindow)
+      PostMessage(notifyWindow, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, static_cast<intptr_t>(d->id));
   } else if (notify && notifyWindow) {
     PostMessage(notifyWindow, MM_MCINOTIFY, MCI_NOTIFY_FAILURE, static_cast<intptr_t>(d->id));
   }

@@ -28,7 +28,8 @@ class MediaDevice {
   virtual uint32_t Set(const std::vector<std::string>& words) = 0;
   // Any other command ("window", "put", "where" for movies); words in
   // lower case except quoted ones.
-  virtual uint32_t Other(const std::string& verb, const std::vector<std::string>& words, std::string* answer);
+  virtual uint32_t Other(const std::string& verb, const std::vector<std::string>& words,
+                         std::string* answer);
   // Called by PollMedia on the window thread before it looks at the end:
   // a device that shows pictures moves them on here.
   virtual void Update() {}
@@ -45,16 +46,15 @@ class MediaDevice {
 // Movies (avivideo) are played by the video device below unless another
 // factory is registered here (tests). openWords are the words of the open
 // command after the file name ("style", "parent" and so on).
-using VideoDeviceFactory =
-    std::unique_ptr<MediaDevice> (*)(const std::string& path, const std::vector<std::string>& openWords,
-                                     uint32_t* error);
+using VideoDeviceFactory = std::unique_ptr<MediaDevice> (*)(
+    const std::string& path, const std::vector<std::string>& openWords, uint32_t* error);
 void SetVideoDeviceFactory(VideoDeviceFactory factory);
 
 // The movie device: an AVI file decoded with FFmpeg, its pictures shown in a
 // video window of its own (a child of the "parent" window) at the file's
 // rate against the platform clock, its sound played through the mixer.
-std::unique_ptr<MediaDevice> OpenVideo(const std::string& path, const std::vector<std::string>& openWords,
-                                       uint32_t* error);
+std::unique_ptr<MediaDevice> OpenVideo(const std::string& path,
+                                       const std::vector<std::string>& openWords, uint32_t* error);
 
 // The sequencer on a Standard MIDI File; nullptr with an error number when
 // the file is missing or not a MIDI file.

@@ -152,15 +152,16 @@ MovieSound DecodeSound(const std::string& path) {
   if (!codec) return sound;
   const int rate = codec->sample_rate;
   const int channels = std::min(codec->ch_layout.nb_channels, 2);
-  if (rate < static_cast<int>(kFrequencyMin) || rate > static_cast<int>(kFrequencyMax) || channels <= 0) {
+  if (rate < static_cast<int>(kFrequencyMin) || rate > static_cast<int>(kFrequencyMax) ||
+      channels <= 0) {
     Log("movie: " + path + ": the sound's format is not playable");
     return sound;
   }
   AVChannelLayout outLayout;
   av_channel_layout_default(&outLayout, channels);
   SwrContext* rawSwr = nullptr;
-  if (swr_alloc_set_opts2(&rawSwr, &outLayout, AV_SAMPLE_FMT_S16, rate, &codec->ch_layout, codec->sample_fmt,
-                          rate, 0, nullptr) < 0 ||
+  if (swr_alloc_set_opts2(&rawSwr, &outLayout, AV_SAMPLE_FMT_S16, rate, &codec->ch_layout,
+                          codec->sample_fmt, rate, 0, nullptr) < 0 ||
       swr_init(rawSwr) < 0) {
     swr_free(&rawSwr);
     return sound;
@@ -177,12 +178,14 @@ MovieSound DecodeSound(const std::string& path) {
     const size_t old = sound.data.size();
     if (old + room * bytesPerFrame > kMaxSoundBytes) {
       full = true;
-      Log("movie: " + path + ": the sound is cut at " + std::to_string(kMaxSoundBytes >> 20) + " MB");
+      Log("movie: " + path + ": the sound is cut at " + std::to_string(kMaxSoundBytes >> 20) +
+          " MB");
       return;
     }
     sound.data.resize(old + room * bytesPerFrame);
     uint8_t* out = sound.data.data() + old;
-    const int got = swr_convert(swr.get(), &out, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
+    const int got = swr_convert(swr.get(), &out, room,
+                                f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
                                 f ? f->nb_samples : 0);
     sound.data.resize(old + static_cast<size_t>(std::max(got, 0)) * bytesPerFrame);
   };
@@ -194,7 +197,8 @@ MovieSound DecodeSound(const std::string& path) {
   };
   while (!full && av_read_frame(format.get(), packet.get()) >= 0) {
     // A damaged packet is skipped; the rest of the sound still plays.
-    if (packet->stream_index == index && avcodec_send_packet(codec.get(), packet.get()) == 0) drain();
+    if (packet->stream_index == index && avcodec_send_packet(codec.get(), packet.get()) == 0)
+      drain();
     av_packet_unref(packet.get());
   }
   avcodec_send_packet(codec.get(), nullptr);
@@ -246,7 +250,8 @@ class VideoDevice : public MediaDevice {
       soundMs_ = static_cast<int64_t>(sound_.data.size()) * 1000 / sound_.format.avgBytesPerSec;
 
     // Without a parent the pictures go nowhere (the sound still plays).
-    if (parent && !window_.Create(parent, Rect::FromSize(0, 0, width_, height_), WS_CHILD | WS_VISIBLE))
+    if (parent &&
+        !window_.Create(parent, Rect::FromSize(0, 0, width_, height_), WS_CHILD | WS_VISIBLE))
       return MCIERR_CANNOT_LOAD_DRIVER;
     if (window_.IsCreated()) {
       window_.GetCanvas().Fill(window_.GetCanvas().Bounds(), RgbPixel({0, 0, 0}));
@@ -306,7 +311,8 @@ class VideoDevice : public MediaDevice {
     return MCIERR_UNRECOGNIZED_KEYWORD;
   }
 
-  uint32_t Other(const std::string& verb, const std::vector<std::string>& words, std::string* answer) override {
+  uint32_t Other(const std::string& verb, const std::vector<std::string>& words,
+                 std::string* answer) override {
     if (verb == "where") {
       Rect r;
       if (words.size() == 1 && words[0] == "source") {
@@ -317,14 +323,15 @@ class VideoDevice : public MediaDevice {
         return MCIERR_UNRECOGNIZED_KEYWORD;
       }
       if (answer)
-        *answer = std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.Width()) + " " +
-                  std::to_string(r.Height());
+        *answer = std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                  std::to_string(r.Width()) + " " + std::to_string(r.Height());
       return 0;
     }
     if (verb == "put") {
       // put M destination at x y width height (window is the same here: the
       // picture always fills the video window)
-      if (words.size() != 6 || (words[0] != "destination" && words[0] != "window") || words[1] != "at")
+      if (words.size() != 6 || (words[0] != "destination" && words[0] != "window") ||
+          words[1] != "at")
         return MCIERR_UNRECOGNIZED_KEYWORD;
       const std::vector<int> v = ParseInts(words, 2);
       if (v.size() != 4) return MCIERR_BAD_INTEGER;
@@ -413,7 +420,8 @@ class VideoDevice : public MediaDevice {
     const AVStream* st = format_->streams[stream_];
     width_ = st->codecpar->width;
     height_ = st->codecpar->height;
-    if (width_ <= 0 || height_ <= 0 || width_ > kMaxSide || height_ > kMaxSide) return MCIERR_INVALID_FILE;
+    if (width_ <= 0 || height_ <= 0 || width_ > kMaxSide || height_ > kMaxSide)
+      return MCIERR_INVALID_FILE;
     AVRational rate = st->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) rate = st->r_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) return MCIERR_INVALID_FILE;
@@ -422,7 +430,8 @@ class VideoDevice : public MediaDevice {
       return MCIERR_INVALID_FILE;
     frameMs_ = 1000.0 / frameRate_;
     if (st->nb_frames < 0 || st->nb_frames > kMaxFrames) return MCIERR_INVALID_FILE;
-    if (st->nb_frames > 0 && static_cast<double>(st->nb_frames) * frameMs_ > static_cast<double>(kMaxDurationMs))
+    if (st->nb_frames > 0 &&
+        static_cast<double>(st->nb_frames) * frameMs_ > static_cast<double>(kMaxDurationMs))
       return MCIERR_INVALID_FILE;
     timeBase_ = st->time_base;
     if (timeBase_.num <= 0 || timeBase_.den <= 0) timeBase_ = av_inv_q(rate);
@@ -473,9 +482,11 @@ class VideoDevice : public MediaDevice {
   int64_t FrameTimeMs(const AVFrame* f) const {
     if (f->pts != AV_NOPTS_VALUE && f->pts >= firstPts_) {
       const double ms = static_cast<double>(f->pts - firstPts_) * av_q2d(timeBase_) * 1000.0;
-      if (std::isfinite(ms) && ms < static_cast<double>(kMaxDurationMs)) return static_cast<int64_t>(ms);
+      if (std::isfinite(ms) && ms < static_cast<double>(kMaxDurationMs))
+        return static_cast<int64_t>(ms);
     }
-    return static_cast<int64_t>(static_cast<double>(reinterpret_cast<intptr_t>(f->opaque)) * frameMs_);
+    return static_cast<int64_t>(static_cast<double>(reinterpret_cast<intptr_t>(f->opaque)) *
+                                frameMs_);
   }
 
   // The movie is over once its last picture has had its time and its sound
@@ -485,7 +496,8 @@ class VideoDevice : public MediaDevice {
     if (videoDone_) {
       video = framesShown_ > 0 ? shownAt_ + static_cast<int64_t>(frameMs_) : 0;
     } else if (format_ && stream_ >= 0 && format_->streams[stream_]->nb_frames > 0) {
-      video = static_cast<int64_t>(static_cast<double>(format_->streams[stream_]->nb_frames) * frameMs_);
+      video = static_cast<int64_t>(static_cast<double>(format_->streams[stream_]->nb_frames) *
+                                   frameMs_);
     }
     return std::max(video, soundMs_);
   }
@@ -494,10 +506,12 @@ class VideoDevice : public MediaDevice {
   void Draw(const AVFrame* f) {
     Canvas& canvas = window_.GetCanvas();
     const int dw = canvas.Width(), dh = canvas.Height();
-    if (dw <= 0 || dh <= 0 || f->width <= 0 || f->height <= 0 || f->width > kMaxSide || f->height > kMaxSide)
+    if (dw <= 0 || dh <= 0 || f->width <= 0 || f->height <= 0 || f->width > kMaxSide ||
+        f->height > kMaxSide)
       return;
-    scale_ = sws_getCachedContext(scale_, f->width, f->height, static_cast<AVPixelFormat>(f->format), dw, dh,
-                                  AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    scale_ =
+        sws_getCachedContext(scale_, f->width, f->height, static_cast<AVPixelFormat>(f->format), dw,
+                             dh, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!scale_) return;
     uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(canvas.Row(0)), nullptr, nullptr, nullptr};
     const int dstStride[4] = {dw * 4, 0, 0, 0};
@@ -541,8 +555,8 @@ class VideoDevice : public MediaDevice {
 
 }  // namespace
 
-std::unique_ptr<MediaDevice> OpenVideo(const std::string& path, const std::vector<std::string>& openWords,
-                                       uint32_t* error) {
+std::unique_ptr<MediaDevice> OpenVideo(const std::string& path,
+                                       const std::vector<std::string>& openWords, uint32_t* error) {
   av_log_set_level(AV_LOG_QUIET);
   auto device = std::make_unique<VideoDevice>();
   const uint32_t e = device->Open(path, openWords);

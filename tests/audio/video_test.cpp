@@ -36,12 +36,13 @@ struct MovieSpec {
 std::string MakeMovie(const std::string& folder, const MovieSpec& m) {
   const std::string path = folder + "/" + m.name;
   char video[256], audio[256] = "";
-  std::snprintf(video, sizeof video, "-f lavfi -i color=c=0x3060C0:s=%dx%d:r=%d:d=%g", m.width, m.height, m.rate,
-                m.seconds);
+  std::snprintf(video, sizeof video, "-f lavfi -i color=c=0x3060C0:s=%dx%d:r=%d:d=%g", m.width,
+                m.height, m.rate, m.seconds);
   if (*m.audio)
-    std::snprintf(audio, sizeof audio, "-f lavfi -i sine=frequency=440:sample_rate=22050:d=%g", m.seconds);
-  const std::string command = std::string("ffmpeg -v error -y ") + video + " " + audio + " " + m.video + " " +
-                              m.audio + " \"" + path + "\"";
+    std::snprintf(audio, sizeof audio, "-f lavfi -i sine=frequency=440:sample_rate=22050:d=%g",
+                  m.seconds);
+  const std::string command = std::string("ffmpeg -v error -y ") + video + " " + audio + " " +
+                              m.video + " " + m.audio + " \"" + path + "\"";
   if (std::system(command.c_str()) != 0) return {};
   return path;
 }
@@ -51,7 +52,8 @@ platform::Window* VideoWindowOf(platform::Window& parent) {
 }
 
 std::string OpenCommand(const std::string& path, const platform::Window& parent) {
-  return "open \"" + path + "\" type avivideo alias MOVIE style child parent " + platform::MciWindowHandle(&parent);
+  return "open \"" + path + "\" type avivideo alias MOVIE style child parent " +
+         platform::MciWindowHandle(&parent);
 }
 
 class Video : public ::testing::Test {
@@ -153,10 +155,12 @@ size_t FindTag(const std::vector<uint8_t>& b, const char* tag) {
 }
 
 TEST_F(Video, DamagedAndAbsurdFilesAreRefusedOrEndCleanly) {
-  const std::string good = MakeMovie(folder_, {"good.avi", "-c:v rawvideo -pix_fmt pal8", "-c:a pcm_u8", 32, 24, 10, 1.0});
+  const std::string good = MakeMovie(
+      folder_, {"good.avi", "-c:v rawvideo -pix_fmt pal8", "-c:a pcm_u8", 32, 24, 10, 1.0});
   ASSERT_FALSE(good.empty());
   const platform::Bytes bytes = *platform::ReadWholeFile(good);
-  const size_t avih = FindTag(bytes, "avih"), strh = FindTag(bytes, "strh"), strf = FindTag(bytes, "strf");
+  const size_t avih = FindTag(bytes, "avih"), strh = FindTag(bytes, "strh"),
+               strf = FindTag(bytes, "strf");
   ASSERT_NE(avih, SIZE_MAX);
   ASSERT_NE(strh, SIZE_MAX);
   ASSERT_NE(strf, SIZE_MAX);
@@ -168,9 +172,14 @@ TEST_F(Video, DamagedAndAbsurdFilesAreRefusedOrEndCleanly) {
   };
   std::vector<Case> cases;
   cases.push_back({"garbage.avi", std::vector<uint8_t>(4000, 0x5A), false});
-  cases.push_back({"list.avi", {'f', 'i', 'l', 'e', ' ', '/', 'e', 't', 'c', '/', 'p', 'a', 's', 's', 'w', 'd', '\n'}, false});
-  cases.push_back({"header-only.avi", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 64), false});
-  cases.push_back({"cut.avi", std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() * 2 / 3), true});
+  cases.push_back(
+      {"list.avi",
+       {'f', 'i', 'l', 'e', ' ', '/', 'e', 't', 'c', '/', 'p', 'a', 's', 's', 'w', 'd', '\n'},
+       false});
+  cases.push_back(
+      {"header-only.avi", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 64), false});
+  cases.push_back(
+      {"cut.avi", std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() * 2 / 3), true});
   {
     auto b = bytes;  // 70000 pixels wide
     PutLe32(b, avih + 8 + 32, 70000);
@@ -208,9 +217,12 @@ TEST_F(Video, DamagedAndAbsurdFilesAreRefusedOrEndCleanly) {
     window.seen.clear();
     MciSendString("close MOVIE", nullptr, nullptr);
   }
-  EXPECT_EQ(MciSendString("open \"" + folder_ + "/missing.avi\" type avivideo alias MOVIE", nullptr, nullptr),
+  EXPECT_EQ(MciSendString("open \"" + folder_ + "/missing.avi\" type avivideo alias MOVIE", nullptr,
+                          nullptr),
             platform::MCIERR_FILE_NOT_FOUND);
-  EXPECT_NE(MciSendString("open \"" + good + "\" type avivideo alias MOVIE parent 12345", nullptr, nullptr), 0u)
+  EXPECT_NE(MciSendString("open \"" + good + "\" type avivideo alias MOVIE parent 12345", nullptr,
+                          nullptr),
+            0u)
       << "a parent that is no window";
 }
 

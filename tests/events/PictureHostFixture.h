@@ -39,8 +39,8 @@ class TestGameWindow : public platform::Window {
 
 class TestHost : public events::PictureHost {
  public:
-  TestHost(graphics::Screen& screen, ui::Toolkit& toolkit, fieldtest::World& world, game::GameState& state,
-           audio::Music* music)
+  TestHost(graphics::Screen& screen, ui::Toolkit& toolkit, fieldtest::World& world,
+           game::GameState& state, audio::Music* music)
       : screen_(screen), toolkit_(toolkit), world_(world), state_(state), music_(music) {}
 
   graphics::Screen& Screen() override { return screen_; }
@@ -115,7 +115,8 @@ inline platform::Bytes PictureFile(int width, int height, platform::Rgb colour =
   b.bitsPerPixel = 8;
   b.colorCount = 256;
   b.tableEntries = 256;
-  for (int i = 0; i < 256; ++i) b.colors[static_cast<size_t>(i)] = {uint8_t(i), uint8_t(i / 2), uint8_t(255 - i)};
+  for (int i = 0; i < 256; ++i)
+    b.colors[static_cast<size_t>(i)] = {uint8_t(i), uint8_t(i / 2), uint8_t(255 - i)};
   b.colors[20] = {255, 0, 0};
   b.colors[21] = colour;
   b.pixels.assign(static_cast<size_t>(width) * height, 21);
@@ -125,10 +126,14 @@ inline platform::Bytes PictureFile(int width, int height, platform::Rgb colour =
 
 class PictureHostTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { Start(""); }
+  // Starts the headless back end once per test program, with an audio
+  // capture file when one is named.
+  static void Start(const std::string& capture) {
     if (started_) return;
     platform::Options options;
     options.backend = platform::BackendKind::Headless;
+    options.audioCapture = capture;
     std::string error;
     started_ = platform::Initialize(options, &error);
     ASSERT_TRUE(started_) << error;
@@ -192,7 +197,6 @@ class PictureHostTest : public ::testing::Test {
   std::unique_ptr<graphics::FieldBitmaps> bitmaps_;
   std::unique_ptr<TestHost> host_;
 
- private:
   static inline bool started_ = false;
 };
 

@@ -36,7 +36,8 @@ TEST(PicturePlacement, RectanglesByFlags) {
       {700, 100, 3, Rect::FromSize(0, 20, 640, 91)},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(PictureDestination(c.w, c.h, c.flags), c.expected) << c.w << "x" << c.h << " flags " << c.flags;
+    EXPECT_EQ(PictureDestination(c.w, c.h, c.flags), c.expected)
+        << c.w << "x" << c.h << " flags " << c.flags;
 }
 
 class Pictures : public PictureHostTest {
@@ -84,7 +85,8 @@ TEST_F(Pictures, BeforeTheFirstMapOnBlackThenTheFieldFadesBack) {
   EXPECT_EQ(state_.screenState, ScreenState::PictureBeforeFirstMap);
   ASSERT_TRUE(host_->pictures.savedPalette);
   EXPECT_EQ(*host_->pictures.savedPalette, before);
-  EXPECT_EQ(screen_->ShownPalette[21], (platform::PaletteEntry{250, 250, 0, 4})) << "the picture's own palette";
+  EXPECT_EQ(screen_->ShownPalette[21], (platform::PaletteEntry{250, 250, 0, 4}))
+      << "the picture's own palette";
   EXPECT_EQ(screen_->BackBuffer().At(5, 5), 0) << "black around it";
 
   // The end of the script shows the field: from -2 with the fade to black
@@ -96,11 +98,13 @@ TEST_F(Pictures, BeforeTheFirstMapOnBlackThenTheFieldFadesBack) {
   bool wentBlack = false;
   for (const DeviceEvent& e : device_.Of(DeviceEvent::Palette)) {
     bool black = true;
-    for (int i = 10; i < 246; ++i) black = black && e.palette[i].r == 0 && e.palette[i].g == 0 && e.palette[i].b == 0;
+    for (int i = 10; i < 246; ++i)
+      black = black && e.palette[i].r == 0 && e.palette[i].g == 0 && e.palette[i].b == 0;
     wentBlack = wentBlack || black;
   }
   EXPECT_TRUE(wentBlack) << "faded to black first";
-  EXPECT_EQ(screen_->ShownPalette[21], (platform::PaletteEntry{10, 20, 30, 4})) << "the field's palette is back";
+  EXPECT_EQ(screen_->ShownPalette[21], (platform::PaletteEntry{10, 20, 30, 4}))
+      << "the field's palette is back";
 }
 
 TEST_F(Pictures, OnBlackOverTheFieldFadesFirstAndSavesThePaletteOnce) {
@@ -149,7 +153,8 @@ TEST_F(Pictures, EraseAfterAPictureOverTheFieldBringsTheFieldWithoutBlack) {
   EXPECT_EQ(state_.screenState, ScreenState::FieldShown);
   EXPECT_EQ(device_.Count(DeviceEvent::Palette), 0) << "no fade";
   for (int y = 0; y < 480; y += 37)
-    for (int x = 0; x < 640; x += 41) ASSERT_EQ(device_.primary.At(x, y), TestHost::kFieldColour) << x << "," << y;
+    for (int x = 0; x < 640; x += 41)
+      ASSERT_EQ(device_.primary.At(x, y), TestHost::kFieldColour) << x << "," << y;
 }
 
 TEST_F(Pictures, TintWhileErasedIsRemembered) {
@@ -176,10 +181,12 @@ TEST_F(Pictures, MissingOrUnreadableFilesDoNothing) {
   for (const char* name : {"missing.bmp", "broken.bmp", "cut.bmp", "..\\..\\etc\\passwd"}) {
     state_.screenState = ScreenState::FieldShown;
     device_.Clear();
-    events::ShowPicture(state_, data_, *host_, name, events::kPictureOnBlack | events::kPictureWait);
+    events::ShowPicture(state_, data_, *host_, name,
+                        events::kPictureOnBlack | events::kPictureWait);
     EXPECT_EQ(state_.screenState, ScreenState::FieldShown) << name;
     EXPECT_TRUE(device_.events.empty()) << name;
-    EXPECT_NE(toolkit_->SlotWindow(ui::kMessageSlot), nullptr) << name << ": the message window stays";
+    EXPECT_NE(toolkit_->SlotWindow(ui::kMessageSlot), nullptr)
+        << name << ": the message window stays";
   }
 }
 

@@ -27,7 +27,8 @@ TEST(MovieWindow, Placement) {
       {300, 300, 1 | (8 << 4), Rect::FromSize(80, 0, 480, 479)},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(MoviePlacement(c.w, c.h, c.flags, 480), c.expected) << c.w << "x" << c.h << " flags " << c.flags;
+    EXPECT_EQ(MoviePlacement(c.w, c.h, c.flags, 480), c.expected)
+        << c.w << "x" << c.h << " flags " << c.flags;
 }
 
 }  // namespace
