@@ -511,7 +511,7 @@ class VideoDevice : public MediaDevice {
       return;
     scale_ =
         sws_getCachedContext(scale_, f->width, f->height, static_cast<AVPixelFormat>(f->format), dw,
-                             dh, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                             dh, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!scale_) return;
     uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(canvas.Row(0)), nullptr, nullptr, nullptr};
     const int dstStride[4] = {dw * 4, 0, 0, 0};

@@ -128,7 +128,7 @@ TEST_F(Video, SilentMovieEndsWithItsLastPicture) {
 }
 
 TEST_F(Video, BreakKeyStopsThePlayAsAborted) {
-  const std::string path = MakeMovie(folder_, {"long.avi", "-c:v cinepak", "", 64, 48, 10, 5.0});
+  const std::string path = MakeMovie(folder_, {"long.avi", "-c:v msvideo1", "", 64, 48, 10, 5.0});
   ASSERT_FALSE(path.empty());
   audiotest::HeadlessRun run;
   audiotest::NotifyWindow window;

@@ -114,7 +114,7 @@ TEST_F(Movie, PlaysToItsEndInItsPlaceAndIsHeard) {
 }
 
 TEST_F(Movie, AConfirmEndsItEarly) {
-  const std::string name = MakeMovie("long.avi", "cinepak", 5.0, 160, 120);
+  const std::string name = MakeMovie("long.avi", "msvideo1", 5.0, 160, 120);
   At(300, [this] { toolkit_->ConfirmFlag = true; });
   const uint32_t start = platform::Ticks();
   events::PlayMovie(state_, data_, *host_, name, 0);
@@ -124,7 +124,7 @@ TEST_F(Movie, AConfirmEndsItEarly) {
 }
 
 TEST_F(Movie, EscapeEndsItThroughTheNotification) {
-  const std::string name = MakeMovie("long.avi", "cinepak", 5.0, 160, 120);
+  const std::string name = MakeMovie("long.avi", "msvideo1", 5.0, 160, 120);
   At(300, [] { platform::detail::InputKey(platform::VK_ESCAPE, true); });
   const uint32_t start = platform::Ticks();
   events::PlayMovie(state_, data_, *host_, name, 0);
@@ -134,7 +134,7 @@ TEST_F(Movie, EscapeEndsItThroughTheNotification) {
 }
 
 TEST_F(Movie, AClickOnItDoesNothing) {
-  const std::string name = MakeMovie("long.avi", "cinepak", 5.0, 160, 120);
+  const std::string name = MakeMovie("long.avi", "msvideo1", 5.0, 160, 120);
   int step = 0;
   std::function<void()> next = [&] {
     if (step++ == 0) {
@@ -196,7 +196,7 @@ TEST_F(Movie, AMissingFileDoesNothing) {
 }
 
 TEST_F(Movie, TheEndOfAScriptClosesAMovieStillOpen) {
-  const std::string name = MakeMovie("long.avi", "cinepak", 5.0, 160, 120);
+  const std::string name = MakeMovie("long.avi", "msvideo1", 5.0, 160, 120);
   host_->movie = std::make_unique<graphics::MovieWindow>(*game_, world_.folder + "/" + name, 0);
   ASSERT_TRUE(host_->movie->Start());
   ASSERT_NE(platform::MciGetDeviceID(graphics::kMovieAlias), 0u);

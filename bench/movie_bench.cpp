@@ -1,0 +1,77 @@
+// The cost of playing a movie: one second of a 320x240 movie at 15 pictures
+// a second, decoded and shown (converted to true colour and stretched into
+// its window) on the virtual clock, per codec. The counter "per_frame" is the
+// time for one picture; opening the file is not counted.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Files.h"
+#include "platform/Media.h"
+#include "platform/System.h"
+#include "platform/Window.h"
+
+namespace {
+
+constexpr int kFrames = 15;
+
+std::string MakeMovie(const char* codec) {
+  const std::string path = platform::TempFolder() + "/kivora-bench-" + codec + ".avi";
+  const std::string pixels = std::string(codec) == "rawvideo" ? " -pix_fmt pal8" : "";
+  const std::string command =
+      "ffmpeg -v error -y -f lavfi -i testsrc=s=320x240:r=15:d=1 -f lavfi -i "
+      "sine=sample_rate=22050:d=1 -c:v " +
+      std::string(codec) + pixels + " -c:a adpcm_ms \"" + path + "\"";
+  if (std::system(command.c_str()) != 0) return {};
+  return path;
+}
+
+void PlayOneSecond(benchmark::State& state, const char* codec, int shownWidth, int shownHeight) {
+  platform::Options o;
+  o.backend = platform::BackendKind::Headless;
+  std::string error;
+  platform::Initialize(o, &error);
+  const std::string path = MakeMovie(codec);
+  if (path.empty()) {
+    state.SkipWithError("the ffmpeg command cannot make the movie");
+    platform::Shutdown();
+    return;
+  }
+  platform::Window window;
+  window.Create(nullptr, {0, 0, 640, 480}, platform::WS_VISIBLE);
+  const std::string open = "open \"" + path + "\" type avivideo alias M style child parent " +
+                           platform::MciWindowHandle(&window);
+  const std::string put =
+      "put M destination at 0 0 " + std::to_string(shownWidth) + " " + std::to_string(shownHeight);
+  for (auto _ : state) {
+    state.PauseTiming();
+    platform::MciSendString(open, nullptr, nullptr);
+    platform::MciSendString(put, nullptr, nullptr);
+    state.ResumeTiming();
+    platform::MciSendString("play M", nullptr, nullptr);
+    for (int i = 0; i < kFrames; ++i) platform::BusyWait(1000 / kFrames + 1);
+    state.PauseTiming();
+    platform::MciSendString("close M", nullptr, nullptr);
+    state.ResumeTiming();
+  }
+  state.counters["per_frame"] = benchmark::Counter(
+      kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  window.Destroy();
+  platform::Shutdown();
+}
+
+void Cinepak(benchmark::State& s) { PlayOneSecond(s, "cinepak", 320, 240); }
+void Video1(benchmark::State& s) { PlayOneSecond(s, "msvideo1", 320, 240); }
+void Raw8(benchmark::State& s) { PlayOneSecond(s, "rawvideo", 320, 240); }
+void CinepakScaled(benchmark::State& s) { PlayOneSecond(s, "cinepak", 640, 479); }
+
+BENCHMARK(Cinepak)->Unit(benchmark::kMillisecond);
+BENCHMARK(Video1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Raw8)->Unit(benchmark::kMillisecond);
+BENCHMARK(CinepakScaled)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
