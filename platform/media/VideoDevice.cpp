@@ -509,6 +509,10 @@ class VideoDevice : public MediaDevice {
     if (dw <= 0 || dh <= 0 || f->width <= 0 || f->height <= 0 || f->width > kMaxSide ||
         f->height > kMaxSide)
       return;
+    if (f->format == AV_PIX_FMT_PAL8 && f->data[1]) {
+      DrawIndexed(f, canvas);
+      return;
+    }
     scale_ =
         sws_getCachedContext(scale_, f->width, f->height, static_cast<AVPixelFormat>(f->format), dw,
                              dh, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
@@ -520,6 +524,23 @@ class VideoDevice : public MediaDevice {
     for (int y = 0; y < dh; ++y) {
       CanvasPixel* row = canvas.Row(y);
       for (int x = 0; x < dw; ++x) row[x] |= 0xFF000000u;
+    }
+  }
+
+  // 8-bit pictures go through their palette pixel by pixel (nearest
+  // neighbour when stretched), exactly as their colours are.
+  static void DrawIndexed(const AVFrame* f, Canvas& canvas) {
+    const auto* palette = reinterpret_cast<const uint32_t*>(f->data[1]);
+    const int dw = canvas.Width(), dh = canvas.Height();
+    std::vector<int> columns(static_cast<size_t>(dw));
+    for (int x = 0; x < dw; ++x)
+      columns[static_cast<size_t>(x)] = static_cast<int>(int64_t(x) * f->width / dw);
+    for (int y = 0; y < dh; ++y) {
+      const uint8_t* src =
+          f->data[0] + static_cast<ptrdiff_t>(int64_t(y) * f->height / dh) * f->linesize[0];
+      CanvasPixel* row = canvas.Row(y);
+      for (int x = 0; x < dw; ++x)
+        row[x] = 0xFF000000u | (palette[src[columns[static_cast<size_t>(x)]]] & 0xFFFFFFu);
     }
   }
 
