@@ -17,6 +17,7 @@
 #include "platform/Media.h"
 #include "platform/Messages.h"
 #include "platform/window/InputSink.h"
+#include "tools/pack/MovieRecipe.h"
 
 namespace {
 
@@ -110,6 +111,45 @@ TEST_F(Video, CodecsPlayToTheirEndInStepWithTheClock) {
     ASSERT_GT(frames.size(), 44100u);
     EXPECT_GT(audiotest::Rms(frames, 0, 4410, 39690), 0.05) << "the tone is heard";
     EXPECT_LT(audiotest::Rms(frames, 0, 44100 + 4410), 0.001) << "and stops with the movie";
+  }
+}
+
+// Movies of the game compiler: Microsoft RLE and uncompressed 8-bit frames
+// with PCM sound, drawn through their palette.
+TEST(VideoOwn, CompiledMoviesPlayWithTheirColoursAndSound) {
+  const std::string folder = audiotest::MakeTempFolder("ownvideo");
+  for (const char* codec : {"rle", "raw"}) {
+    SCOPED_TRACE(codec);
+    const std::string text = std::string("rate 10\nframes 10\ncodec ") + codec +
+                             "\nsound \"s.wav\"\nsize 90 60\nfill red\nrect 0..80 0 10 60 blue\n";
+    pack::SourceFile source = pack::SourceFile::FromText(text, "m.txt");
+    const pack::CompiledMovie m = pack::CompileMovieRecipe(
+        source, "m.avi",
+        [](const std::string&, const std::string&) { return pack::DefaultPalette(); },
+        [](const std::string&, const std::string& where) {
+          std::vector<uint8_t> wave = audiotest::SineWave(11025, 1, 11025, 440, 0.5);
+          pack::AviSound s = pack::SoundFromWave(wave, where);
+          return s;
+        });
+    const std::string path = folder + "/" + codec + ".avi";
+    audiotest::WriteFile(path, m.bytes);
+    const std::string capture = path + ".wav";
+    {
+      audiotest::HeadlessRun run(capture);
+      audiotest::NotifyWindow window;
+      ASSERT_EQ(MciSendString(OpenCommand(path, window), nullptr, nullptr), 0u);
+      ASSERT_EQ(MciSendString("play MOVIE notify", nullptr, &window), 0u);
+      run.Advance(550);  // frame 5: the blue bar at x 44..53
+      const platform::Canvas& c = VideoWindowOf(window)->GetCanvas();
+      EXPECT_EQ(c.At(48, 30), platform::RgbPixel({0, 0, 255}));
+      EXPECT_EQ(c.At(20, 30), platform::RgbPixel({255, 0, 0}));
+      EXPECT_EQ(c.At(70, 30), platform::RgbPixel({255, 0, 0}));
+      run.Advance(600);
+      EXPECT_EQ(window.Pump().size(), 1u);
+      MciSendString("close MOVIE", nullptr, nullptr);
+    }
+    const auto frames = audiotest::ReadCapture(capture);
+    EXPECT_GT(audiotest::Rms(frames, 0, 4410, 39690), 0.1);
   }
 }
 

@@ -21,8 +21,10 @@
 #include "tools/pack/Bmp.h"
 #include "tools/pack/Events.h"
 #include "tools/pack/Fields.h"
+#include "tools/pack/MovieRecipe.h"
 #ifdef KIVORA_HAVE_PACK_SOUND
 #include "tools/pack/sound/SoundCompiler.h"
+#include "tools/pack/sound/SoundSources.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -121,6 +123,7 @@ class Compiler {
     Pictures();
     Strings();
     Art();
+    Movies();
     RawFiles();
     Events();
     if (!Has("EPARTY.DAT"))
@@ -907,6 +910,42 @@ class Compiler {
         Picture p = Recipe(rel);
         Add(p.output, WriteBmp8(p.image), rel);
       }
+    }
+  }
+
+  // ---- movies/ ----
+
+  AviSound MovieSound(const std::string& name, const std::string& where) {
+    if (name.find("..") != std::string::npos || name.empty() || name[0] == '/')
+      Fail(where, "a movie's sound lies beside it in movies/");
+    const fs::path full = src_ / "movies" / name;
+    if (!fs::exists(full)) Fail(where, "movies/" + name + " does not exist");
+    const Bytes bytes = ReadBytes(full, "movies/" + name);
+    if (EndsWithNoCase(name, ".wav")) return SoundFromWave(bytes, "movies/" + name);
+#ifdef KIVORA_HAVE_PACK_SOUND
+    Bytes wave;
+    std::string error;
+    if (!CompileWaveRecipe(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+            "movies/" + name, wave, &error))
+      Fail(where, error);
+    return SoundFromWave(wave, "movies/" + name);
+#else
+    Fail(where,
+         "this kivora-pack was built without the sound compiler: give the movie a .wav file");
+#endif
+  }
+
+  void Movies() {
+    for (const std::string& name : FilesIn(src_ / "movies")) {
+      if (!EndsWithNoCase(name, ".txt") || Lower(name).rfind("readme", 0) == 0) continue;
+      const std::string rel = "movies/" + name;
+      SourceFile f = Open(rel);
+      CompiledMovie m = CompileMovieRecipe(
+          f, name.substr(0, name.size() - 4) + ".avi",
+          [this](const std::string& n, const std::string& w) { return PaletteFile(n, w); },
+          [this](const std::string& n, const std::string& w) { return MovieSound(n, w); });
+      Add(m.output, std::move(m.bytes), rel);
     }
   }
 
