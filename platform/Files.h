@@ -46,6 +46,9 @@ std::vector<std::string> ListFolder(const std::string& folder, std::string_view 
 // Joins native path parts with '/'.
 std::string JoinPath(const std::string& a, const std::string& b);
 std::string ParentFolder(const std::string& path);
+// The path made absolute against the current directory, with "." and ".."
+// steps and trailing slashes removed; the path itself when that fails.
+std::string AbsolutePath(const std::string& path);
 std::string FileNameOf(const std::string& path);
 
 // The folder of the running program file.

@@ -7,7 +7,7 @@
 #include "game/audio/Music.h"
 #include "game/audio/SoundSystem.h"
 #include "game/common/Random.h"
-#include "game/data/GameDataLoad.h"
+#include "game/state/GameDataLoad.h"
 #include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/BuiltinPictures.h"
@@ -51,14 +51,14 @@ GameWindow::GameWindow(GameFrame* frame, std::string gameFolder, std::string sta
 
   FindProjectFile();
   if (!state_.run.noProject) {
-    data::LoadProjectFile(data_.gameFolder, projectFileName_, data_.project);
+    game::LoadProjectFile(data_.gameFolder, projectFileName_, data_.project);
     // Relative names in the game data are the game folder's.
     if (!platform::ChangeDirectory(data_.gameFolder)) {
       platform::Log("kivora: cannot change to the game folder " + data_.gameFolder);
     }
   }
   translucentWindows_ = data_.project.translucentWindows();
-  data::LoadSystemText(data_.gameFolder, data_.texts);
+  game::LoadSystemText(data_.gameFolder, data_.texts);
 
   toolkit_ = std::make_unique<ui::Toolkit>(*this);
   toolkit_->TranslucentWindows = translucentWindows_;
@@ -114,12 +114,12 @@ void GameWindow::SetupWindow() {
   music_->ProbeCdAudio();
   // EPARTY.DAT and the MONSTPIC.DAT index come first; without them the set-up
   // stops after the message and the game ends in order at its first paint.
-  if (!data::LoadEnemyPartiesAndPictureIndex(data_.gameFolder, data_.databases)) return;
+  if (!game::LoadEnemyPartiesAndPictureIndex(data_.gameFolder, data_.databases)) return;
   state_.input.joystickPresent = platform::JoystickPresent();
   if (state_.input.joystickPresent) SetTimer(kJoystickTimer, 100);
   BringToTop();
   SetFocus();
-  data::LoadMonstersItemsMagic(data_.gameFolder, data_.databases);
+  game::LoadMonstersItemsMagic(data_.gameFolder, data_.databases);
   state_.party = game::BuildParty(data_.project, data_.databases);
   toolkit_->LineHeight();  // measures the window font once
   state_.run.setupComplete = true;
@@ -238,7 +238,7 @@ void GameWindow::RunGame() {
     // message has been shown, and the game ends in order.
     return;
   }
-  data::LoadTileAttributes(data_.gameFolder, startMap, data_.tileAttributes);
+  game::LoadTileAttributes(data_.gameFolder, startMap, data_.tileAttributes);
   soundSystem_ = std::make_unique<audio::SoundSystem>(data_.gameFolder, this, mixer_.get());
   music_->SetSoundSystem(soundSystem_.get());
   state_.run.defeatRequest = false;

@@ -18,7 +18,7 @@
 #include "game/data/ProjectFile.h"
 #include "game/data/SystemText.h"
 #include "game/data/TileAttributes.h"
-#include "game/field/EventFile.h"
+#include "game/data/EventFile.h"
 #include "game/field/MapCharacter.h"
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/field/EventFile.h"
+#include "game/data/EventFile.h"
 #include "game/field/Field.h"
 #include "platform/Files.h"
 #include "platform/Keys.h"
