@@ -33,6 +33,9 @@ struct Case {
   std::string input;
 };
 
+// Test names and failure reports show the case by its file's name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
@@ -152,7 +155,8 @@ TEST_P(Golden, StateDumpMatches) {
 INSTANTIATE_TEST_SUITE_P(Demo, Golden, testing::ValuesIn(AllCases()),
                          [](const testing::TestParamInfo<Case>& info) {
                            std::string name;
-                           for (char ch : info.param.name) name += std::isalnum(ch) ? ch : '_';
+                           for (char ch : info.param.name)
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            return name;
                          });
 
