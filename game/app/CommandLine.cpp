@@ -1,6 +1,5 @@
 #include "game/app/CommandLine.h"
 
-
 #include <cstdlib>
 #include <limits>
 
@@ -70,7 +69,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       o.backend = platform::BackendKind::Headless;
     } else if (a == "--scale") {
       if (!value(v)) break;
-      if (!ParseNumber(v, 1, 16, n)) { cl.error = "--scale needs a number from 1 to 16"; break; }
+      if (!ParseNumber(v, 1, 16, n)) {
+        cl.error = "--scale needs a number from 1 to 16";
+        break;
+      }
       o.scale = static_cast<int>(n);
     } else if (a == "--until") {
       if (!value(v)) break;
