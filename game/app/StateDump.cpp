@@ -157,6 +157,8 @@ void GameWindow::FillFieldState(platform::Json& state) {
     Json o = Json::MakeObject();
     o.Set("party", Json(e.party));
     o.Set("step", Json(e.step));
+    o.Set("x", Json(e.x));
+    o.Set("y", Json(e.y));
     encounters.Push(std::move(o));
   }
   state.Set("encounters", std::move(encounters));

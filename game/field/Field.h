@@ -15,10 +15,10 @@
 
 #include "game/data/Battler.h"
 #include "game/data/Database.h"
+#include "game/data/EventFile.h"
 #include "game/data/ProjectFile.h"
 #include "game/data/SystemText.h"
 #include "game/data/TileAttributes.h"
-#include "game/data/EventFile.h"
 #include "game/field/MapCharacter.h"
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
@@ -92,6 +92,7 @@ struct EventRun {
 struct EncounterRecord {
   int party = 0;
   int step = 0;
+  int x = 0, y = 0;  // the leader's cell
 };
 
 // What the field asks of the rest of the game. The game window implements
