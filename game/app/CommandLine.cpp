@@ -1,8 +1,11 @@
 #include "game/app/CommandLine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "platform/Files.h"
@@ -71,7 +74,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       o.backend = platform::BackendKind::Headless;
     } else if (a == "--scale") {
       if (!value(v)) break;
-      if (!ParseNumber(v, 1, 16, n)) { cl.error = "--scale needs a number from 1 to 16"; break; }
+      if (!ParseNumber(v, 1, 16, n)) {
+        cl.error = "--scale needs a number from 1 to 16";
+        break;
+      }
       o.scale = static_cast<int>(n);
     } else if (a == "--until") {
       if (!value(v)) break;
@@ -121,6 +127,16 @@ std::string DefaultGameFolder() {
   char buffer[4096];
   if (getcwd(buffer, sizeof buffer) != nullptr) return buffer;
   return ".";
+}
+
+std::string CheckGameFolder(const std::string& folder) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return "game folder not found: " + folder;
+    return "cannot open the game folder " + folder + ": " + std::strerror(errno);
+  }
+  if (!S_ISDIR(st.st_mode)) return "not a folder: " + folder;
+  return {};
 }
 
 }  // namespace app
