@@ -55,6 +55,7 @@ std::optional<std::vector<ArchiveEntry>> ScanArchiveFile(const std::string& path
 struct ArchiveCheck {
   bool ok = false;           // every header and every file's data read
   bool endsEarly = false;    // the data stop inside a header, a file or before the end mark
+  bool unsupported = false;  // the file is packed with a method the reader lacks (lh1 to lh4)
   std::string error;         // UTF-8, the library's words ("" when ok)
   std::string damagedEntry;  // stored name (CP932 bytes) of the file whose data is bad
   uint64_t damageFrom = 0;   // the bytes of the archive that hold the damage

@@ -208,6 +208,8 @@ std::string DescribeDamage(const platform::ArchiveCheck& check,
   if (check.endsEarly) {
     add(last ? Format(text::kArchiveCutShort, last->name) : std::string(text::kArchiveDamaged));
     if (split) add(text::kDiskMissing);
+  } else if (check.unsupported && !check.damagedEntry.empty()) {
+    add(Format(text::kUnsupportedMethod, check.damagedEntry));
   } else if (!check.damagedEntry.empty()) {
     add(holder ? Format(text::kEntryDamagedIn, {holder->name, check.damagedEntry})
                : Format(text::kEntryDamaged, check.damagedEntry));

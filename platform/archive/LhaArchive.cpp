@@ -307,8 +307,9 @@ uint64_t ReadPosition(archive* a) {
   return at > 0 ? static_cast<uint64_t>(at) : 0;
 }
 
-// libarchive says "Truncated ..." for every read that runs out of data;
-// there is no error code of its own for that.
+// libarchive says "Truncated ..." for every read that runs out of data and
+// "Unsupported ..." for the methods it lacks; there are no error codes of
+// their own for those.
 bool IsTruncation(const std::string& error) {
   return error.find("Truncated") != std::string::npos ||
          error.find("truncated") != std::string::npos;
@@ -355,6 +356,7 @@ void Examine(archive* a, bool needEndMark, ArchiveCheck& check,
         check.error =
             (entry.name.empty() ? Cp932ToUtf8(entry.rawName) : entry.name) + ": " + dataError;
         check.endsEarly = IsTruncation(dataError);
+        check.unsupported = dataError.find("nsupported") != std::string::npos;
         check.damagedEntry = entry.rawName;
         check.damageFrom = at;
         check.damageTo = check.size;

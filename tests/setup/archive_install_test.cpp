@@ -244,22 +244,39 @@ TEST_F(ArchiveInstallTest, DamagedLastPartIsNamedInsteadOfAskingForAnotherDisk) 
   }
 }
 
-// One damaged archive: the file is named in Japanese, the library's English
-// only as the detail line.
+// One archive that does not read: the file is named in Japanese, the
+// library's English only as the detail line.
 TEST_F(ArchiveInstallTest, DamagedEntryOfOneArchiveIsNamedInJapanese) {
   const Layout layout = ArchiveWithBoundaries(
       {{"GAME.RPG", SampleText(600, "project")}, {kHyoujiUtf8, SampleText(600, "hyouji")}});
-  std::string bytes = layout.whole;
+  std::string damaged = layout.whole;
   const size_t at = (layout.starts[1] + layout.starts[2]) / 2;
-  for (size_t i = at; i < at + 4; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
-  WriteFile(Medium("GAME.LZH"), bytes);
-  ASSERT_TRUE(Page().FindSourceData());
-  EXPECT_EQ(Page().OnNext(), NextResult::Failed);
-  ExpectNothingInstalled();
-  const std::vector<std::string> lines = FailureLines();
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1], "GAME.LZH の中のﾌｧｲﾙ " + kHyoujiUtf8 + " が壊れています。");
-  EXPECT_EQ(lines[2].front(), '(');
+  for (size_t i = at; i < at + 4; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"damaged data", damaged, "GAME.LZH の中のﾌｧｲﾙ " + kHyoujiUtf8 + " が壊れています。"},
+      {"an old method",
+       Level0Archive({{"GAME.RPG", "p"}, {"OLD.DAT", "packed the old way", 0, "-lh1-"}}),
+       "ﾌｧｲﾙ OLD.DAT の圧縮方式には対応していません。"},
+      {"not an archive", "plain text, not an archive at all\n", "GAME.LZH が壊れています。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    page.reset();
+    host.messages.clear();
+    WriteFile(Medium("GAME.LZH"), c.bytes);
+    ASSERT_TRUE(Page().FindSourceData());
+    EXPECT_EQ(Page().OnNext(), NextResult::Failed);
+    ExpectNothingInstalled();
+    const std::vector<std::string> lines = FailureLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], c.expected);
+    EXPECT_EQ(lines[2].front(), '(');
+  }
 }
 
 }  // namespace
