@@ -1,6 +1,8 @@
 #include "game/app/CommandLine.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "platform/Files.h"
@@ -120,6 +122,21 @@ std::string DefaultGameFolder() {
     return programFolder;
   }
   return platform::AbsolutePath(".");
+}
+
+std::string CheckGameFolder(const std::string& folder) {
+  std::string problem;
+  switch (platform::FolderState(folder, &problem)) {
+    case platform::PathState::Folder:
+      return {};
+    case platform::PathState::Missing:
+      return "game folder not found: " + folder;
+    case platform::PathState::NotAFolder:
+      return "not a folder: " + folder;
+    case platform::PathState::Unreadable:
+      break;
+  }
+  return "cannot open the game folder " + folder + ": " + problem;
 }
 
 }  // namespace app
