@@ -148,6 +148,8 @@ class Field {
   MapCharacter& PlayerCharacter();
   const MapCharacter& PlayerCharacter() const;
   MapCharacter& Walker(int listed) { return walkers_[walkerHero_[listed] & 7]; }
+  // The hero number of listed walker i (0..7).
+  int WalkerHero(int listed) const { return walkerHero_[static_cast<size_t>(listed & 7)] & 7; }
   int WalkersListed() const { return listed_; }
   int WalkersShown() const { return shown_; }
   bool Riding() const { return riding_; }
@@ -164,6 +166,10 @@ class Field {
     shown_ = riding_ ? 1 : std::max(listed_, 1);
   }
   bool PartyWipedOut() const;
+  // Before a saved game is put in place: the map's event characters, the
+  // vehicle slots with their characters and the walkers are gone, and
+  // nothing waits to resume (the map is entered afresh afterwards).
+  void ClearForLoad();
 
   // ---- the map -----------------------------------------------------------------
   bool EnterMap(int map, int x, int y);
