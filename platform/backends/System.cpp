@@ -2,6 +2,7 @@
 // records (message boxes, the log) for the headless test interface.
 #include "platform/System.h"
 
+#include <chrono>
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,12 +49,6 @@ struct SystemState {
 SystemState& S() {
   static SystemState* state = new SystemState;
   return *state;
-}
-
-std::string CurrentDirectory() {
-  std::vector<char> buffer(4096);
-  if (getcwd(buffer.data(), buffer.size()) == nullptr) return {};
-  return buffer.data();
 }
 
 bool IsValidUtf8(const std::string& s) {
@@ -197,6 +192,10 @@ void SetFullscreen(bool fullscreen) { detail::CurrentBackendObject().SetFullscre
 // ---- clock -------------------------------------------------------------------
 
 uint32_t Ticks() { return detail::CurrentBackendObject().Ticks(); }
+
+uint32_t WallClockSeed() {
+  return static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
 void BusyWait(uint32_t ms) { detail::CurrentBackendObject().BusyWait(ms); }
 void IdleUntil(uint32_t ticks) { detail::CurrentBackendObject().IdleUntil(ticks); }
 
