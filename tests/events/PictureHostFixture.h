@@ -37,20 +37,19 @@ class TestGameWindow : public platform::Window {
   intptr_t WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) override;
 };
 
-class TestHost : public events::PictureHost {
+class TestHost : public events::PictureHost, public ui::ToolkitHost {
  public:
-  TestHost(graphics::Screen& screen, ui::Toolkit& toolkit, fieldtest::World& world,
-           game::GameState& state, audio::Music* music)
-      : screen_(screen), toolkit_(toolkit), world_(world), state_(state), music_(music) {}
+  TestHost(graphics::Screen& screen, ui::Toolkit& toolkit, fieldtest::World& world, audio::Music* music)
+      : screen_(screen), toolkit_(toolkit), world_(world), music_(music) {}
+
+  bool MovieWindowOpen() const override { return movie != nullptr; }
 
   graphics::Screen& Screen() override { return screen_; }
   ui::Toolkit& Toolkit() override { return toolkit_; }
   events::PictureState& Pictures() override { return pictures; }
   void ShowField() override {
     ++showFieldCalls;
-    world_.screenState = static_cast<int>(state_.screenState);
     world_.field->ShowField();
-    state_.screenState = static_cast<game::ScreenState>(world_.screenState);
     pictures.savedPalette.reset();
   }
   void RedrawField() override {
@@ -80,7 +79,6 @@ class TestHost : public events::PictureHost {
   graphics::Screen& screen_;
   ui::Toolkit& toolkit_;
   fieldtest::World& world_;
-  game::GameState& state_;
   audio::Music* music_;
 };
 
@@ -153,7 +151,6 @@ class PictureHostTest : public ::testing::Test {
     game_->toolkit = toolkit_.get();
     world_.AddMap(1, 20, 15);
     ASSERT_TRUE(world_.Start(1, 3, 3));
-    data_.gameFolder = world_.folder;
     // The field's palette file.
     platform::WriteWholeFile(world_.folder + "/CHARA.BMP", PictureFile(64, 64, {10, 20, 30}));
   }
@@ -163,13 +160,14 @@ class PictureHostTest : public ::testing::Test {
     screen_ = std::make_unique<graphics::Screen>(game_.get(), false, 640, 480, device);
     bitmaps_ = std::make_unique<graphics::FieldBitmaps>();
     world_.field->SetScreen(screen_.get(), bitmaps_.get());
-    host_ = std::make_unique<TestHost>(*screen_, *toolkit_, world_, state_, music);
+    host_ = std::make_unique<TestHost>(*screen_, *toolkit_, world_, music);
     game_->host = host_.get();
-    toolkit_->hooks.movieWindowOpen = [this] { return host_ && host_->movie != nullptr; };
+    toolkit_->SetHost(host_.get());
   }
 
   void TearDown() override {
     if (game_) game_->host = nullptr;
+    if (toolkit_) toolkit_->SetHost(nullptr);
     if (host_) host_->movie.reset();
     host_.reset();
     world_.field.reset();
@@ -188,8 +186,8 @@ class PictureHostTest : public ::testing::Test {
   }
 
   fieldtest::World world_;
-  game::GameState state_;
-  game::GameData data_;
+  game::GameState& state_ = world_.state;
+  game::GameData& data_ = world_.data;
   std::unique_ptr<platform::Window> root_;
   std::unique_ptr<TestGameWindow> game_;
   std::unique_ptr<ui::Toolkit> toolkit_;

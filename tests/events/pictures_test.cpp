@@ -79,7 +79,7 @@ TEST_F(Pictures, TransparentKeepsTheTopLeftColourOut) {
 
 TEST_F(Pictures, BeforeTheFirstMapOnBlackThenTheFieldFadesBack) {
   Write("title.bmp", PictureFile(320, 240, {250, 250, 0}));
-  ASSERT_EQ(state_.screenState, ScreenState::BeforeFirstMap);
+  state_.screenState = ScreenState::BeforeFirstMap;
   const platform::Palette before = screen_->ShownPalette;
   events::ShowPicture(state_, data_, *host_, "title.bmp", events::kPictureOnBlack);
   EXPECT_EQ(state_.screenState, ScreenState::PictureBeforeFirstMap);
