@@ -59,8 +59,6 @@ bool GameWindow::MenuOrBattleActive() const {
 
 bool GameWindow::BattleActive() const { return state_.run.nestedWindowOpen; }
 
-bool GameWindow::MovieWindowOpen() const { return false; }
-
 void GameWindow::ResetFieldInput() {
   // The field turns a leader in auto-walk back to player control when it
   // finds no drag direction.

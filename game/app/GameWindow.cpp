@@ -7,7 +7,9 @@
 #include "game/audio/Music.h"
 #include "game/audio/SoundSystem.h"
 #include "game/common/Random.h"
+#include "game/events/Movie.h"
 #include "game/field/Field.h"
+#include "game/graphics/MovieWindow.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/BuiltinPictures.h"
 #include "game/graphics/Screen.h"
@@ -82,6 +84,7 @@ GameWindow::~GameWindow() {
   });
   platform::SetQuitRequestHandler(nullptr);
   if (state_.input.joystickPresent) KillTimer(kJoystickTimer);
+  movie_.reset();
   if (music_) music_->StopMusic();
   music_.reset();
   soundSystem_.reset();
@@ -111,6 +114,8 @@ void GameWindow::SetupWindow() {
   mixer_->OpenMixer();
   music_ = std::make_unique<audio::Music>(data_.gameFolder, this, nullptr, mixer_.get());
   music_->SetSystemMusic(data_.project.musicEntries);
+  // While a movie plays, any notification is its end.
+  music_->SetMovieNotifyHandler([this] { return events::CloseMovie(*this); });
   music_->ProbeCdAudio();
   // EPARTY.DAT and the MONSTPIC.DAT index come first; without them the set-up
   // stops after the message and the game ends in order at its first paint.
@@ -153,7 +158,7 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
           RunGame();
         }
         platform::PostMessage(frame_, kMsgGameEnded, static_cast<uintptr_t>(state_.run.exitCode));
-      } else if (screen_ && (state_.screenState < game::ScreenState::Erased || titleShown_)) {
+      } else if (screen_ && ((state_.screenState < game::ScreenState::Erased && !movie_) || titleShown_)) {
         // A later paint: the picture under a closed or moved window comes
         // back from the back buffer, or, mid-step, from a fresh frame.
         if (LeaderOnCell() || state_.run.nestedWindowOpen || titleShown_ || !field_) {
@@ -191,6 +196,7 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
       toolkit_->OnCancel(static_cast<int>(wparam));
       return 0;
     case platform::WM_USER + 4:
+      if (wparam == 2) events::CloseMovie(*this);  // a confirm broke the movie off
       if (wparam == 999 && screen_) {
         graphics::ResetGamePalette(*screen_, false, false, data_.gameFolder);
       }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/events/Pictures.h"
 #include "game/field/Field.h"
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
@@ -17,6 +18,7 @@ namespace graphics {
 class Screen;
 struct FieldBitmaps;
 struct Bitmap;
+class MovieWindow;
 enum class TintMode : int;
 }  // namespace graphics
 namespace audio {
@@ -44,7 +46,10 @@ constexpr int kJoyCancel = 32;
 
 // The game window implements the services the subsystems ask of the game
 // (GameServices.cpp); it keeps none of their rules.
-class GameWindow : public platform::Window, private field::FieldServices, private ui::ToolkitHost {
+class GameWindow : public platform::Window,
+                   private field::FieldServices,
+                   private ui::ToolkitHost,
+                   private events::PictureHost {
  public:
   GameWindow(GameFrame* frame, std::string gameFolder, std::string startFile, bool fullScreen);
   ~GameWindow() override;
@@ -112,6 +117,18 @@ class GameWindow : public platform::Window, private field::FieldServices, privat
   bool BattleActive() const override;
   bool MovieWindowOpen() const override;
   void ResetFieldInput() override;
+  // ---- what the picture and movie commands ask (PictureServices.cpp) ----
+  graphics::Screen& Screen() override;
+  ui::Toolkit& Toolkit() override;
+  events::PictureState& Pictures() override;
+  void ShowField() override;
+  void RedrawField() override;
+  audio::Music& Music() override;
+  void DestroySoundSystem() override;
+  void CreateSoundSystem() override;
+  std::unique_ptr<graphics::MovieWindow>& MovieSlot() override;
+  events::PictureState pictures_;
+  std::unique_ptr<graphics::MovieWindow> movie_;
   bool fieldMenuOpen_ = false;
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();
