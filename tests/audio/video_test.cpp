@@ -266,4 +266,48 @@ TEST_F(Video, DamagedAndAbsurdFilesAreRefusedOrEndCleanly) {
       << "a parent that is no window";
 }
 
+// Damaged copies of real movies: bytes changed all over the file, or the
+// file cut anywhere. Each is refused or plays and ends; none crashes or hangs.
+TEST_F(Video, DamagedCopiesAreRefusedOrEnd) {
+  std::vector<platform::Bytes> originals;
+  for (const MovieSpec& m : {MovieSpec{"d1.avi", "-c:v cinepak", "-c:a adpcm_ms", 64, 48, 10, 1.0},
+                             MovieSpec{"d2.avi", "-c:v msvideo1", "-c:a adpcm_ima_wav", 64, 48, 10, 1.0},
+                             MovieSpec{"d3.avi", "-c:v rawvideo -pix_fmt pal8", "-c:a pcm_u8", 64, 48, 10, 1.0}}) {
+    const std::string path = MakeMovie(folder_, m);
+    ASSERT_FALSE(path.empty());
+    originals.push_back(*platform::ReadWholeFile(path));
+  }
+  audiotest::HeadlessRun run;
+  audiotest::NotifyWindow window;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int opened = 0, refused = 0;
+  for (int round = 0; round < 60; ++round) {
+    platform::Bytes b = originals[static_cast<size_t>(round) % originals.size()];
+    if (round % 3 == 2) {
+      b.resize(next() % b.size());
+    } else {
+      const int changes = 1 + static_cast<int>(next() % 40);
+      for (int i = 0; i < changes; ++i) b[next() % b.size()] = static_cast<uint8_t>(next());
+    }
+    const std::string path = folder_ + "/damaged.avi";
+    audiotest::WriteFile(path, b);
+    if (MciSendString(OpenCommand(path, window), nullptr, nullptr) != 0) {
+      ++refused;
+      continue;
+    }
+    ++opened;
+    ASSERT_EQ(MciSendString("play MOVIE notify", nullptr, &window), 0u);
+    for (int t = 0; t < 40 && window.Pump().empty(); ++t) run.Advance(100);
+    EXPECT_EQ(window.seen.size(), 1u) << "round " << round << ": ends within 4 s";
+    window.seen.clear();
+    MciSendString("close MOVIE", nullptr, nullptr);
+  }
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(refused, 0);
+}
+
 }  // namespace
