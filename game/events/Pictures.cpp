@@ -77,6 +77,9 @@ void ShowPicture(game::GameState& state, const game::GameData& data, PictureHost
   CloseMessageWindow(host);
   graphics::Screen& screen = host.Screen();
   PictureState& pictures = host.Pictures();
+  // A palette put aside by earlier pictures cannot outlive the field being
+  // shown, whichever way the field came back.
+  if (state.screenState == ScreenState::FieldShown) pictures.savedPalette.reset();
   pictures.drawing = true;
   const int width = bitmap->width, height = bitmap->height;
 

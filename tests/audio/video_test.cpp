@@ -270,9 +270,10 @@ TEST_F(Video, DamagedAndAbsurdFilesAreRefusedOrEndCleanly) {
 // file cut anywhere. Each is refused or plays and ends; none crashes or hangs.
 TEST_F(Video, DamagedCopiesAreRefusedOrEnd) {
   std::vector<platform::Bytes> originals;
-  for (const MovieSpec& m : {MovieSpec{"d1.avi", "-c:v cinepak", "-c:a adpcm_ms", 64, 48, 10, 1.0},
-                             MovieSpec{"d2.avi", "-c:v msvideo1", "-c:a adpcm_ima_wav", 64, 48, 10, 1.0},
-                             MovieSpec{"d3.avi", "-c:v rawvideo -pix_fmt pal8", "-c:a pcm_u8", 64, 48, 10, 1.0}}) {
+  for (const MovieSpec& m :
+       {MovieSpec{"d1.avi", "-c:v cinepak", "-c:a adpcm_ms", 64, 48, 10, 1.0},
+        MovieSpec{"d2.avi", "-c:v msvideo1", "-c:a adpcm_ima_wav", 64, 48, 10, 1.0},
+        MovieSpec{"d3.avi", "-c:v rawvideo -pix_fmt pal8", "-c:a pcm_u8", 64, 48, 10, 1.0}}) {
     const std::string path = MakeMovie(folder_, m);
     ASSERT_FALSE(path.empty());
     originals.push_back(*platform::ReadWholeFile(path));

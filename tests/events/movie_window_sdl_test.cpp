@@ -109,7 +109,8 @@ TEST_F(MovieInAWindow, DemoOpeningPicturesDuskAndMovie) {
   EXPECT_EQ(state.screenState, game::ScreenState::PictureBeforeFirstMap);
   Pump(200);
   Shot("picture-on-black.png");
-  events::ShowPicture(state, data, host, "SCENE2.bmp", events::kPictureOnBlack | (4 << 4) | (1u << 16));
+  events::ShowPicture(state, data, host, "SCENE2.bmp",
+                      events::kPictureOnBlack | (4 << 4) | (1u << 16));
   Pump(200);
   Shot("second-picture.png");
 
@@ -131,7 +132,8 @@ TEST_F(MovieInAWindow, DemoOpeningPicturesDuskAndMovie) {
     platform::GetDisplay().Compose(frame);
   };
   game_.SetTimer(1, 2000);
-  events::PlayMovie(state, data, host, "OPENING.AVI", events::kMovieOnBlack | graphics::kMovieScaled);
+  events::PlayMovie(state, data, host, "OPENING.AVI",
+                    events::kMovieOnBlack | graphics::kMovieScaled);
   ASSERT_EQ(frame.size(), 640u * 480u);
   // The sun has risen into the middle of the scaled picture by then: bright
   // pixels there, and the whole width is movie (no black bars at the sides).

@@ -117,6 +117,14 @@ TEST_F(Pictures, OnBlackOverTheFieldFadesFirstAndSavesThePaletteOnce) {
   events::ShowPicture(state_, data_, *host_, "b.bmp", events::kPictureOnBlack);
   EXPECT_EQ(state_.screenState, ScreenState::PictureOnBlack);
   EXPECT_EQ(*host_->pictures.savedPalette, field) << "the palette before the first picture";
+
+  // The field came back some other way (a map change): the next picture on
+  // black puts the palette of now aside, not the old one.
+  state_.screenState = ScreenState::FieldShown;
+  screen_->ShownPalette[30] = {9, 9, 9, 4};
+  screen_->WritePalette(nullptr, false);
+  events::ShowPicture(state_, data_, *host_, "a.bmp", events::kPictureOnBlack);
+  EXPECT_EQ((*host_->pictures.savedPalette)[30], (platform::PaletteEntry{9, 9, 9, 4}));
 }
 
 TEST_F(Pictures, EraseStateTable) {
