@@ -39,7 +39,8 @@ class TestGameWindow : public platform::Window {
 
 class TestHost : public events::PictureHost, public ui::ToolkitHost {
  public:
-  TestHost(graphics::Screen& screen, ui::Toolkit& toolkit, fieldtest::World& world, audio::Music* music)
+  TestHost(graphics::Screen& screen, ui::Toolkit& toolkit, fieldtest::World& world,
+           audio::Music* music)
       : screen_(screen), toolkit_(toolkit), world_(world), music_(music) {}
 
   bool MovieWindowOpen() const override { return movie != nullptr; }
