@@ -31,6 +31,10 @@ std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxBytes = 25
 bool WriteWholeFile(const std::string& path, const Bytes& data);
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
+// A regular file that this process can open for reading.
+bool IsReadableFile(const std::string& path);
+// Makes the folder the process's current directory.
+bool ChangeDirectory(const std::string& path);
 bool RemoveFile(const std::string& path);
 bool MakeDirectories(const std::string& path);
 
