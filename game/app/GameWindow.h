@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/battle/BattleServices.h"
 #include "game/field/Field.h"
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
@@ -44,7 +45,10 @@ constexpr int kJoyCancel = 32;
 
 // The game window implements the services the subsystems ask of the game
 // (GameServices.cpp); it keeps none of their rules.
-class GameWindow : public platform::Window, private field::FieldServices, private ui::ToolkitHost {
+class GameWindow : public platform::Window,
+                   private field::FieldServices,
+                   private ui::ToolkitHost,
+                   private battle::BattleServices {
  public:
   GameWindow(GameFrame* frame, std::string gameFolder, std::string startFile, bool fullScreen);
   ~GameWindow() override;
@@ -112,6 +116,21 @@ class GameWindow : public platform::Window, private field::FieldServices, privat
   bool BattleActive() const override;
   bool MovieWindowOpen() const override;
   void ResetFieldInput() override;
+  void DispatchSelect(int slot, int value) override;
+  void DispatchCancel(int slot) override;
+  // ---- what a battle asks of the game (GameServices.cpp) ----
+  void PlaySystemMusic(int entry) override;
+  bool EncounterSoundPlaying() override;
+  void SaveFieldMusic() override;
+  void ResumeFieldMusic() override;
+  void StopMusic() override;
+  void StopSounds() override;
+  void PlaySound(std::string_view fileName) override;
+  void ReloadFieldSheets() override;
+  void ShowField(int transition) override;
+  void MoveToTown(int map, int x, int y, int transition) override;
+  void ReselectPages() override;
+  bool Riding() const override;
   bool fieldMenuOpen_ = false;
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();
