@@ -129,6 +129,76 @@ TEST(FieldPassability, ATileCharacterBelowThePartyGivesItsCellItsTerrain) {
   }
 }
 
+TEST(FieldPassability, GhostsPassEverythingAndFixedFiguresDoNotTurn) {
+  World w;
+  w.AddMap(1, 30, 20);
+  for (int t = 0; t < 14; ++t) w.SetTile(1, 6, t + 1, t);
+  ASSERT_TRUE(w.Start(1, 1, 0));
+  w.Pass();
+  // A party ghost of any vehicle kind goes anywhere.
+  w.Leader().display = field::kRemoved;
+  for (int kind = 0; kind < 7; ++kind)
+    for (int t = 0; t < 14; ++t)
+      EXPECT_EQ(TryStepRight(w, kind, t + 1), 1) << "a ghost of kind " << kind << " onto " << t;
+  w.Leader().display = field::kShown;
+  // Refused on foot: the fixed animation types stand as they are, the others
+  // turn towards the obstacle.
+  struct Case {
+    int anim, command;
+  } cases[] = {{field::kAnimWalk, 5},          {field::kAnimSpinCw, 5},
+               {field::kAnimSpinCcw, 5},       {field::kAnimRandom, 5},
+               {field::kAnimFixed, -1},        {field::kAnimWalkNoFrames, 5},
+               {field::kAnimFixedNoFrames, -1}};
+  for (const Case& c : cases) {
+    w.Leader().animType = c.anim;
+    EXPECT_EQ(TryStepRight(w, field::kOnFoot, kWall + 1), c.command) << "animation " << c.anim;
+    EXPECT_EQ(w.Leader().facing, c.command == 5 ? 1 : 2) << "animation " << c.anim;
+  }
+  w.Leader().animType = field::kAnimWalk;
+}
+
+TEST(FieldInputOrder, TheLockAndTheFirstTickKeepThePlayerStill) {
+  // An action-key event below the leader, who faces it.
+  World w;
+  w.AddMap(1, 30, 20);
+  w.WriteEvent(8, Pages());
+  w.PlaceEvent(1, 10, 11, 8);
+  ASSERT_TRUE(w.Start(1, 10, 10));
+  // Right after the map entry nothing moves until a tick has passed.
+  field::FieldInput up;
+  up.directionHeld = [](int d) { return d == 0; };
+  w.field->PlayerInput(up);
+  EXPECT_EQ(w.Leader().command, field::kNoCommand);
+  const int cooldown = w.field->FindEvent(8)->cooldown;
+  w.field->Tick();
+  EXPECT_EQ(w.field->FindEvent(8)->cooldown, cooldown) << "no event tick on the first";
+  w.field->PlayerInput(up);
+  EXPECT_EQ(w.Leader().command, 0);
+  w.Leader().PlaceAt(10, 10);
+  w.Passes(3);
+
+  struct Case {
+    int lock;
+    bool moves;
+  } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}};
+  for (const Case& c : cases) {
+    w.state.movementLock = c.lock;
+    w.Leader().PlaceAt(10, 10);
+    w.Leader().facing = 2;
+    const size_t runs = w.field->Runs().size();
+    field::FieldInput action;
+    action.pendingKey = platform::VK_SPACE;
+    w.field->PlayerInput(action);
+    EXPECT_EQ(w.field->Runs().size(), runs + (c.moves ? 1 : 0)) << "lock " << c.lock;
+    w.field->FindEvent(8)->cooldown = 0;
+    w.Leader().PlaceAt(10, 10);
+    w.field->PlayerInput(up);
+    EXPECT_EQ(w.Leader().command, c.moves ? 0 : field::kNoCommand) << "lock " << c.lock;
+  }
+  w.state.movementLock = 0;
+  w.Leader().PlaceAt(10, 10);
+}
+
 TEST(FieldInputOrder, HeldDirectionsAreTestedUpLeftDownRight) {
   // Every set of held directions: the first of up, left, down, right wins.
   World w;
@@ -248,7 +318,8 @@ TEST(FieldEncounters, EveryThresholdFromStepsLessSpreadToStepsPlusSpreadOccurs) 
       {field::kOnFoot, 10, 60, {9, 10, 11}},
       {field::kOnFoot, 5, 60, {4, 5, 6}},  // the spread is at least 1
       {field::kOnFoot, 20, 300, {18, 19, 20, 21, 22}},
-      {field::kWagon, 10, 200, {18, 19, 20, 21, 22}},  // doubled: 18, 20 or 22
+      {field::kWagon, 10, 200, {18, 19, 20, 21, 22}},
+      {field::kSled, 10, 200, {18, 19, 20, 21, 22}},  // doubled: 18, 20 or 22
   };
   for (const Case& c : cases) {
     std::set<int> seen;
@@ -299,6 +370,81 @@ TEST(FieldEncounters, TheDrawsAreOneDiscardedThenTheOrderThenTheThresholds) {
   }
 }
 
+TEST(FieldEncounters, TheCounterAndTheTerrainItIsTestedOn) {
+  // The counter runs on while the party flies or leaves a vehicle, up to
+  // 10000; a battle then comes on the first step that counts.
+  {
+    World w;
+    AddEncounterMap(w, {{1, 2, 10}});
+    ASSERT_TRUE(w.Start(1, 5, 5));
+    game::Random::Seed(3);
+    for (int kind : {field::kBalloon, field::kAirship}) {
+      w.Leader().vehicle = kind;
+      for (int i = 0; i < 15; ++i) w.field->RandomEncounterTest();
+    }
+    w.Leader().vehicle = field::kOnFoot;
+    w.Leader().movementType = field::kMoveLeaving;
+    for (int i = 0; i < 15; ++i) w.field->RandomEncounterTest();
+    EXPECT_TRUE(w.field->Encounters().empty());
+    EXPECT_EQ(w.field->EncounterSteps(), 45);
+    w.Leader().movementType = field::kMovePlayer;
+    w.field->RandomEncounterTest();
+    ASSERT_EQ(w.field->Encounters().size(), 1u);
+    EXPECT_EQ(w.field->Encounters()[0].step, 46);
+  }
+  {
+    World w;
+    w.AddMap(1, 30, 20);
+    ASSERT_TRUE(w.Start(1, 5, 5));
+    for (int i = 0; i < 10010; ++i) w.field->RandomEncounterTest();
+    EXPECT_EQ(w.field->EncounterSteps(), 10000);
+  }
+  // The map's own tile counts, not the tile a character below shows there.
+  for (int partyTerrain : {kGrass, kSnow}) {
+    World w;
+    AddEncounterMap(w, {{0, 1, 3}});
+    w.databases.enemyParties[0].terrain = static_cast<uint8_t>(partyTerrain);
+    field::EventPageTable snow = Pages();
+    snow.SetLayer(0, 0);
+    snow.SetGraphic(0, 256 + kSnow);
+    w.WriteEvent(9, snow);
+    w.PlaceEvent(1, 6, 5, 9);
+    ASSERT_TRUE(w.Start(1, 5, 5));
+    w.Pass();
+    w.Leader().PlaceAt(6, 5);
+    for (int i = 0; i < 30; ++i) w.field->RandomEncounterTest();
+    EXPECT_EQ(w.field->Encounters().empty(), partyTerrain == kSnow) << partyTerrain;
+  }
+}
+
+TEST(FieldEncounters, OnlyAShownLeaderWithoutARouteIsTested) {
+  struct Case {
+    const char* what;
+    int display;
+    bool route;
+    int counted;
+  } cases[] = {{"shown", field::kShown, false, 3},
+               {"hidden", field::kHidden, false, 0},
+               {"a ghost", field::kRemoved, false, 0},
+               {"on a route", field::kShown, true, 0}};
+  for (const Case& c : cases) {
+    World w;
+    w.AddMap(1, 30, 20);
+    ASSERT_TRUE(w.Start(1, 5, 5));
+    w.Pass();
+    w.Leader().display = c.display;
+    if (c.route) {
+      w.Leader().AttachRoute(field::Bytes{1, 1, 1});
+      for (int i = 0; i < 30; ++i) w.Pass();
+      w.Leader().display = c.display;
+    } else {
+      for (int i = 0; i < 3; ++i) w.Step(1);
+    }
+    EXPECT_EQ(w.Leader().x, 8) << c.what;
+    EXPECT_EQ(w.field->EncounterSteps(), c.counted) << c.what;
+  }
+}
+
 // Walks one step right with passes of the main loop's shape; says whether a
 // tick reported the party wiped out.
 bool StepReportingWipe(World& w) {
@@ -340,6 +486,24 @@ TEST(FieldParty, APartyWipedOutByPoisonMeetsNoEncounter) {
       EXPECT_EQ(w.field->EncounterSteps(), 0);
     }
   }
+}
+
+TEST(FieldParty, PoisonHurtsOnlyMembersOfThePartyWithHpLeft) {
+  World w;
+  w.partySize = 2;
+  w.members[0].status = data::kStatusPoison;
+  w.members[0].hp = 30;
+  w.members[1].status = data::kStatusPoison;
+  w.members[1].hp = 0;
+  w.members[2].status = data::kStatusPoison;
+  w.members[2].hp = 30;  // not in the party
+  w.AddMap(1, 30, 20);
+  ASSERT_TRUE(w.Start(1, 5, 5));
+  w.Step(1);
+  EXPECT_EQ(w.members[0].hp, 25);
+  EXPECT_EQ(w.members[1].hp, 0);
+  EXPECT_EQ(w.members[2].hp, 30);
+  EXPECT_TRUE(w.services.battleMessages.empty());
 }
 
 }  // namespace
