@@ -89,6 +89,21 @@ TEST(MainLoop, TheFirstHeldDirectionInTheOrderUpLeftDownRightWins) {
   }
 }
 
+TEST(MainLoop, CtrlBreakEndsTheGameAtOnceWithoutTheQuestion) {
+  // On an opening picture (whose fade still ends), at the title menu and on
+  // the field.
+  for (int at : {4000, 8500, 11000}) {
+    const std::string script = (at > 8000 ? std::string("8000 key Enter\n") : std::string()) +
+                               (at > 9500 ? std::string("9500 key Enter\n") : std::string()) +
+                               std::to_string(at) + " key Break\n";
+    e2e::PlayerResult r = e2e::RunPlayer(kDemo, {"--until", "20000"}, script);
+    ASSERT_EQ(r.exitStatus, 0) << at << r.stderrText;
+    EXPECT_TRUE(e2e::MessageBoxTexts(r.state).empty()) << at;
+    EXPECT_GE(Int(r.state, {"time_ms"}), at);
+    EXPECT_LT(Int(r.state, {"time_ms"}), at + 1000) << at;
+  }
+}
+
 // A copy of the demo game whose starting party has these HP, with an event
 // 99999 of one empty page.
 std::string DemoWithPartyHp(const std::string& tag, const std::vector<int>& hp) {

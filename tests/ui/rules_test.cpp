@@ -103,6 +103,27 @@ TEST_F(ListEdgeTest, ValuesFrom1000OnComeFromTheKeyboard) {
   }
 }
 
+TEST_F(ListEdgeTest, EnterChoosesAgainWhileLockedAndThePointerMovesNothing) {
+  toolkit_->OpenListWindow(-1, 100, 140, 4, "one\ntwo\nthree\nfour", 0, ui::kWrapCentre,
+                           ui::kChoiceSlot, 0);
+  Pump();
+  ui::ToolkitWindow* w = toolkit_->SlotWindow(ui::kChoiceSlot);
+  ASSERT_NE(w, nullptr);
+  w->HandleKey(VK_DOWN);
+  w->HandleKey(VK_RETURN);
+  ASSERT_TRUE(w->Locked());
+  const Point p = w->ClientToDisplay({20, 3 * w->RowHeight() + w->RowHeight() / 2});
+  detail::InputMouseMove(p.x, p.y);
+  Pump();
+  EXPECT_EQ(w->CursorRow(), 1);
+  w->HandleKey(VK_SPACE);
+  Pump();
+  const auto selects = game_->Take(ui::WM_TOOLKIT_SELECT);
+  ASSERT_EQ(selects.size(), 2u);
+  EXPECT_EQ(selects[0].lparam, 1001);
+  EXPECT_EQ(selects[1].lparam, 1001);
+}
+
 // The first and last lead bytes of both ranges, each with a trail byte that
 // would be a character of its own if the lead were not seen: '@', 'A', '\'.
 struct LeadCase {
