@@ -89,6 +89,49 @@ TEST(MainLoop, TheFirstHeldDirectionInTheOrderUpLeftDownRightWins) {
   }
 }
 
+TEST(MainLoop, ADragStepsAlongItsLongerAxisAndDownOrUpOnATie) {
+  struct Case {
+    int dx, dy, x, y;
+  } cases[] = {
+      {5, 5, 14, 12},  {-5, -5, 14, 10}, {5, -5, 14, 10}, {-5, 5, 14, 12}, {5, -3, 15, 11},
+      {-5, 3, 13, 11}, {2, 0, 15, 11},   {0, -2, 14, 10}, {-2, 1, 13, 11}, {1, -1, 14, 11},
+  };
+  for (const Case& c : cases) {
+    // The button is let go where the pointer is: no move back.
+    const std::string to = std::to_string(300 + c.dx) + " " + std::to_string(200 + c.dy);
+    const std::string script =
+        kNewGame + "11000 ldown 300 200\n11010 move " + to + "\n11300 lup " + to + "\n";
+    e2e::PlayerResult r = e2e::RunPlayer(kDemo, {"--until", "12000"}, script);
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(Int(r.state, {"leader", "x"}), c.x) << c.dx << "," << c.dy;
+    EXPECT_EQ(Int(r.state, {"leader", "y"}), c.y) << c.dx << "," << c.dy;
+  }
+}
+
+TEST(MainLoop, MoreThanTwentyMovesTheSameWayTurnADragIntoAnAutoWalk) {
+  // The first move sets the drag's direction; each further one the same way
+  // counts. Twenty counted moves are a drag, the twenty-first an auto-walk
+  // that goes on after the button is let go, up to the map's edge.
+  struct Case {
+    int moves;
+    bool autoWalk;
+  } cases[] = {{21, false}, {22, true}};
+  for (const Case& c : cases) {
+    std::string script = kNewGame + "11000 ldown 100 100\n";
+    for (int i = 1; i <= c.moves; ++i)
+      script += std::to_string(11000 + 5 * i) + " move " + std::to_string(100 + 3 * i) + " 100\n";
+    script += "11200 lup " + std::to_string(100 + 3 * c.moves) + " 100\n";
+    e2e::PlayerResult r = e2e::RunPlayer(kDemo, {"--until", "16000"}, script);
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    if (c.autoWalk) {
+      EXPECT_EQ(Int(r.state, {"leader", "x"}), 29) << c.moves;
+    } else {
+      EXPECT_LT(Int(r.state, {"leader", "x"}), 18) << c.moves;
+    }
+    EXPECT_EQ(Int(r.state, {"leader", "y"}), 11) << c.moves;
+  }
+}
+
 TEST(MainLoop, CtrlBreakEndsTheGameAtOnceWithoutTheQuestion) {
   // On an opening picture (whose fade still ends), at the title menu and on
   // the field.
