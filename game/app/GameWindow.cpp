@@ -6,6 +6,8 @@
 #include "game/audio/MixerVolume.h"
 #include "game/audio/Music.h"
 #include "game/audio/SoundSystem.h"
+#include "game/battle/AnimationTables.h"
+#include "game/battle/Battle.h"
 #include "game/common/Random.h"
 #include "game/events/Movie.h"
 #include "game/field/Field.h"
@@ -125,6 +127,7 @@ void GameWindow::SetupWindow() {
   BringToTop();
   SetFocus();
   game::LoadMonstersItemsMagic(data_.gameFolder, data_.databases);
+  battle::BuildAnimations(data_.databases);
   state_.party = game::BuildParty(data_.project, data_.databases);
   toolkit_->LineHeight();  // measures the window font once
   state_.run.setupComplete = true;

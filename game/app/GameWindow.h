@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/battle/BattleServices.h"
 #include "game/events/Pictures.h"
 #include "game/field/Field.h"
 #include "game/state/GameData.h"
@@ -49,7 +50,8 @@ constexpr int kJoyCancel = 32;
 class GameWindow : public platform::Window,
                    private field::FieldServices,
                    private ui::ToolkitHost,
-                   private events::PictureHost {
+                   private events::PictureHost,
+                   private battle::BattleServices {
  public:
   GameWindow(GameFrame* frame, std::string gameFolder, std::string startFile, bool fullScreen);
   ~GameWindow() override;
@@ -129,6 +131,21 @@ class GameWindow : public platform::Window,
   std::unique_ptr<graphics::MovieWindow>& MovieSlot() override;
   events::PictureState pictures_;
   std::unique_ptr<graphics::MovieWindow> movie_;
+  void DispatchSelect(int slot, int value) override;
+  void DispatchCancel(int slot) override;
+  // ---- what a battle asks of the game (GameServices.cpp) ----
+  void PlaySystemMusic(int entry) override;
+  bool EncounterSoundPlaying() override;
+  void SaveFieldMusic() override;
+  void ResumeFieldMusic() override;
+  void StopMusic() override;
+  void StopSounds() override;
+  void PlaySound(std::string_view fileName) override;
+  void ReloadFieldSheets() override;
+  void ShowField(int transition) override;
+  void MoveToTown(int map, int x, int y, int transition) override;
+  void ReselectPages() override;
+  bool Riding() const override;
   bool fieldMenuOpen_ = false;
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "game/app/GameWindow.h"
+#include "game/battle/Battle.h"
 #include "game/field/Field.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Keys.h"
@@ -46,8 +47,8 @@ void GameWindow::OnKeyDown(int vk, bool alt, bool repeat) {
     return;
   }
   if ((vk == platform::VK_ESCAPE || confirmKey) && tk.KeyReleased) tk.ConfirmFlag = true;
+  if (vk == platform::VK_ESCAPE && state_.run.nestedWindowOpen) battle::StopAutoBattle();
   if (vk == platform::VK_ESCAPE && !fieldMenuOpen_) {
-    // Turning auto-battle off comes with the battle runner.
     state_.input.menuRequest = !state_.input.menuRequest && !state_.run.nestedWindowOpen &&
                                !state_.run.scriptRunning && LeaderOnCell();
   }
@@ -177,8 +178,10 @@ void GameWindow::OnMouse(uint32_t msg, uintptr_t /*wparam*/, intptr_t lparam) {
     }
     case platform::WM_RBUTTONDOWN:
       if (LeaderInAutoWalk(f)) f->PlayerCharacter().movementType = field::kMovePlayer;
-      if (state_.run.nestedWindowOpen)
-        break;  // turning auto-battle off comes with the battle runner
+      if (state_.run.nestedWindowOpen) {
+        battle::StopAutoBattle();
+        break;
+      }
       if (state_.run.scriptRunning) break;
       if (state_.input.drag.buttonDown && LeaderOnCell()) {
         FieldAction();

@@ -3,6 +3,7 @@
 #include "game/app/GameWindow.h"
 #include "game/audio/AudioLog.h"
 #include "game/audio/Music.h"
+#include "game/battle/Battle.h"
 #include "game/field/Field.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
@@ -85,6 +86,7 @@ void GameWindow::FillStateDump(platform::Json& state) {
   }
   state.Set("windows", std::move(windows));
   FillFieldState(state);
+  battle::FillBattleState(state);
 }
 
 void GameWindow::FillFieldState(platform::Json& state) {

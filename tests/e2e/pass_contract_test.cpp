@@ -28,9 +28,11 @@ std::string ReadText(const fs::path& path) {
   return ss.str();
 }
 
-// The demo with one more map: a walled grass field with an encounter slot of
-// one step, an empty touch event at (8, 7) and a villager at (12, 5) who walks
-// one step down and stops. The game starts at (3, 7).
+// The demo with one more map: a walled grass field whose encounter slot of
+// one step meets the forest party, with a single tree at (8, 7) under an
+// empty touch event, so that the only cell where enemies could be met is
+// the touch event's; and a villager at (12, 5) who walks one step down and
+// stops. The game starts at (3, 7).
 std::string BuildFixture() {
   const std::string work = e2e::MakeTempFolder("pass-contract");
   const fs::path source = fs::path(work) / "source";
@@ -43,14 +45,16 @@ std::string BuildFixture() {
   Write(source / "game.txt", game.str());
   std::string rows;
   for (int y = 0; y < 15; ++y) {
-    rows += y == 0 || y == 14 ? std::string(30, 'W') : "W" + std::string(28, '.') + "W";
+    std::string row = y == 0 || y == 14 ? std::string(30, 'W') : "W" + std::string(28, '.') + "W";
+    if (y == 7) row[8] = 'T';
+    rows += row;
     rows += "\n";
   }
   Write(source / "maps/006.txt",
         "name \"くさはら\"\nkind bounded\nsize 30 15\n"
         "tileset 0 \"field\"\ntileset 1 \"town\"\ntileset 2 \"inner\"\ntileset 3 \"extra\"\n"
-        "encounter 1 1\n"
-        "legend . 0\nlegend W 256\ntiles\n" +
+        "encounter 4 1\n"
+        "legend . 0\nlegend T 4\nlegend W 256\ntiles\n" +
             rows + "place 40 8 7\nplace 41 12 5\n");
   Write(source / "events/e00040.txt",
         "page 0\n  trigger touch\n  graphic 8 facing right\n  layer below\n"
@@ -103,13 +107,12 @@ TEST(PassContract, TouchEventsAndAMouseWalkOnAFieldOfEncounters) {
   for (const platform::Json& e : *s.Find("events")->AsArray()) {
     if (Int(e, "number") == 41) EXPECT_EQ(Int(e, "y"), 6) << "the villager stepped down once";
   }
-  // Encounters came along the way, but none on the touch event's cell.
+  // The steps counted up all the way, but the touch event's cell, the only
+  // one with enemies, had no encounter test in the pass its script ran.
   const platform::Json* encounters = s.Find("encounters");
   ASSERT_TRUE(encounters && encounters->AsArray());
-  EXPECT_GE(encounters->AsArray()->size(), 3u);
-  for (const platform::Json& e : *encounters->AsArray()) {
-    EXPECT_FALSE(Int(e, "x") == 8 && Int(e, "y") == 7) << "an encounter on the touch event's cell";
-  }
+  EXPECT_TRUE(encounters->AsArray()->empty()) << encounters->Dump();
+  EXPECT_GE(Int(s, "encounter_steps"), 20);
 }
 
 }  // namespace
