@@ -74,7 +74,7 @@ constexpr double kMinFrameRate = 0.2;
 constexpr double kMaxFrameRate = 240.0;
 constexpr int64_t kMaxFrames = 2'000'000;
 constexpr int64_t kMaxDurationMs = int64_t(6) * 3600 * 1000;
-constexpr size_t kMaxSoundBytes = size_t(256) << 20;
+constexpr size_t kMaxSoundBytes = size_t(96) << 20;  // ten minutes of CD-quality sound
 // Work per update: pictures decoded to catch up with the clock, packets read
 // while looking for the next picture.
 constexpr int kMaxFramesPerUpdate = 64;
@@ -412,32 +412,39 @@ class VideoDevice : public MediaDevice {
  private:
   enum class Next { Frame, Later, End };
 
+  uint32_t Refuse(const std::string& why) {
+    Log("movie: " + path_ + " cannot be played: " + why);
+    return MCIERR_INVALID_FILE;
+  }
+
   uint32_t OpenVideoStream() {
     format_ = OpenAvi(path_);
-    if (!format_) return MCIERR_INVALID_FILE;
+    if (!format_) return Refuse("not an AVI file");
     stream_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (stream_ < 0) return MCIERR_INVALID_FILE;
+    if (stream_ < 0) return Refuse("no video stream");
     const AVStream* st = format_->streams[stream_];
     width_ = st->codecpar->width;
     height_ = st->codecpar->height;
     if (width_ <= 0 || height_ <= 0 || width_ > kMaxSide || height_ > kMaxSide)
-      return MCIERR_INVALID_FILE;
+      return Refuse("a picture size of " + std::to_string(width_) + "x" + std::to_string(height_));
     AVRational rate = st->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) rate = st->r_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0) return MCIERR_INVALID_FILE;
+    if (rate.num <= 0 || rate.den <= 0) return Refuse("no frame rate");
     frameRate_ = av_q2d(rate);
     if (!std::isfinite(frameRate_) || frameRate_ < kMinFrameRate || frameRate_ > kMaxFrameRate)
-      return MCIERR_INVALID_FILE;
+      return Refuse("a frame rate of " + std::to_string(frameRate_));
     frameMs_ = 1000.0 / frameRate_;
-    if (st->nb_frames < 0 || st->nb_frames > kMaxFrames) return MCIERR_INVALID_FILE;
-    if (st->nb_frames > 0 &&
-        static_cast<double>(st->nb_frames) * frameMs_ > static_cast<double>(kMaxDurationMs))
-      return MCIERR_INVALID_FILE;
+    if (st->nb_frames < 0 || st->nb_frames > kMaxFrames ||
+        (st->nb_frames > 0 &&
+         static_cast<double>(st->nb_frames) * frameMs_ > static_cast<double>(kMaxDurationMs)))
+      return Refuse(std::to_string(st->nb_frames) + " frames");
     timeBase_ = st->time_base;
     if (timeBase_.num <= 0 || timeBase_.den <= 0) timeBase_ = av_inv_q(rate);
     firstPts_ = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
     codec_ = OpenDecoder(st);
-    if (!codec_) return MCIERR_INVALID_FILE;
+    if (!codec_)
+      return Refuse(std::string("no decoder for its video (") +
+                    avcodec_get_name(st->codecpar->codec_id) + ")");
     packet_.reset(av_packet_alloc());
     pending_.reset(av_frame_alloc());
     shown_.reset(av_frame_alloc());
