@@ -85,6 +85,9 @@ void PlayMovie(game::GameState& state, const game::GameData& data, PictureHost& 
   music.ResumeSavedMusic();
   MessageWindowTranslucentAgain(toolkit);
   host.Pictures().drawing = false;
+  // The confirm that ended the movie (or closing its window) is spent here:
+  // it must not also answer whatever the script shows next.
+  toolkit.ConfirmFlag = false;
   // The window's own palette follows the shown one by itself here: the
   // display composes through the hardware palette.
 }

@@ -121,6 +121,7 @@ TEST_F(Movie, AConfirmEndsItEarly) {
   EXPECT_LT(platform::Ticks() - start, 400u);
   EXPECT_EQ(host_->movie, nullptr);
   EXPECT_EQ(platform::MciGetDeviceID(graphics::kMovieAlias), 0u) << "the device is closed";
+  EXPECT_FALSE(toolkit_->ConfirmFlag) << "the confirm is spent on the movie";
 }
 
 TEST_F(Movie, EscapeEndsItThroughTheNotification) {
@@ -187,6 +188,7 @@ TEST_F(Movie, ARejectedMovieWaitsForAConfirm) {
   EXPECT_GE(platform::Ticks() - start, 300u);
   EXPECT_EQ(host_->movie, nullptr);
   EXPECT_EQ(host_->soundSystemsCreated, 1);
+  EXPECT_FALSE(toolkit_->ConfirmFlag) << "closing the window left no confirm behind";
 }
 
 TEST_F(Movie, AMissingFileDoesNothing) {
