@@ -44,6 +44,8 @@ class TestHost : public events::PictureHost, public ui::ToolkitHost {
       : screen_(screen), toolkit_(toolkit), world_(world), music_(music) {}
 
   bool MovieWindowOpen() const override { return movie != nullptr; }
+  bool StopRequested() const override { return stop; }
+  bool stop = false;  // the game is quitting
 
   graphics::Screen& Screen() override { return screen_; }
   ui::Toolkit& Toolkit() override { return toolkit_; }

@@ -156,6 +156,18 @@ TEST_F(Movie, AClickOnItDoesNothing) {
   EXPECT_EQ(step, 2);
 }
 
+TEST_F(Movie, QuittingDuringAMovieEndsTheWaitAndTheScriptEndClosesIt) {
+  const std::string name = MakeMovie("long.avi", "msvideo1", 5.0, 160, 120);
+  At(300, [this] { host_->stop = true; });
+  const uint32_t start = platform::Ticks();
+  events::PlayMovie(state_, data_, *host_, name, 0);
+  EXPECT_LT(platform::Ticks() - start, 400u) << "decoding kept the messages flowing";
+  ASSERT_NE(host_->movie, nullptr) << "still open when the command returns";
+  events::CloseMovieAtScriptEnd(*host_);
+  EXPECT_EQ(host_->movie, nullptr);
+  EXPECT_EQ(platform::MciGetDeviceID(graphics::kMovieAlias), 0u);
+}
+
 TEST_F(Movie, OnBlackScaledAndThePaletteComesBack) {
   const std::string name = MakeMovie("wide.avi", "msvideo1", 0.5);
   const platform::Palette before = screen_->ShownPalette;
