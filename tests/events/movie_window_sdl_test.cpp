@@ -4,6 +4,7 @@
 // pictures are checked where they must be.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -120,7 +121,16 @@ TEST_F(MovieInAWindow, DemoOpeningPicturesDuskAndMovie) {
   Shot("dusk.png");
 
   // The opening movie, centred, then scaled on black.
-  game_.onTimer = [] { Shot("movie.png"); };
+  game_.onTimer = [] {
+    Shot("movie.png");
+    // What the X server shows, when ffmpeg can grab it.
+    if (const char* display = std::getenv("DISPLAY")) {
+      const std::string command = std::string("ffmpeg -v quiet -y -f x11grab -i ") + display +
+                                  " -frames:v 1 \"" + KIVORA_BINARY_DIR +
+                                  "/screenshots/x11-movie.png\"";
+      if (std::system(command.c_str()) != 0) platform::Log("no grab of the X screen");
+    }
+  };
   game_.SetTimer(1, 2000);
   const uint32_t start = platform::Ticks();
   events::PlayMovie(state, data, host, "OPENING.AVI", 4 << 4);
