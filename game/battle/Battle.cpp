@@ -134,6 +134,7 @@ BattleOutcome Battle::Run() {
     toolkit_.PumpPending();
     events_.clear();
     while (!Over()) {
+      if (events_.empty()) PlayWithoutCommands();
       HandleEvents();
       if (Over()) break;
       if (!toolkit_.PumpPending()) break;

@@ -82,6 +82,7 @@ class Battle final : private ActionStage, private BattleMessages, private SceneS
   void OpenMemberList(bool mpColumn);
   void OpenTownList();
   void EndMemberInput();
+  void PlayWithoutCommands();
   void Cancelled(int slot);
   void AutoBattle();
   std::vector<int> LiveEnemies() const;  // left to right

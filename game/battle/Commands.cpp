@@ -305,25 +305,33 @@ void Battle::EndMemberInput() {
                    ui::kChoiceSlot}) {
     toolkit_.CloseWindowSlot(slot, false);
   }
-  bool found = FindCommandGiver(b_.currentMember + 1);
-  if (!found) {
+  if (!FindCommandGiver(b_.currentMember + 1)) {
     toolkit_.CloseWindowSlot(ui::kBattleCommandSlot, true);
     SetRowMarker(toolkit_, -1, 0);
     b_.currentMember = 0;
-    // Rounds follow one another while nobody can be asked and the battle
-    // goes on (everyone asleep or paralysed, but not all paralysed).
-    do {
-      PlayRound();
-      if (Over()) return;
-      found = FindCommandGiver(0);
-      if (!found) {
-        for (BattleCommand& c : b_.commands) c.command = kNoCommand;
-      }
-    } while (!found && !b_.autoBattle);
-    if (b_.autoBattle) return;
+    PlayRound();
+    if (Over() || b_.autoBattle) return;
+    FindCommandGiver(0);
+    PlayWithoutCommands();
+    if (Over()) return;
   }
   Activate(toolkit_, ui::kBattleCommandSlot);
   MarkCurrent();
+}
+
+void Battle::PlayWithoutCommands() {
+  // Nobody can be asked (everyone asleep or paralysed, but not all
+  // paralysed): the rounds play on their own until someone can be asked.
+  while (!Over() && !b_.autoBattle && b_.currentMember >= state_.party.BattleMemberCount()) {
+    for (BattleCommand& c : b_.commands) c.command = kNoCommand;
+    SetRowMarker(toolkit_, -1, 0);
+    PlayRound();
+    FindCommandGiver(0);
+  }
+  if (!Over() && !b_.autoBattle) {
+    Activate(toolkit_, ui::kBattleCommandSlot);
+    MarkCurrent();
+  }
 }
 
 void Battle::Cancelled(int slot) {

@@ -1,10 +1,10 @@
 // The battle scene: placing animation effects, and drawing blinks, lunges
 // and animations into the screen.
 #include "game/battle/Scene.h"
-#include "game/common/Random.h"
 
 #include <gtest/gtest.h>
 
+#include "game/common/Random.h"
 #include "tests/battle/SceneFiles.h"
 #include "tests/graphics/FakeDevice.h"
 
