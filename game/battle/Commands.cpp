@@ -24,29 +24,6 @@ constexpr int kAutoRow = 4;
 constexpr char kCostFormat[] = "%dpts.";
 constexpr char kCountFormat[] = "(%d)";
 
-// A paged list of slot 4, 5 or 7: names and values, ten rows a page.
-void OpenPagedList(ui::Toolkit& toolkit, int slot, const std::vector<std::string>& names,
-                   const std::vector<std::string>& values, const std::vector<bool>& disabled) {
-  ui::ListStyle style;
-  style.rows = ui::kRowsPerPage;
-  style.format = ui::kLineLeft;
-  const int count = static_cast<int>(names.size());
-  ui::ToolkitWindow* w =
-      toolkit.OpenWindow(slot, platform::Rect::FromSize(80, 170, 240, 210), &style, count);
-  if (w == nullptr) return;
-  for (int r = 0; r < ui::kRowsPerPage && r < count; ++r) {
-    w->SetFieldText(r + 1, names[static_cast<size_t>(r)]);
-    w->SetFieldText(ui::kRowsPerPage + r + 1, values[static_cast<size_t>(r)]);
-    if (disabled[static_cast<size_t>(r)]) {
-      w->SetFieldDisabled(r + 1, true);
-      w->SetFieldDisabled(ui::kRowsPerPage + r + 1, true);
-    }
-  }
-  w->SetFieldText(ui::kPageOpenField, "(");
-  w->SetFieldText(ui::kPageNumberField, ui::PageNumberText(0));
-  w->SetFieldText(ui::kPageCountField, Format("/%d )", (count - 1) / ui::kRowsPerPage + 1));
-}
-
 // Re-enables a list window that sent its choice and puts it in front.
 void Activate(ui::Toolkit& toolkit, int slot) {
   if (ui::ToolkitWindow* w = toolkit.SlotWindow(slot)) {
@@ -56,6 +33,38 @@ void Activate(ui::Toolkit& toolkit, int slot) {
 }
 
 }  // namespace
+
+void Battle::OpenPagedList(int slot, PagedRows rows) {
+  ui::ListStyle style;
+  style.rows = ui::kRowsPerPage;
+  style.format = ui::kLineLeft;
+  const int count = static_cast<int>(rows.names.size());
+  paged_[static_cast<size_t>(slot)] = std::move(rows);
+  ui::ToolkitWindow* w =
+      toolkit_.OpenWindow(slot, platform::Rect::FromSize(80, 170, 240, 210), &style, count);
+  if (w == nullptr) return;
+  w->SetFieldText(ui::kPageOpenField, "(");
+  w->SetFieldText(ui::kPageNumberField, ui::PageNumberText(0));
+  w->SetFieldText(ui::kPageCountField, Format("/%d )", (count - 1) / ui::kRowsPerPage + 1));
+  FillPage(slot, 0);
+}
+
+void Battle::FillPage(int slot, int page) {
+  ui::ToolkitWindow* w = toolkit_.SlotWindow(slot);
+  if (w == nullptr || slot < 0 || slot >= static_cast<int>(paged_.size())) return;
+  const PagedRows& rows = paged_[static_cast<size_t>(slot)];
+  const int count = static_cast<int>(rows.names.size());
+  for (int r = 0; r < ui::kRowsPerPage; ++r) {
+    const int i = page * ui::kRowsPerPage + r;
+    const bool shown = i >= 0 && i < count;
+    const bool disabled = shown && rows.disabled[static_cast<size_t>(i)];
+    w->SetFieldText(r + 1, shown ? rows.names[static_cast<size_t>(i)] : std::string());
+    w->SetFieldText(ui::kRowsPerPage + r + 1, shown ? rows.values[static_cast<size_t>(i)] : "");
+    w->SetFieldDisabled(r + 1, disabled);
+    w->SetFieldDisabled(ui::kRowsPerPage + r + 1, disabled);
+  }
+  if ((page + 1) * ui::kRowsPerPage >= count) platform::SendMessage(w, ui::WM_TOOLKIT_LAST_PAGE);
+}
 
 std::vector<int> Battle::LiveEnemies() const {
   std::vector<int> live;
@@ -142,33 +151,32 @@ void Battle::CommandChosen(int row) {
         return;
       }
       const data::Battler& m = state_.party.members[static_cast<size_t>(member)];
-      std::vector<std::string> names, values;
-      std::vector<bool> disabled;
+      PagedRows rows;
       for (int n : magicRows_) {
         const data::MagicRecord& magic = data_.databases.Magic(n);
-        names.push_back(magic.name.Str());
-        values.push_back(Format(kCostFormat, magic.mpCost));
-        disabled.push_back(m.mp < magic.mpCost);
+        rows.names.push_back(magic.name.Str());
+        rows.values.push_back(Format(kCostFormat, magic.mpCost));
+        rows.disabled.push_back(m.mp < magic.mpCost);
       }
-      OpenPagedList(toolkit_, ui::kMagicListSlot, names, values, disabled);
+      OpenPagedList(ui::kMagicListSlot, std::move(rows));
       break;
     }
     case kItem: {
       itemRows_.clear();
-      std::vector<std::string> names, values;
+      PagedRows rows;
       for (int n = 0; n < static_cast<int>(data::kItemCount); ++n) {
         if (state_.party.items[static_cast<size_t>(n)] <= 0) continue;
         if (data_.databases.ItemKindOf(n) <= data::kItemValuable) continue;
         itemRows_.push_back(n);
-        names.push_back(data_.databases.Item(n).name.Str());
-        values.push_back(Format(kCountFormat, state_.party.items[static_cast<size_t>(n)]));
+        rows.names.push_back(data_.databases.Item(n).name.Str());
+        rows.values.push_back(Format(kCountFormat, state_.party.items[static_cast<size_t>(n)]));
+        rows.disabled.push_back(false);
       }
       if (itemRows_.empty()) {
         toolkit_.ShowPopup(toolkit_.SlotWindow(ui::kBattleCommandSlot), data_.texts.Get(92));
         return;
       }
-      OpenPagedList(toolkit_, ui::kItemListSlot, names, values,
-                    std::vector<bool>(names.size(), false));
+      OpenPagedList(ui::kItemListSlot, std::move(rows));
       break;
     }
     case kEscape:
@@ -209,19 +217,20 @@ void Battle::OpenMemberList(bool mpColumn) {
 
 void Battle::OpenTownList() {
   townRows_.clear();
-  std::vector<std::string> names, values;
+  PagedRows rows;
   for (int16_t town : state_.places.townList) {
     if (town == 0) break;
     townRows_.push_back(town);
-    names.push_back(data_.project.Map(static_cast<uint32_t>(town)).name.Str());
-    values.emplace_back();
+    rows.names.push_back(data_.project.Map(static_cast<uint32_t>(town)).name.Str());
+    rows.values.emplace_back();
+    rows.disabled.push_back(false);
   }
   if (townRows_.empty()) {
     // Nowhere to go: the magic is cast on no town and does nothing.
     EndMemberInput();
     return;
   }
-  OpenPagedList(toolkit_, ui::kTownListSlot, names, values, std::vector<bool>(names.size(), false));
+  OpenPagedList(ui::kTownListSlot, std::move(rows));
 }
 
 void Battle::EnemyChosen(int row) {
@@ -322,13 +331,15 @@ void Battle::EndMemberInput() {
 void Battle::PlayWithoutCommands() {
   // Nobody can be asked (everyone asleep or paralysed, but not all
   // paralysed): the rounds play on their own until someone can be asked.
+  bool played = false;
   while (!Over() && !b_.autoBattle && b_.currentMember >= state_.party.BattleMemberCount()) {
     for (BattleCommand& c : b_.commands) c.command = kNoCommand;
     SetRowMarker(toolkit_, -1, 0);
     PlayRound();
     FindCommandGiver(0);
+    played = true;
   }
-  if (!Over() && !b_.autoBattle) {
+  if (played && !Over() && !b_.autoBattle) {
     Activate(toolkit_, ui::kBattleCommandSlot);
     MarkCurrent();
   }
