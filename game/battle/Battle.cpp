@@ -146,7 +146,7 @@ BattleOutcome Battle::Run() {
       if (!toolkit_.PumpPending()) break;
       if (events_.empty()) platform::IdleUntil(platform::Ticks() + 10);
     }
-    services_.SetCursor(kCursorArrow);
+    services_.SetBattleCursor(kCursorArrow);
     if (CanFightCount(state_.party) == 0) defeat_ = true;
     toolkit_.CloseAllWindows(false);
     ReleasePictures();

@@ -83,7 +83,7 @@ class Battle final : private ActionStage, private BattleMessages, private SceneS
   void TownChosen(int index);
   void EnemyChosen(int row);
   void OpenEnemyList(int slot, int x, int centreY);
-  void OpenMemberList(bool mpColumn);
+  void OpenMemberList(int column);
   void OpenTownList();
   struct PagedRows {
     std::vector<std::string> names, values;

@@ -19,6 +19,8 @@ namespace {
 constexpr int kCursorAuto = 6;
 constexpr int kCursorArrow = 7;
 constexpr int kAutoRow = 4;
+// What the target list shows beside the names.
+enum MemberColumn : int { kNamesOnly, kHpColumn, kMpColumn };
 
 // "%dpts." and "(%d)": the value column of the magic and item lists.
 constexpr char kCostFormat[] = "%dpts.";
@@ -123,7 +125,7 @@ void Battle::CommandChosen(int row) {
   if (toolkit_.SlotWindow(ui::kMagicListSlot) || toolkit_.SlotWindow(ui::kItemListSlot)) return;
   if (row == kAutoRow) {
     b_.autoBattle = true;
-    services_.SetCursor(kCursorAuto);
+    services_.SetBattleCursor(kCursorAuto);
     toolkit_.CloseWindowSlot(ui::kBattleCommandSlot, true);
     AutoBattle();
     return;
@@ -203,13 +205,14 @@ void Battle::OpenEnemyList(int slot, int x, int centreY) {
   (void)widest;
 }
 
-void Battle::OpenMemberList(bool mpColumn) {
+void Battle::OpenMemberList(int column) {
   std::string text;
   for (int i = 0; i < state_.party.BattleMemberCount(); ++i) {
     const data::Battler& m = state_.party.members[static_cast<size_t>(i)];
     if (!text.empty()) text += "\n";
     text += m.name.Str();
-    text += mpColumn ? Format(" MP/%d/%d", m.mp, m.maxMp) : Format(" HP/%d/%d", m.hp, m.maxHp);
+    if (column == kHpColumn) text += Format(" HP/%d/%d", m.hp, m.maxHp);
+    if (column == kMpColumn) text += Format(" MP/%d/%d", m.mp, m.maxMp);
   }
   toolkit_.OpenListWindow(180, 170, 160, std::max(1, state_.party.BattleMemberCount()), text, 0,
                           ui::kWrapLeft, ui::kMemberListSlot, 0);
@@ -260,7 +263,7 @@ void Battle::MagicChosen(int index) {
   } else if (kind == data::kMagicTeleport) {
     OpenTownList();
   } else {
-    OpenMemberList(false);
+    OpenMemberList(kNamesOnly);
   }
 }
 
@@ -286,8 +289,9 @@ void Battle::ItemChosen(int index) {
     OpenEnemyList(ui::kMemberListSlot, 180, 250);
   } else {
     c.target = 0;
-    OpenMemberList(magicKind == data::kMagicRestoreMp || kind == data::kItemRestoreMp ||
-                   kind == data::kItemRaiseIntelligence);
+    const bool mp = magicKind == data::kMagicRestoreMp || kind == data::kItemRestoreMp ||
+                    kind == data::kItemRaiseIntelligence;
+    OpenMemberList(mp ? kMpColumn : kHpColumn);
   }
 }
 
@@ -397,7 +401,7 @@ void Battle::AutoBattle() {
     EndMemberInput();
     if (Over()) break;
     if (platform::GetAsyncKeyState(platform::VK_ESCAPE) & 0x8001) b_.autoBattle = false;
-    if (!b_.autoBattle) services_.SetCursor(kCursorArrow);
+    if (!b_.autoBattle) services_.SetBattleCursor(kCursorArrow);
   }
   if (!b_.autoBattle && !Over() && toolkit_.SlotWindow(ui::kBattleCommandSlot) == nullptr) {
     OpenCommandWindow();

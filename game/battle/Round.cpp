@@ -57,11 +57,11 @@ void Battle::PlayRound() {
   if (CanFightCount(state_.party) == 0) {
     toolkit_.WaitForInput(2 * MessageWait());
     defeat_ = true;
-    services_.SetCursor(kCursorArrow);
+    services_.SetBattleCursor(kCursorArrow);
     return;
   }
   if (b_.StandingEnemies() == 0) {
-    services_.SetCursor(kCursorArrow);
+    services_.SetBattleCursor(kCursorArrow);
     CollectVictory(ctx_);
     return;
   }
