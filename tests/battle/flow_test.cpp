@@ -200,6 +200,43 @@ TEST_F(FlowTest, AnAsleepPartyStillReachesTheEnd) {
   EXPECT_TRUE(Shown("Akiは目を醒ました"));
 }
 
+TEST_F(FlowTest, TheReturnMagicCarriesThePartyToItsTown) {
+  data::MagicRecord& back = data.databases.magic[6];
+  back.kind = data::kMagicReturn;
+  back.mpCost = 4;
+  back.name.Set("Home");
+  state.party.magicLevels[0][6] = 1;
+  state.party.members[0].mp = 10;
+  data::MapRecord world;
+  world.number = 1;
+  world.kind = 0;
+  world.width = world.height = 30;
+  data::MapRecord town;
+  town.number = 9;
+  town.kind = data::kMapArea;
+  town.destinationMap = 1;
+  town.destinationX = 3;
+  town.destinationY = 4;
+  data.project.maps = {world, town};
+  data.project.RebuildMapTable();
+  state.places.returnTown = 9;
+  script.push_back({ui::kBattleCommandSlot, kMagic});
+  script.push_back({ui::kMagicListSlot, 0});
+  EXPECT_EQ(Fight(false), BattleOutcome::Teleported);
+  EXPECT_EQ(state.party.members[0].mp, 6);
+  ASSERT_GE(services.calls.size(), 2u);
+  EXPECT_EQ(services.calls[services.calls.size() - 2], "town 1 3 4 13");
+  EXPECT_EQ(services.calls.back(), "resume music");
+  // With NoEscape the spell is blown away and the battle goes on.
+  state.party.members[0].mp = 10;
+  script.push_back({ui::kBattleCommandSlot, kMagic});
+  script.push_back({ui::kMagicListSlot, 0});
+  script.push_back({ui::kBattleCommandSlot, 4});
+  logStart = AllMessages().size();
+  EXPECT_EQ(Fight(true), BattleOutcome::Won);
+  EXPECT_TRUE(Shown("しかし不思議な力で呪文はかき消された！"));
+}
+
 TEST_F(FlowTest, AnEmptyPartyRecordIsNotFought) {
   data.databases.enemyParties[0].count = 0;
   EXPECT_EQ(Fight(false), BattleOutcome::NotFought);
