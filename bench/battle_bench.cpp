@@ -6,7 +6,7 @@
 
 #include "game/battle/Scene.h"
 #include "game/common/Random.h"
-#include "game/data/GameDataLoad.h"
+#include "game/state/GameDataLoad.h"
 #include "game/graphics/Screen.h"
 
 namespace {
@@ -41,7 +41,7 @@ std::string gDemoFolder = std::string(KIVORA_BINARY_DIR) + "/demo-game";
 
 void BM_BattleRound(benchmark::State& state) {
   data::DatabaseTables tables;
-  if (!data::LoadDatabases(gDemoFolder, tables)) {
+  if (!game::LoadDatabases(gDemoFolder, tables)) {
     state.SkipWithError(("no databases in " + gDemoFolder).c_str());
     return;
   }

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "game/common/Random.h"
-#include "game/data/GameDataLoad.h"
+#include "game/state/GameDataLoad.h"
 #include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/Screen.h"
@@ -59,7 +59,7 @@ void BM_FieldTick(benchmark::State& state) {
     state.SkipWithError(("no game in " + gDemoFolder).c_str());
     return;
   }
-  data::LoadProjectFile(gDemoFolder, rpg.back(), project);
+  game::LoadProjectFile(gDemoFolder, rpg.back(), project);
   // The largest map that can be entered.
   int best = -1;
   size_t bestCells = 0;
@@ -74,7 +74,7 @@ void BM_FieldTick(benchmark::State& state) {
   }
   data::MapRecord& map = *project.FindMap(static_cast<uint32_t>(best));
   data::TileAttributeTable& attributes = gameData.tileAttributes;
-  data::LoadTileAttributes(gDemoFolder, map, attributes);
+  game::LoadTileAttributes(gDemoFolder, map, attributes);
   // Every cell walkable, so the walkers keep moving.
   for (uint8_t& t : attributes.terrain) t = 0;
 

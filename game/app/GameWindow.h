@@ -93,6 +93,10 @@ class GameWindow : public platform::Window,
   void FieldAction();
   bool KeyHeld(int vk);
   void RunFieldMenu();
+  // Step 4 of a pass: the field menu the player asked for.
+  void OpenRequestedMenu();
+  // What the player holds and pressed, for the field's input of a pass.
+  field::FieldInput PassInput();
   void HandleDefeat();
   void FillFieldState(platform::Json& state);
   std::unique_ptr<field::Field> field_;

@@ -49,8 +49,8 @@ void GameWindow::OnKeyDown(int vk, bool alt, bool repeat) {
   if ((vk == platform::VK_ESCAPE || confirmKey) && tk.KeyReleased) tk.ConfirmFlag = true;
   if (vk == platform::VK_ESCAPE && state_.run.nestedWindowOpen) battle::StopAutoBattle();
   if (vk == platform::VK_ESCAPE && !fieldMenuOpen_) {
-    state_.input.menuRequest =
-        !state_.input.menuRequest && !state_.run.nestedWindowOpen && !state_.run.scriptRunning && LeaderOnCell();
+    state_.input.menuRequest = !state_.input.menuRequest && !state_.run.nestedWindowOpen &&
+                               !state_.run.scriptRunning && LeaderOnCell();
   }
   tk.KeyReleased = false;
   // Closing an open message window with other keys comes with the messages.
@@ -84,8 +84,8 @@ void GameWindow::OnJoystickTimer() {
     if (tk.KeyReleased) {
       key = state_.input.joystickButtonKey = platform::VK_ESCAPE;
       if (!fieldMenuOpen_) {
-        state_.input.menuRequest =
-            !state_.input.menuRequest && !state_.run.nestedWindowOpen && !state_.run.scriptRunning && LeaderOnCell();
+        state_.input.menuRequest = !state_.input.menuRequest && !state_.run.nestedWindowOpen &&
+                                   !state_.run.scriptRunning && LeaderOnCell();
       }
     }
   }
@@ -141,7 +141,9 @@ void GameWindow::OnMouse(uint32_t msg, uintptr_t /*wparam*/, intptr_t lparam) {
       break;
     case platform::WM_MOUSEMOVE: {
       toolkit_->KeyReleased = true;
-      if (!state_.input.drag.buttonDown || !f || state_.run.scriptRunning || state_.run.nestedWindowOpen) break;
+      if (!state_.input.drag.buttonDown || !f || state_.run.scriptRunning ||
+          state_.run.nestedWindowOpen)
+        break;
       field::MapCharacter& leader = f->PlayerCharacter();
       if (leader.movementType != field::kMovePlayer && leader.movementType != field::kMoveAutoWalk)
         break;
@@ -192,7 +194,8 @@ void GameWindow::OnMouse(uint32_t msg, uintptr_t /*wparam*/, intptr_t lparam) {
       }
       break;
     case platform::WM_LBUTTONDBLCLK:
-      if (!state_.run.scriptRunning && !state_.run.nestedWindowOpen && LeaderOnCell()) FieldAction();
+      if (!state_.run.scriptRunning && !state_.run.nestedWindowOpen && LeaderOnCell())
+        FieldAction();
       break;
     default:
       break;

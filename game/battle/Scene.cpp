@@ -5,7 +5,7 @@
 #include "game/battle/BattleTexts.h"
 #include "game/battle/Format.h"
 #include "game/common/Random.h"
-#include "game/data/GameDataLoad.h"
+#include "game/state/GameDataLoad.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/Transitions.h"
 #include "platform/Cp932.h"
@@ -156,7 +156,7 @@ bool BattleScene::Load(const data::DatabaseTables& tables) {
   background_ = graphics::CreateSurfaceFromDib(screen_, *bitmap);
   if (background_ == nullptr) return false;
   std::array<data::MonsterPicture, data::kEnemySlots> pictures{};
-  if (!data::LoadMonsterPictures(gameFolder_, tables, battle_.party, pictures)) {
+  if (!game::LoadMonsterPictures(gameFolder_, tables, battle_.party, pictures)) {
     background_.reset();
     return false;
   }

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "game/data/ProjectFile.h"
-#include "game/field/EventFile.h"
+#include "game/data/EventFile.h"
 #include "platform/Files.h"
 #include "tests/e2e/PlayerRun.h"
 
@@ -59,6 +59,10 @@ TEST(FieldPlayer, JoystickAndMouseDragWalk) {
       {"drag", kNewGame + "11000 ldown 300 200\n11010 move 310 202\n11300 lup 310 202\n", 15, 11},
       {"one-pixel drag", kNewGame + "11000 ldown 300 200\n11010 move 301 201\n11300 lup 301 201\n",
        14, 11},
+      // Many moves of one pixel each never add up to a step.
+      {"slow drag", kNewGame + "11000 ldown 300 200\n" + std::string("11010 move 301 200\n11020 move 302 200\n11030 move 303 200\n11040 move 304 200\n11050 move 305 200\n11060 move 306 200\n11070 move 307 200\n11080 move 308 200\n11090 move 309 200\n11100 move 310 200\n11110 move 311 200\n11120 move 312 200\n") +
+                        "11300 lup 312 200\n",
+       14, 11},
   };
   for (const Case& c : cases) {
     e2e::PlayerResult r = e2e::RunPlayer(kDemo, {"--until", "13000"}, c.script);
@@ -73,11 +77,11 @@ TEST(FieldPlayer, NewGameRunsEventZeroAndRecordsIt) {
   std::filesystem::copy(
       kDemo, folder,
       std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  field::EventFile zero;
-  zero.header.pages = field::EventPageTable::Defaults();
+  data::EventFile zero;
+  zero.header.pages = data::EventPageTable::Defaults();
   zero.commands[0].resize(1);
-  ASSERT_TRUE(platform::WriteWholeFile(folder + "/" + field::EventFileName(0),
-                                       field::WriteEventFile(zero)));
+  ASSERT_TRUE(platform::WriteWholeFile(folder + "/" + data::EventFileName(0),
+                                       data::WriteEventFile(zero)));
   e2e::PlayerResult r = e2e::RunPlayer(folder, {"--until", "12000"}, kNewGame);
   ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
   const platform::Json* runs = r.state.Find("event_runs");
@@ -142,11 +146,11 @@ TEST(FieldPlayer, ActionKeyAcrossACounterWithItsCooldown) {
   uint32_t& clerk = start->cells[static_cast<size_t>(y + 2) * start->width + x];
   clerk = (clerk & 0xFFFF) | (50u << 16);
   ASSERT_TRUE(platform::WriteWholeFile(folder + "/game.rpg", data::WriteProjectFile(project)));
-  field::EventFile event;
-  event.header.pages = field::EventPageTable::Defaults();
+  data::EventFile event;
+  event.header.pages = data::EventPageTable::Defaults();
   event.header.pages.SetGraphic(0, 6);
-  ASSERT_TRUE(platform::WriteWholeFile(folder + "/" + field::EventFileName(50),
-                                       field::WriteEventFile(event)));
+  ASSERT_TRUE(platform::WriteWholeFile(folder + "/" + data::EventFileName(50),
+                                       data::WriteEventFile(event)));
   // Twice at once (the second falls in the cooldown), once again later.
   e2e::PlayerResult r =
       e2e::RunPlayer(folder, {"--until", "13000"},
