@@ -102,7 +102,7 @@ class Battle final : private ActionStage, private BattleMessages, private SceneS
   void EnemyTurn(int slot);
   void StatusUpkeep();
   void AutoHealChoice(int member, BattleCommand& command);
-  void Retarget(int& target) const;
+  void Retarget(int& target);
   int EnemyBlowTarget() const;
   std::vector<int> LivingMembers() const;
   std::vector<int> StandingEnemies() const;

@@ -196,9 +196,9 @@ void Battle::EnemyTurn(int slot) {
   scene_.LungeEnemy(slot, 1);
 }
 
-void Battle::Retarget(int& target) const {
+void Battle::Retarget(int& target) {
   const bool party = target < kEnemyBase;
-  const data::Battler* t = const_cast<Battle*>(this)->ctx_.BattlerAt(target);
+  const data::Battler* t = ctx_.BattlerAt(target);
   if (t != nullptr && t->hp > 0) return;
   int best = party ? 0 : kEnemyBase;
   int bestDeficit = -1;
