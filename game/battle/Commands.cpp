@@ -150,6 +150,7 @@ void Battle::CommandChosen(int row) {
       magicRows_ = LearnedMagic(member);
       if (magicRows_.empty()) {
         toolkit_.ShowPopup(toolkit_.SlotWindow(ui::kBattleCommandSlot), data_.texts.Get(94));
+        Activate(toolkit_, ui::kBattleCommandSlot);
         return;
       }
       const data::Battler& m = state_.party.members[static_cast<size_t>(member)];
@@ -176,6 +177,7 @@ void Battle::CommandChosen(int row) {
       }
       if (itemRows_.empty()) {
         toolkit_.ShowPopup(toolkit_.SlotWindow(ui::kBattleCommandSlot), data_.texts.Get(92));
+        Activate(toolkit_, ui::kBattleCommandSlot);
         return;
       }
       OpenPagedList(ui::kItemListSlot, std::move(rows));
@@ -192,17 +194,14 @@ void Battle::CommandChosen(int row) {
 void Battle::OpenEnemyList(int slot, int x, int centreY) {
   enemyRows_ = LiveEnemies();
   std::string text;
-  int widest = 0;
   for (int s : enemyRows_) {
-    const std::string name = b_.enemies[static_cast<size_t>(s)].name.Str();
-    widest = std::max(widest, static_cast<int>(platform::CharCount(name)));
     if (!text.empty()) text += "\n";
-    text += name;
+    text += b_.enemies[static_cast<size_t>(s)].name.Str();
   }
+  // 160 wide whatever the names; centred on the row the choice came from.
   const int rows = std::max(1, static_cast<int>(enemyRows_.size()));
   const int y = centreY - rows * toolkit_.LineHeight() / 2;
   toolkit_.OpenListWindow(x, std::max(0, y), 160, rows, text, 0, ui::kWrapCentre, slot, 0);
-  (void)widest;
 }
 
 void Battle::OpenMemberList(int column) {

@@ -237,6 +237,15 @@ TEST_F(FlowTest, TheReturnMagicCarriesThePartyToItsTown) {
   EXPECT_TRUE(Shown("しかし不思議な力で呪文はかき消された！"));
 }
 
+TEST_F(FlowTest, NoMagicLearnedLeavesTheCommandWindowToChooseAgain) {
+  script.push_back({ui::kBattleCommandSlot, kMagic});  // nothing learned: a note
+  script.push_back({ui::kBattleCommandSlot, kItem});   // no usable item: a note
+  script.push_back({ui::kBattleCommandSlot, 0});
+  script.push_back({ui::kChoiceSlot, 0});
+  EXPECT_EQ(Fight(false), BattleOutcome::Won);
+  EXPECT_TRUE(Shown("Akiの攻撃"));
+}
+
 TEST_F(FlowTest, AnEmptyPartyRecordIsNotFought) {
   data.databases.enemyParties[0].count = 0;
   EXPECT_EQ(Fight(false), BattleOutcome::NotFought);
