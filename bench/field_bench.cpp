@@ -23,6 +23,7 @@ class NullDevice final : public graphics::ScreenDevice {
   void MarkDirty(const platform::Rect&) override {}
   void WaitVerticalBlank() override {}
   void BusyWait(uint32_t) override {}
+  void ShowEffectProgress(uint32_t) override {}
   int Random() override { return game::Random::Next(); }
   int ShowMessage(platform::Window*, std::string_view, std::string_view, unsigned) override {
     return 1;
