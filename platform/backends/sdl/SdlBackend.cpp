@@ -61,6 +61,7 @@ class SdlBackend : public Backend {
   bool ShowsFullscreen() const override { return fullscreen_; }
 
   bool ReadPixels(std::vector<uint32_t>& pixels, int& width, int& height);
+  bool ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int& height);
 
  private:
   // Shows the display; unless forced, only when it differs from what shows.
@@ -407,6 +408,19 @@ bool SdlBackend::ReadPixels(std::vector<uint32_t>& pixels, int& width, int& heig
   presentPending_ = false;
   for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
   return ok;
+}
+
+bool SdlBackend::ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
+  // Only a software renderer reads back the window's own pixels; others
+  // read a buffer that the next present replaces.
+  if (texture_ == nullptr || !shown_ || !softwareRenderer_) return false;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
+  pixels.assign(static_cast<size_t>(width) * height, 0);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                           width * 4) != 0)
+    return false;
+  for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+  return true;
 }
 
 void SdlBackend::ApplyWindowMode() {
@@ -938,6 +952,11 @@ std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend
 bool ReadSdlWindowPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
   if (g_active == nullptr) return false;
   return g_active->ReadPixels(pixels, width, height);
+}
+
+bool ReadSdlShownPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
+  if (g_active == nullptr) return false;
+  return g_active->ReadShownPixels(pixels, width, height);
 }
 
 }  // namespace platform::detail
