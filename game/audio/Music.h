@@ -38,11 +38,13 @@ inline constexpr const char* kCdAlias = "CDMUSIC";
 
 class Music {
  public:
-  using MciSender = std::function<uint32_t(std::string_view command, std::string* answer, platform::Window* notify)>;
+  using MciSender = std::function<uint32_t(std::string_view command, std::string* answer,
+                                           platform::Window* notify)>;
 
   // notifyWindow receives MM_MCINOTIFY (hand it to OnMciNotify). The sound
   // system and the mixer may be null (and be changed later).
-  Music(std::string gameFolder, platform::Window* notifyWindow, SoundSystem* sounds, MixerVolume* mixer);
+  Music(std::string gameFolder, platform::Window* notifyWindow, SoundSystem* sounds,
+        MixerVolume* mixer);
 
   void SetSoundSystem(SoundSystem* sounds) { sounds_ = sounds; }
   void SetMixer(MixerVolume* mixer) { mixer_ = mixer; }
@@ -51,7 +53,9 @@ class Music {
   }
   // Replaces the media command interface (tests record the commands).
   void SetMciSender(MciSender sender) { mci_ = std::move(sender); }
-  void SetDeviceIdLookup(std::function<uint32_t(std::string_view alias)> lookup) { deviceId_ = std::move(lookup); }
+  void SetDeviceIdLookup(std::function<uint32_t(std::string_view alias)> lookup) {
+    deviceId_ = std::move(lookup);
+  }
   // Asked first by OnMciNotify: true when an open movie took the notification.
   void SetMovieNotifyHandler(std::function<bool()> handler) { movieHandler_ = std::move(handler); }
 
@@ -87,7 +91,7 @@ class Music {
   const SoundParameters& SavedMusicParameters() const { return savedParameters_; }
 
  private:
-  bool StartMidiMusic(std::string_view name, bool* played = nullptr);
+  bool StartMidiMusic(std::string_view name);
   bool StartWaveMusic(std::string_view name);
   bool PlayCdTrack(int track);
   uint32_t Send(const std::string& command, std::string* answer = nullptr);
