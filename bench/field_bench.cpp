@@ -90,7 +90,10 @@ void BM_FieldTick(benchmark::State& state) {
   graphics::FieldBitmaps bitmaps;
   std::array<std::string, 4> names;
   for (size_t i = 0; i < 4; ++i) names[i] = map.tileSetNames[i].text;
-  graphics::LoadSheets(screen, bitmaps, gDemoFolder, names);
+  if (!graphics::LoadSheets(screen, bitmaps, gDemoFolder, names)) {
+    state.SkipWithError("the demo game's sheets cannot be loaded");
+    return;
+  }
   data::DatabaseTables databases;
   field::Field f(project, attributes, databases, folder);
   f.SetScreen(&screen, &bitmaps);

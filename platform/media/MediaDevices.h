@@ -68,12 +68,13 @@ class TrackDecoder {
 // (an "MThd" header with at least one "MTrk" chunk, or the same wrapped in a
 // RIFF "RMID" file), read through: every chunk lies inside the file and
 // every event inside its track, SysEx and meta lengths included.
-bool LooksLikeMidi(const std::vector<uint8_t>& bytes);
+[[nodiscard]] bool LooksLikeMidi(const std::vector<uint8_t>& bytes);
 // Where the Standard MIDI File lies in the bytes (begin, end): all of them,
 // or the data chunk of a RIFF MIDI file; none when that chunk is missing or
 // runs past the end.
-std::optional<std::pair<size_t, size_t>> MidiFileSpan(const std::vector<uint8_t>& bytes);
+[[nodiscard]] std::optional<std::pair<size_t, size_t>> MidiFileSpan(
+    const std::vector<uint8_t>& bytes);
 // True when one track's events (the bytes of an "MTrk" chunk) all lie inside it.
-bool MidiTrackReadable(const uint8_t* track, size_t size);
+[[nodiscard]] bool MidiTrackReadable(const uint8_t* track, size_t size);
 
 }  // namespace platform::media

@@ -122,7 +122,9 @@ TEST_F(DissolveWindow, TheWindowShowsTheBlocksArrive) {
   int between = 0;
   for (size_t i = 0; i < shares.size(); ++i) {
     if (shares[i] > 0.02 && shares[i] < 0.98) ++between;
-    if (i > 0) EXPECT_GE(shares[i], shares[i - 1]);
+    if (i > 0) {
+      EXPECT_GE(shares[i], shares[i - 1]);
+    }
   }
   EXPECT_GE(between, 15) << "the dissolve is seen, not cut";
   EXPECT_GT(shares.back(), 0.999);
