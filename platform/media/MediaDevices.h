@@ -67,7 +67,8 @@ class TrackDecoder {
 // True when the bytes are a Standard MIDI File we can hand to the synthesizer
 // (an "MThd" header with at least one "MTrk" chunk, or the same wrapped in a
 // RIFF "RMID" file), read through: every chunk lies inside the file and
-// every event inside its track, SysEx and meta lengths included.
+// every event inside its track, SysEx and meta lengths included; the time is
+// counted in ticks per quarter note (the synthesizer takes no time code).
 [[nodiscard]] bool LooksLikeMidi(const std::vector<uint8_t>& bytes);
 // Where the Standard MIDI File lies in the bytes (begin, end): all of them,
 // or the data chunk of a RIFF MIDI file; none when that chunk is missing or

@@ -432,6 +432,9 @@ bool LooksLikeMidi(const std::vector<uint8_t>& b) {
   if (headerSize < 6 || headerSize > end - start - 8) return false;
   const uint16_t division = static_cast<uint16_t>((b[start + 12] << 8) | b[start + 13]);
   if (division == 0) return false;  // no tick length: nothing could be timed
+  // Time-code division (frames per second and ticks per frame): the
+  // synthesizer's player does not take it and would end every play at once.
+  if (division & 0x8000) return false;
   size_t pos = start + 8 + headerSize;
   int tracks = 0;
   // Every chunk must lie inside the file and every track must read to its

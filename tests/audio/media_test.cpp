@@ -187,6 +187,7 @@ TEST(Media, LooksLikeMidi) {
       {"a time of too many bytes", OneTrackMidi({0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 100}),
        false},
       {"no tick length", OneTrackMidi(note, 0), false},
+      {"time-code division", OneTrackMidi(note, 0xE728), false},
       {"a RIFF data chunk past the end", rmidPastEnd, false},
       {"one note", OneTrackMidi(note), true},
       {"a track without its end event", OneTrackMidi({0x00, 0x90, 60, 100, 0x60, 60, 0}), true},

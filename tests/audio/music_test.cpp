@@ -326,6 +326,31 @@ TEST(MusicPlayback, ARefusedMidiFileIsSilentWithoutARestartLoop) {
   music.StopMusic();
 }
 
+// A file the synthesizer itself would turn down when it starts (time-code
+// division: 25 frames of 40 ticks, a note of half a second) is refused when
+// it is opened: silent, like a missing one, and no end reported at every
+// block of sound.
+TEST(MusicPlayback, APieceTheSynthesizerTurnsDownDoesNotLoop) {
+  const std::string folder = audiotest::MakeTempFolder("midismpte");
+  audiotest::HeadlessRun run(folder + "/capture.wav");
+  audiotest::NotifyWindow window;
+  audiotest::WriteFile(folder + "/smpte.mid",
+                       {'M',  'T', 'h',  'd',  0,    0,   0, 6,    0,    0,    0,    1,
+                        0xE7, 40,  'M',  'T',  'r',  'k', 0, 0,    0,    13,   0x00, 0x90,
+                        60,   100, 0x83, 0x74, 0x80, 60,  0, 0x00, 0xFF, 0x2F, 0x00});
+  Music music(folder, &window, nullptr, nullptr);
+  EXPECT_FALSE(music.PlayMusic("smpte.mid", nullptr, false));
+  for (int i = 0; i < 20; ++i) {
+    run.Advance(100);
+    for (const audiotest::Notification& n : window.Pump()) music.OnMciNotify(n.code, n.device);
+  }
+  int ends = 0;
+  for (const audiotest::Notification& n : window.seen)
+    ends += n.code == platform::MCI_NOTIFY_SUCCESSFUL;
+  EXPECT_EQ(ends, 0);
+  music.StopMusic();
+}
+
 TEST(MusicPlayback, MidiLoopsThroughTheRealSequencer) {
   audiotest::HeadlessRun run;
   audiotest::NotifyWindow window;
