@@ -302,6 +302,7 @@ void GameWindow::ContinueGame() {
 }
 
 void GameWindow::EndGame() {
+  platform::KeepFinalPicture();
   if (screen_) graphics::EraseScreen(*screen_, graphics::TransitionEffect::Cut, true);
 }
 
