@@ -146,6 +146,7 @@ class GameWindow : public platform::Window,
   void MoveToTown(int map, int x, int y, int transition) override;
   void ReselectPages() override;
   bool Riding() const override;
+  void SetBattleCursor(int resource) override;
   bool fieldMenuOpen_ = false;
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();

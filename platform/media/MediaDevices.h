@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::media {
@@ -76,8 +77,17 @@ class TrackDecoder {
 };
 
 // True when the bytes are a Standard MIDI File we can hand to the synthesizer
-// (an "MThd" header with at least one "MTrk" chunk inside the data, or the
-// same wrapped in a RIFF "RMID" file).
-bool LooksLikeMidi(const std::vector<uint8_t>& bytes);
+// (an "MThd" header with at least one "MTrk" chunk, or the same wrapped in a
+// RIFF "RMID" file), read through: every chunk lies inside the file and
+// every event inside its track, SysEx and meta lengths included; the time is
+// counted in ticks per quarter note (the synthesizer takes no time code).
+[[nodiscard]] bool LooksLikeMidi(const std::vector<uint8_t>& bytes);
+// Where the Standard MIDI File lies in the bytes (begin, end): all of them,
+// or the data chunk of a RIFF MIDI file; none when that chunk is missing or
+// runs past the end.
+[[nodiscard]] std::optional<std::pair<size_t, size_t>> MidiFileSpan(
+    const std::vector<uint8_t>& bytes);
+// True when one track's events (the bytes of an "MTrk" chunk) all lie inside it.
+[[nodiscard]] bool MidiTrackReadable(const uint8_t* track, size_t size);
 
 }  // namespace platform::media
