@@ -11,9 +11,9 @@
 #include "game/common/Random.h"
 #include "game/events/Movie.h"
 #include "game/field/Field.h"
-#include "game/graphics/MovieWindow.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/BuiltinPictures.h"
+#include "game/graphics/MovieWindow.h"
 #include "game/graphics/Screen.h"
 #include "game/graphics/Transitions.h"
 #include "game/state/GameDataLoad.h"
@@ -161,7 +161,8 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
           RunGame();
         }
         platform::PostMessage(frame_, kMsgGameEnded, static_cast<uintptr_t>(state_.run.exitCode));
-      } else if (screen_ && ((state_.screenState < game::ScreenState::Erased && !movie_) || titleShown_)) {
+      } else if (screen_ &&
+                 ((state_.screenState < game::ScreenState::Erased && !movie_) || titleShown_)) {
         // A later paint: the picture under a closed or moved window comes
         // back from the back buffer, or, mid-step, from a fresh frame.
         if (LeaderOnCell() || state_.run.nestedWindowOpen || titleShown_ || !field_) {
