@@ -3,6 +3,7 @@
 // interpreter, the battle runner) and keeps no rules of its own.
 #include "game/app/GameWindow.h"
 #include "game/audio/Music.h"
+#include "game/audio/SoundSystem.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
 #include "platform/System.h"
@@ -68,5 +69,21 @@ void GameWindow::ResetFieldInput() {
   state_.input.drag.autoWalk = false;
   state_.input.drag.direction = 5;
 }
+
+// ---- the system menu --------------------------------------------------------------
+
+menu::SystemMenu GameWindow::SystemMenu() {
+  if (!field_) CreateField();
+  menu::SystemMenuServices& services = *this;
+  return menu::SystemMenu(menu::SystemMenuParts{state_, data_, this, services, field_.get(),
+                                                music_.get(), soundSystem_.get(), screen_.get()});
+}
+
+void GameWindow::EndFieldMenu() {
+  toolkit_->CloseAllWindows(false);
+  state_.input.menuRequest = false;
+}
+
+void GameWindow::SwitchScreenMode() { RequestScreenModeSwitch(); }
 
 }  // namespace app

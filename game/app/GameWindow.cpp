@@ -7,12 +7,12 @@
 #include "game/audio/Music.h"
 #include "game/audio/SoundSystem.h"
 #include "game/common/Random.h"
-#include "game/state/GameDataLoad.h"
 #include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/BuiltinPictures.h"
 #include "game/graphics/Screen.h"
 #include "game/graphics/Transitions.h"
+#include "game/state/GameDataLoad.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
@@ -27,8 +27,8 @@ using platform::Rect;
 
 namespace {
 
-constexpr uint32_t kGameWindowStyle = platform::WS_CHILD | platform::WS_VISIBLE |
-                                      platform::WS_CLIPCHILDREN | platform::WS_PICTURE;
+constexpr uint32_t kGameWindowStyle =
+    platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_CLIPCHILDREN | platform::WS_PICTURE;
 constexpr uintptr_t kJoystickTimer = 1;
 
 // The seed of a run: the local clock, unless the command line fixed one.
@@ -223,7 +223,8 @@ void GameWindow::RunGame() {
 
   screen_ = std::make_unique<graphics::Screen>(this, fullScreen_);
   if (!screen_->Ok()) {
-    platform::MessageBox(this, texts::kCannotRun, texts::kCaption, platform::MB_OK | platform::MB_ICONSTOP);
+    platform::MessageBox(this, texts::kCannotRun, texts::kCaption,
+                         platform::MB_OK | platform::MB_ICONSTOP);
     platform::PostQuitMessage(0);
     return;
   }
@@ -372,13 +373,22 @@ void GameWindow::RunTitleSequence() {
 
 void GameWindow::StartNewGame() {
   state_.screenState = game::ScreenState::BeforeFirstMap;
+  for (size_t i = 0; i < 3; ++i)
+    state_.transitionEffects[i] = static_cast<int>(data_.project.transitionEffects[i]);
   EnterStartMapAndRunEventZero();
-  if (state_.screenState == game::ScreenState::BeforeFirstMap) state_.screenState = game::ScreenState::Erased;
+  if (state_.screenState == game::ScreenState::BeforeFirstMap)
+    state_.screenState = game::ScreenState::Erased;
 }
 
 void GameWindow::ContinueGame() {
-  // The load dialog and the save files come later; until then a load always
-  // fails, and the player is asked whether to stop.
+  menu::SystemMenu system = SystemMenu();
+  if (system.LoadGameDialog()) {
+    state_.run.continueFlag = false;
+    system.EnterLoadedGame();
+    graphics::ResetGamePalette(*screen_, false, false, data_.gameFolder);
+    return;
+  }
+  // Cancelled or not loaded: the player is asked whether to stop.
   if (AskYesNo(texts::kAbortQuestion, platform::MB_ICONQUESTION) == platform::IDYES) {
     state_.run.quitRequest = 1;
     return;
@@ -403,7 +413,8 @@ void GameWindow::FillStateDump(platform::Json& state) {
   state.Set("full_screen", Json(fullScreen_));
   state.Set("gold", Json(state_.party.gold));
   state.Set("save_allowed", Json(state_.saveAllowed));
-  state.Set("music", Json(platform::Cp932ToUtf8(music_ ? music_->CurrentMusicName() : state_.currentMusic)));
+  state.Set("music",
+            Json(platform::Cp932ToUtf8(music_ ? music_->CurrentMusicName() : state_.currentMusic)));
   Json musicLog = Json::MakeArray();
   for (const std::string& name : audio::MusicLog()) musicLog.Push(Json(name));
   state.Set("music_log", std::move(musicLog));
@@ -432,7 +443,8 @@ void GameWindow::FillStateDump(platform::Json& state) {
     member.Set("intelligence", Json(static_cast<int>(m.intelligence)));
     member.Set("luck", Json(static_cast<int>(m.luck)));
     Json equipment = Json::MakeArray();
-    for (int8_t item : state_.party.equipment[m.heroNumber & 7]) equipment.Push(Json(static_cast<int>(item)));
+    for (int8_t item : state_.party.equipment[m.heroNumber & 7])
+      equipment.Push(Json(static_cast<int>(item)));
     member.Set("equipment", std::move(equipment));
     party.Push(std::move(member));
   }
@@ -440,7 +452,8 @@ void GameWindow::FillStateDump(platform::Json& state) {
 
   Json items = Json::MakeObject();
   for (size_t i = 0; i < state_.party.items.size(); ++i) {
-    if (state_.party.items[i] != 0) items.Set(std::to_string(i), Json(static_cast<int>(state_.party.items[i])));
+    if (state_.party.items[i] != 0)
+      items.Set(std::to_string(i), Json(static_cast<int>(state_.party.items[i])));
   }
   state.Set("items", std::move(items));
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/field/Field.h"
+#include "game/menu/SystemMenu.h"
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
 #include "game/ui/Toolkit.h"
@@ -44,7 +45,10 @@ constexpr int kJoyCancel = 32;
 
 // The game window implements the services the subsystems ask of the game
 // (GameServices.cpp); it keeps none of their rules.
-class GameWindow : public platform::Window, private field::FieldServices, private ui::ToolkitHost {
+class GameWindow : public platform::Window,
+                   private field::FieldServices,
+                   private ui::ToolkitHost,
+                   private menu::SystemMenuServices {
  public:
   GameWindow(GameFrame* frame, std::string gameFolder, std::string startFile, bool fullScreen);
   ~GameWindow() override;
@@ -65,6 +69,9 @@ class GameWindow : public platform::Window, private field::FieldServices, privat
 
   graphics::Screen* GetScreen() { return screen_.get(); }
   ui::Toolkit& GetToolkit() { return *toolkit_; }
+  // The system menu over this window's game (the field menu's "システム" row
+  // and the event command's save dialog go through it).
+  menu::SystemMenu SystemMenu();
 
  private:
   void FindProjectFile();
@@ -108,6 +115,9 @@ class GameWindow : public platform::Window, private field::FieldServices, privat
   bool BattleActive() const override;
   bool MovieWindowOpen() const override;
   void ResetFieldInput() override;
+  // ---- what the system menu asks of the game (GameServices.cpp) ----
+  void EndFieldMenu() override;
+  void SwitchScreenMode() override;
   bool fieldMenuOpen_ = false;
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();
