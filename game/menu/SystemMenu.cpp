@@ -151,12 +151,14 @@ void SystemMenu::OnSystemCommand(int row) {
 }
 
 void SystemMenu::ShowVersionBox() {
+  // The field stands still while the box is up.
+  const bool wasRunning = p_.state.run.scriptRunning;
   p_.state.run.scriptRunning = true;
   const std::string text = std::string("Kivora ") + KIVORA_VERSION +
                            "\nLicence: GPL-3.0-or-later\n"
                            "A player for role-playing games made with the game editor.";
   platform::MessageBox(p_.owner, text, "Version", platform::MB_OK | platform::MB_ICONINFORMATION);
-  p_.state.run.scriptRunning = false;
+  p_.state.run.scriptRunning = wasRunning;
 }
 
 }  // namespace menu
