@@ -33,6 +33,10 @@ std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxBytes = 25
 bool WriteWholeFile(const std::string& path, const Bytes& data);
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
+// What stands at a path that should be a folder; problem gets the system's
+// reason when it cannot be told.
+enum class PathState { Folder, Missing, NotAFolder, Unreadable };
+PathState FolderState(const std::string& path, std::string* problem = nullptr);
 // A regular file that this process can open for reading.
 bool IsReadableFile(const std::string& path);
 // Makes the folder the process's current directory.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/battle/BattleServices.h"
 #include "game/field/Field.h"
 #include "game/menu/SystemMenu.h"
 #include "game/state/GameData.h"
@@ -48,6 +49,7 @@ constexpr int kJoyCancel = 32;
 class GameWindow : public platform::Window,
                    private field::FieldServices,
                    private ui::ToolkitHost,
+                   private battle::BattleServices,
                    private menu::SystemMenuServices {
  public:
   GameWindow(GameFrame* frame, std::string gameFolder, std::string startFile, bool fullScreen);
@@ -96,6 +98,10 @@ class GameWindow : public platform::Window,
   void FieldAction();
   bool KeyHeld(int vk);
   void RunFieldMenu();
+  // Step 4 of a pass: the field menu the player asked for.
+  void OpenRequestedMenu();
+  // What the player holds and pressed, for the field's input of a pass.
+  field::FieldInput PassInput();
   void HandleDefeat();
   void FillFieldState(platform::Json& state);
   std::unique_ptr<field::Field> field_;
@@ -115,6 +121,21 @@ class GameWindow : public platform::Window,
   bool BattleActive() const override;
   bool MovieWindowOpen() const override;
   void ResetFieldInput() override;
+  void DispatchSelect(int slot, int value) override;
+  void DispatchCancel(int slot) override;
+  // ---- what a battle asks of the game (GameServices.cpp) ----
+  void PlaySystemMusic(int entry) override;
+  bool EncounterSoundPlaying() override;
+  void SaveFieldMusic() override;
+  void ResumeFieldMusic() override;
+  void StopMusic() override;
+  void StopSounds() override;
+  void PlaySound(std::string_view fileName) override;
+  void ReloadFieldSheets() override;
+  void ShowField(int transition) override;
+  void MoveToTown(int map, int x, int y, int transition) override;
+  void ReselectPages() override;
+  bool Riding() const override;
   // ---- what the system menu asks of the game (GameServices.cpp) ----
   void EndFieldMenu() override;
   void SwitchScreenMode() override;

@@ -92,6 +92,7 @@ struct EventRun {
 struct EncounterRecord {
   int party = 0;
   int step = 0;
+  int x = 0, y = 0;  // the leader's cell
 };
 
 // What the field asks of the rest of the game. The game window implements

@@ -204,6 +204,16 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+PathState FolderState(const std::string& path, std::string* problem) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return PathState::Missing;
+    if (problem) *problem = std::strerror(errno);
+    return PathState::Unreadable;
+  }
+  return S_ISDIR(st.st_mode) ? PathState::Folder : PathState::NotAFolder;
+}
+
 bool IsReadableFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
