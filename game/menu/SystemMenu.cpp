@@ -52,11 +52,8 @@ std::optional<std::string> SystemMenu::AskForFile(bool save) {
   request.initialFolder = DialogStartFolder(p_.data);
   request.pattern = "*.sav";
   request.title = save ? kSaveTitle : kLoadTitle;
-  std::optional<std::string> path = platform::FileDialog(p_.owner, request);
+  const std::optional<std::string> path = platform::FileDialog(p_.owner, request);
   if (!here.empty()) platform::SetCurrentDirectory(here);
-  // A bare name (a scripted answer) is a file of the folder the dialog showed.
-  if (path && !path->empty() && (*path)[0] != '/')
-    path = platform::JoinPath(request.initialFolder, *path);
   return path;
 }
 
