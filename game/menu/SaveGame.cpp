@@ -85,7 +85,8 @@ void LoadEventCharacter(const data::SavedEventCharacter& s, field::EventCharacte
   c.currentPage = s.currentPage >= -1 && s.currentPage < field::kPageCount ? s.currentPage : -1;
   c.pages.raw = s.pages;
   for (int p = 0; p < field::kPageCount; ++p) c.pageRoutes[p] = s.pageRoutes[p];
-  if (s.base.routeReference != 0 && !s.route.empty()) {
+  // A stored route runs again unless the record says none is running.
+  if (s.base.routeReference != 0 && !s.route.empty() && s.base.routeMode != field::kRouteNone) {
     c.route = s.route;
     c.routeLength = static_cast<int>(s.route.size());
     c.routeMode =
