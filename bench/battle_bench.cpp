@@ -6,8 +6,8 @@
 
 #include "game/battle/Scene.h"
 #include "game/common/Random.h"
-#include "game/state/GameDataLoad.h"
 #include "game/graphics/Screen.h"
+#include "game/state/GameDataLoad.h"
 
 namespace {
 

@@ -146,6 +146,10 @@ void GameWindow::ReselectPages() {
 
 bool GameWindow::Riding() const { return field_ && field_->Riding(); }
 
+void GameWindow::SetBattleCursor(int resource) {
+  SetCursor(resource == 6 ? platform::Cursor::Cursor6 : platform::Cursor::Cursor7);
+}
+
 void GameWindow::ResetFieldInput() {
   // The field turns a leader in auto-walk back to player control when it
   // finds no drag direction.

@@ -193,6 +193,10 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
     case ui::WM_TOOLKIT_CANCEL:
       toolkit_->OnCancel(static_cast<int>(wparam));
       return 0;
+    case ui::WM_TOOLKIT_PAGE_BACK:
+    case ui::WM_TOOLKIT_PAGE_FORWARD:
+      battle::OnBattlePage(static_cast<int>(wparam), static_cast<int>(lparam));
+      return 0;
     case platform::WM_USER + 4:
       if (wparam == 999 && screen_) {
         graphics::ResetGamePalette(*screen_, false, false, data_.gameFolder);

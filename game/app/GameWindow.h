@@ -136,6 +136,7 @@ class GameWindow : public platform::Window,
   void MoveToTown(int map, int x, int y, int transition) override;
   void ReselectPages() override;
   bool Riding() const override;
+  void SetBattleCursor(int resource) override;
   // ---- what the system menu asks of the game (GameServices.cpp) ----
   void EndFieldMenu() override;
   void SwitchScreenMode() override;

@@ -53,6 +53,12 @@ bool OnBattleCancel(int slot) {
   return true;
 }
 
+bool OnBattlePage(int slot, int page) {
+  if (running == nullptr) return false;
+  running->FillPage(slot, page);
+  return true;
+}
+
 bool BattleRunning() { return running != nullptr; }
 
 void StopAutoBattle() {
@@ -134,12 +140,13 @@ BattleOutcome Battle::Run() {
     toolkit_.PumpPending();
     events_.clear();
     while (!Over()) {
+      if (events_.empty()) PlayWithoutCommands();
       HandleEvents();
       if (Over()) break;
       if (!toolkit_.PumpPending()) break;
       if (events_.empty()) platform::IdleUntil(platform::Ticks() + 10);
     }
-    services_.SetCursor(kCursorArrow);
+    services_.SetBattleCursor(kCursorArrow);
     if (CanFightCount(state_.party) == 0) defeat_ = true;
     toolkit_.CloseAllWindows(false);
     ReleasePictures();
@@ -327,8 +334,16 @@ std::string Battle::Name(int who) {
 void Battle::PlaySound(std::string_view fileName) { services_.PlaySound(fileName); }
 void Battle::PlaySystemMusic(int entry) { services_.PlaySystemMusic(entry); }
 void Battle::MemberHit(int /*member*/) {
-  // In a window the toolkit windows stay; full screen shakes the picture.
-  if (screen_.FullScreen()) screen_.ApplyTint(graphics::TintMode::SmallShake);
+  // Only the full screen shakes, with the message and status windows out of
+  // the way meanwhile.
+  if (!screen_.FullScreen()) return;
+  ui::ToolkitWindow* message = toolkit_.SlotWindow(ui::kMessageSlot);
+  ui::ToolkitWindow* status = toolkit_.SlotWindow(ui::kBattleStatusSlot);
+  if (message != nullptr) message->Show(false);
+  if (status != nullptr) status->Show(false);
+  screen_.ApplyTint(graphics::TintMode::SmallShake);
+  if (message != nullptr) message->Show(true);
+  if (status != nullptr) status->Show(true);
 }
 void Battle::BlinkEnemy(int slot) { scene_.BlinkEnemy(slot); }
 void Battle::FadeOutEnemy(int slot, int transition) { scene_.FadeOutEnemy(slot, transition); }
