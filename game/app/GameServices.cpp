@@ -158,4 +158,20 @@ void GameWindow::ResetFieldInput() {
   state_.input.drag.direction = 5;
 }
 
+// ---- the system menu --------------------------------------------------------------
+
+menu::SystemMenu GameWindow::SystemMenu() {
+  if (!field_) CreateField();
+  menu::SystemMenuServices& services = *this;
+  return menu::SystemMenu(menu::SystemMenuParts{state_, data_, this, services, field_.get(),
+                                                music_.get(), soundSystem_.get(), screen_.get()});
+}
+
+void GameWindow::EndFieldMenu() {
+  toolkit_->CloseAllWindows(false);
+  state_.input.menuRequest = false;
+}
+
+void GameWindow::SwitchScreenMode() { RequestScreenModeSwitch(); }
+
 }  // namespace app
