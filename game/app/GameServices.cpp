@@ -131,9 +131,9 @@ void GameWindow::ShowField(int transition) {
 void GameWindow::MoveToTown(int map, int x, int y, int transition) {
   if (!field_) return;
   // The one map change made with the battle's own transition.
-  uint32_t& effect = data_.project.transitionEffects[0];
-  const uint32_t saved = effect;
-  effect = static_cast<uint32_t>(transition);
+  int& effect = state_.transitionEffects[0];
+  const int saved = effect;
+  effect = transition;
   field_->EnterMap(map, x, y);
   effect = saved;
   state_.Interrupt();

@@ -144,7 +144,7 @@ bool Field::EnterMap(int map, int x, int y) {
   services_.CloseAllWindows(true);
   const game::ScreenState state = state_.screenState;
   if (state != game::ScreenState::Erased && state != game::ScreenState::BeforeFirstMap) {
-    EraseField(static_cast<int>(project_.transitionEffects[0]));
+    EraseField(state_.transitionEffects[0]);
   }
 
   width_ = record.width;
