@@ -5,7 +5,7 @@
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
-pattern='#[[:space:]]*include[[:space:]]*[<"](SDL|SDL2/|ft2build|freetype|fluidsynth|libav|libsw|archive\.h|archive_entry\.h|fontconfig|png\.h|iconv\.h)'
+pattern='#[[:space:]]*include[[:space:]]*[<"](SDL|SDL2/|ft2build|freetype|fluidsynth|libav|libsw|archive\.h|archive_entry\.h|fontconfig|png\.h|iconv\.h|alsa/)'
 allowed='^platform/(core|window|text|backends|audio|media|archive)/'
 bad=$(grep -rEn "$pattern" --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.cc' . \
   | sed 's#^\./##' | grep -Ev "$allowed" | grep -Ev '^(tests|build[^/]*|fuzz)/' || true)

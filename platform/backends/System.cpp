@@ -15,6 +15,8 @@
 #include "platform/Display.h"
 #include "platform/Files.h"
 #include "platform/backends/Backend.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/backends/PlayerControls.h"
 #include "platform/backends/PngWriter.h"
 #include "platform/backends/StateDump.h"
 #include "platform/backends/SystemInternal.h"
@@ -143,6 +145,8 @@ bool Initialize(const Options& options, std::string* error) {
   MakeAbsolute(s.options.audioCapture);
   s.boxes.clear();
   s.finished = false;
+  detail::ConfigurePlayerControls(s.options.comforts);
+  detail::SetPlayerVolumes(s.options.comforts.musicVolume, s.options.comforts.effectVolume);
 
   if (!s.options.logFile.empty()) {
     std::lock_guard<std::mutex> lock(s.logMutex);
