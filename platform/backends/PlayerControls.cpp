@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <ctime>
 #include <mutex>
 
@@ -39,6 +40,15 @@ ControlsState& C() {
   return *state;
 }
 
+// Read by the audio thread too.
+std::atomic<int> g_speed{1};
+
+void UpdateSpeed() {
+  const ControlsState& c = C();
+  const bool on = c.comforts.playerControls && (c.fastForwardHeld > 0 || c.fastForwardToggled);
+  g_speed.store(on ? c.comforts.fastForwardSpeed : 1, std::memory_order_relaxed);
+}
+
 int Encode(PlayerAction a) { return -1 - static_cast<int>(a); }
 
 bool IsGameInput(PlayerAction a) { return GameKeyOf(a) != 0; }
@@ -60,6 +70,7 @@ void Act(PlayerAction action, bool down, bool repeat) {
     default:
       break;
   }
+  UpdateSpeed();
 }
 
 }  // namespace
@@ -71,6 +82,7 @@ void ConfigurePlayerControls(const Comforts& comforts) {
   c.heldAs.fill(0);
   c.fastForwardHeld = 0;
   c.fastForwardToggled = false;
+  UpdateSpeed();
   if (!comforts.playerControls) return;
   // A key that gives a game input by default but was bound elsewhere (or
   // unbound) no longer gives it: remapping frees keys as well.
@@ -138,14 +150,10 @@ void ReleasePlayerControls() {
   ControlsState& c = C();
   c.heldAs.fill(0);
   c.fastForwardHeld = 0;
+  UpdateSpeed();
 }
 
-int GameSpeed() {
-  const ControlsState& c = C();
-  if (!c.comforts.playerControls) return 1;
-  if (c.fastForwardHeld > 0 || c.fastForwardToggled) return c.comforts.fastForwardSpeed;
-  return 1;
-}
+int GameSpeed() { return g_speed.load(std::memory_order_relaxed); }
 
 std::string TakeScreenshot() {
   ControlsState& c = C();

@@ -159,11 +159,11 @@ uint32_t HeadlessBackend::NextStop() const {
 
 void HeadlessBackend::AdvanceTo(uint32_t ticks) {
   if (ticks <= now_) return;
-  // Sound keeps to the script's clock: fast-forward runs the game, not the
-  // music, faster.
   script_ += uint64_t(ticks - now_) * (kUnitsPerMs / static_cast<uint64_t>(GameSpeed()));
   now_ = ticks;
-  if (audio_) audio_->AdvanceTo(ScriptMs());
+  // Sound keeps to the game clock, so that sounds and music end when the
+  // game expects them to; the real device skips ahead instead (SdlAudio).
+  if (audio_) audio_->AdvanceTo(now_);
   if (deadline_ && !overrunPosted_ && now_ >= *deadline_) {
     overrunPosted_ = true;
     host_->Log("headless run still going at " + std::to_string(now_) + " ms: posting WM_QUIT");

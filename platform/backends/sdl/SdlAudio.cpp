@@ -13,6 +13,7 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/backends/Backend.h"
+#include "platform/backends/PlayerControls.h"
 
 namespace platform::detail {
 namespace {
@@ -71,7 +72,16 @@ class SdlDevice : public AudioDevice {
     auto* d = static_cast<SdlDevice*>(self);
     const int frames = len / static_cast<int>(2 * sizeof(float));
     if (d->source_) {
-      d->source_->Render(reinterpret_cast<float*>(stream), frames);
+      auto* out = reinterpret_cast<float*>(stream);
+      d->source_->Render(out, frames);
+      // Fast-forward: the sounds go on as many times as fast as the game,
+      // so they end when the game expects; the blocks between are skipped
+      // unheard, which keeps the pitch.
+      const int speed = GameSpeed();
+      if (speed > 1) {
+        d->skip_.resize(2 * static_cast<size_t>(frames));
+        for (int i = 1; i < speed; ++i) d->source_->Render(d->skip_.data(), frames);
+      }
     } else {
       SDL_memset(stream, 0, static_cast<size_t>(len));
     }
@@ -81,6 +91,7 @@ class SdlDevice : public AudioDevice {
   int rate_ = kWantedRate;
   int frames_ = kMaxFrames;
   AudioSource* source_ = nullptr;
+  std::vector<float> skip_;
 };
 
 // No sound card: the mix is pulled and dropped in real time.
