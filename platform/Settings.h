@@ -14,7 +14,7 @@
 namespace platform {
 
 struct SettingKey {
-  const char* name;  // in the file; the option is "--" + name with '-' for '_'
+  const char* name;   // in the file; the option is "--" + name with '-' for '_'
   const char* value;  // what the value looks like, for --help
   const char* help;
 };
@@ -22,8 +22,7 @@ struct SettingKey {
 const std::vector<SettingKey>& SettingKeys();
 
 // Sets one key; false with the reason when the key is unknown or the value bad.
-bool ApplySetting(Options& options, std::string_view key, std::string_view value,
-                  std::string* why);
+bool ApplySetting(Options& options, std::string_view key, std::string_view value, std::string* why);
 
 // Applies the lines of a settings text that hold for this game's section.
 // Returns one problem per bad line: "FILE line N: ...".
@@ -34,9 +33,9 @@ std::vector<std::string> ApplySettingsText(Options& options, std::string_view te
 // characters that would end or break a section header replaced.
 std::string GameSectionName(std::string_view gameFolder);
 
-std::string ConfigFolder();        // $XDG_CONFIG_HOME/Kivora, else ~/.config/Kivora
-std::string SettingsFilePath();    // ConfigFolder()/kivora.ini
-std::string ScreenshotFolder();    // $XDG_PICTURES_DIR/Kivora, else ~/Pictures/Kivora
+std::string ConfigFolder();      // $XDG_CONFIG_HOME/Kivora, else ~/.config/Kivora
+std::string SettingsFilePath();  // ConfigFolder()/kivora.ini
+std::string ScreenshotFolder();  // $XDG_PICTURES_DIR/Kivora, else ~/Pictures/Kivora
 
 // Sets key = value in a section of the settings text, keeping every other line
 // and comment as it was; a new text starts with comments on every key.

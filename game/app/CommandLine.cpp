@@ -218,7 +218,8 @@ std::vector<std::string> ApplySettings(CommandLine& cl, const std::string& gameF
     }
   }
   // The command line wins.
-  for (const auto& [key, value] : cl.settings) platform::ApplySetting(cl.options, key, value, nullptr);
+  for (const auto& [key, value] : cl.settings)
+    platform::ApplySetting(cl.options, key, value, nullptr);
   return problems;
 }
 

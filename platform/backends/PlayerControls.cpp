@@ -96,12 +96,13 @@ void ConfigurePlayerControls(const Comforts& comforts) {
       if (vk <= 0 || vk >= kKeyCount) continue;
       // A default key of the same input keeps its own code (Space stays
       // Space), any other key becomes the input's key.
-      const bool own = IsGameInput(action) &&
-                       std::find(defaults.keys[static_cast<size_t>(a)].begin(),
-                                 defaults.keys[static_cast<size_t>(a)].end(),
-                                 vk) != defaults.keys[static_cast<size_t>(a)].end();
-      c.route[static_cast<size_t>(vk)] =
-          own ? vk : IsGameInput(action) ? GameKeyOf(action) : Encode(action);
+      const bool own =
+          IsGameInput(action) && std::find(defaults.keys[static_cast<size_t>(a)].begin(),
+                                           defaults.keys[static_cast<size_t>(a)].end(),
+                                           vk) != defaults.keys[static_cast<size_t>(a)].end();
+      c.route[static_cast<size_t>(vk)] = own                   ? vk
+                                         : IsGameInput(action) ? GameKeyOf(action)
+                                                               : Encode(action);
     }
   }
 }

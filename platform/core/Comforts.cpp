@@ -8,18 +8,48 @@ namespace platform {
 namespace {
 
 constexpr const char* kActionNames[kPlayerActionCount] = {
-    "up",     "down",        "left",         "right",               "confirm",
-    "cancel", "mode_switch", "fast_forward", "fast_forward_toggle", "screenshot",
+    "up",          "down",         "left",
+    "right",       "confirm",      "cancel",
+    "mode_switch", "fast_forward", "fast_forward_toggle",
+    "screenshot",
 };
 
 // The order of SDL's controller buttons, whose names its database uses.
 constexpr const char* kPadNames[kPadButtonCount] = {
-    "a",          "b",          "x",           "y",           "back",
-    "guide",      "start",      "leftstick",   "rightstick",  "leftshoulder",
-    "rightshoulder", "dpup",    "dpdown",      "dpleft",      "dpright",
+    "a",
+    "b",
+    "x",
+    "y",
+    "back",
+    "guide",
+    "start",
+    "leftstick",
+    "rightstick",
+    "leftshoulder",
+    "rightshoulder",
+    "dpup",
+    "dpdown",
+    "dpleft",
+    "dpright",
 };
 
-enum Pad { A, B, X, Y, Back, Guide, Start, LStick, RStick, LShoulder, RShoulder, DUp, DDown, DLeft, DRight };
+enum Pad {
+  A,
+  B,
+  X,
+  Y,
+  Back,
+  Guide,
+  Start,
+  LStick,
+  RStick,
+  LShoulder,
+  RShoulder,
+  DUp,
+  DDown,
+  DLeft,
+  DRight
+};
 
 }  // namespace
 

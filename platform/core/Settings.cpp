@@ -17,7 +17,8 @@ constexpr size_t kMaxSettingsBytes = 1u << 20;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -32,7 +33,11 @@ bool ValidUtf8(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
-    const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    const size_t n = c < 0x80           ? 1
+                     : (c >> 5) == 0x6  ? 2
+                     : (c >> 4) == 0xE  ? 3
+                     : (c >> 3) == 0x1E ? 4
+                                        : 0;
     if (n == 0 || i + n > s.size()) return false;
     for (size_t k = 1; k < n; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -106,7 +111,8 @@ std::string PicturesFolder() {
         continue;
       std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
       if (value.rfind("$HOME", 0) == 0) value = homeDir + value.substr(5);
-      if (!value.empty() && value[0] == '/' && value.find("/../") == std::string::npos) return value;
+      if (!value.empty() && value[0] == '/' && value.find("/../") == std::string::npos)
+        return value;
     }
   }
   return JoinPath(homeDir, "Pictures");
@@ -134,10 +140,12 @@ const std::vector<SettingKey>& SettingKeys() {
       {"fast_forward_speed", "2-16", "how much faster fast-forward runs (default 4)"},
       {"mute_on_focus_loss", "yes|no", "silence while the window is not focused"},
       {"pause_on_focus_loss", "yes|no", "stop the game while the window is not focused"},
-      {"key.ACTION", "KEYS", "keys of an action (up, down, left, right, confirm, cancel, "
-                             "mode_switch, fast_forward, fast_forward_toggle, screenshot)"},
-      {"pad.ACTION", "BUTTONS", "controller buttons of an action (a, b, x, y, back, start, "
-                                "leftshoulder, rightshoulder, dpup, ...)"},
+      {"key.ACTION", "KEYS",
+       "keys of an action (up, down, left, right, confirm, cancel, "
+       "mode_switch, fast_forward, fast_forward_toggle, screenshot)"},
+      {"pad.ACTION", "BUTTONS",
+       "controller buttons of an action (a, b, x, y, back, start, "
+       "leftshoulder, rightshoulder, dpup, ...)"},
       {"window", "X,Y,W,H", "where the window was last (remembered per game)"},
   };
   return keys;
@@ -161,19 +169,30 @@ bool ApplySetting(Options& o, std::string_view keyText, std::string_view valueTe
     o.forceFullscreen = flag;
     o.forceWindow = !flag;
   } else if (key == "scaling") {
-    if (v == "integer") c.scaling = ScalingMode::Integer;
-    else if (v == "fit") c.scaling = ScalingMode::Fit;
-    else if (v == "stretch") c.scaling = ScalingMode::Stretch;
-    else return fail("scaling needs integer, fit or stretch");
+    if (v == "integer")
+      c.scaling = ScalingMode::Integer;
+    else if (v == "fit")
+      c.scaling = ScalingMode::Fit;
+    else if (v == "stretch")
+      c.scaling = ScalingMode::Stretch;
+    else
+      return fail("scaling needs integer, fit or stretch");
   } else if (key == "filter") {
-    if (v == "sharp") c.filter = ScalingFilter::Sharp;
-    else if (v == "nearest") c.filter = ScalingFilter::Nearest;
-    else if (v == "smooth") c.filter = ScalingFilter::Smooth;
-    else return fail("filter needs sharp, nearest or smooth");
+    if (v == "sharp")
+      c.filter = ScalingFilter::Sharp;
+    else if (v == "nearest")
+      c.filter = ScalingFilter::Nearest;
+    else if (v == "smooth")
+      c.filter = ScalingFilter::Smooth;
+    else
+      return fail("filter needs sharp, nearest or smooth");
   } else if (key == "text") {
-    if (v == "solid") c.text = TextLook::Solid;
-    else if (v == "smooth") c.text = TextLook::Smooth;
-    else return fail("text needs solid or smooth");
+    if (v == "solid")
+      c.text = TextLook::Solid;
+    else if (v == "smooth")
+      c.text = TextLook::Smooth;
+    else
+      return fail("text needs solid or smooth");
   } else if (key == "soundfont") {
     if (value.empty()) return fail("soundfont needs a file");
     o.soundfont = ExpandHome(value);
@@ -368,7 +387,8 @@ bool RememberSettings(const Options& options,
     text.assign(bytes->begin(), bytes->end());
   else if (FileExists(c.settingsFile))
     return false;  // there but unreadable or oversized: leave it alone
-  for (const auto& [key, value] : values) text = UpdateSettingsText(text, c.settingsSection, key, value);
+  for (const auto& [key, value] : values)
+    text = UpdateSettingsText(text, c.settingsSection, key, value);
   MakeDirectories(ParentFolder(c.settingsFile));
   return WriteWholeFile(c.settingsFile, Bytes(text.begin(), text.end()));
 }

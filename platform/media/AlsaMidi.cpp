@@ -57,7 +57,8 @@ std::unique_ptr<AlsaMidiOut> AlsaMidiOut::Open(int client, int port, std::string
   if (rc < 0) {
     if (error)
       *error = "cannot connect to the ALSA port " + std::to_string(client) + ":" +
-               std::to_string(port) + " (" + snd_strerror(rc) + "); kivora --midi list shows the ports";
+               std::to_string(port) + " (" + snd_strerror(rc) +
+               "); kivora --midi list shows the ports";
     snd_seq_close(seq);
     return nullptr;
   }

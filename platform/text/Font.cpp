@@ -7,8 +7,8 @@
 
 #include <cmath>
 #include <map>
-#include <tuple>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/Cp932.h"

@@ -52,7 +52,8 @@ TEST(Comforts, FastForwardHeldReachesTheSameStateInAQuarterOfTheTime) {
       "8000 down Enter\n8040 up Enter\n9000 down Enter\n9040 up Enter\n"
       "10400 down Right\n11600 up Right\n12000 down Down\n12800 up Down\n"
       "13200 down Enter\n13240 up Enter\n";
-  const e2e::PlayerResult plain = e2e::RunPlayer(kDemo, {"--until", "16000", "--seed", "7"}, script);
+  const e2e::PlayerResult plain =
+      e2e::RunPlayer(kDemo, {"--until", "16000", "--seed", "7"}, script);
   const e2e::PlayerResult fast =
       e2e::RunPlayer(kDemo, {"--until", "4000", "--seed", "7"}, "0 down Tab\n" + Quartered(script));
   ASSERT_TRUE(plain.state.IsObject()) << plain.stderrText;
@@ -61,7 +62,8 @@ TEST(Comforts, FastForwardHeldReachesTheSameStateInAQuarterOfTheTime) {
   EXPECT_EQ(fast.state.Dump(2), plain.state.Dump(2));
 
   // Without it, a quarter of the time is not nearly as far.
-  const e2e::PlayerResult slow = e2e::RunPlayer(kDemo, {"--until", "4000", "--seed", "7"}, Quartered(script));
+  const e2e::PlayerResult slow =
+      e2e::RunPlayer(kDemo, {"--until", "4000", "--seed", "7"}, Quartered(script));
   ASSERT_TRUE(slow.state.IsObject()) << slow.stderrText;
   EXPECT_NE(slow.state.Dump(2), plain.state.Dump(2));
 }
@@ -70,8 +72,9 @@ TEST(Comforts, TheScreenshotKeyWritesWhatTheHeadlessScreenshotShows) {
   const std::string folder = e2e::MakeTempFolder("pictures");
   const std::string headlessShot = folder + "/headless.png";
   setenv("XDG_PICTURES_DIR", folder.c_str(), 1);
-  const e2e::PlayerResult r = e2e::RunPlayer(
-      kDemo, {"--until", "11000"}, kToField + "10500 key F12\n10500 screenshot " + headlessShot + "\n");
+  const e2e::PlayerResult r =
+      e2e::RunPlayer(kDemo, {"--until", "11000"},
+                     kToField + "10500 key F12\n10500 screenshot " + headlessShot + "\n");
   unsetenv("XDG_PICTURES_DIR");
   EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
   std::vector<std::string> written;

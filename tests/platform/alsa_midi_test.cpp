@@ -1,7 +1,7 @@
 // MIDI out to an ALSA sequencer port: against a port this test makes where
 // the machine has a sequencer, else the refusal the player reports.
-#include <gtest/gtest.h>
 #include <alsa/asoundlib.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 
 #include "platform/media/AlsaMidi.h"
@@ -45,7 +45,8 @@ TEST(AlsaMidi, NotesReachAPortOrTheRefusalSaysWhy) {
   for (int tries = 0; tries < 50 && got.size() < 2; ++tries) {
     snd_seq_event_t* ev = nullptr;
     if (snd_seq_event_input(receiver, &ev) >= 0 && ev) {
-      if (ev->type == SND_SEQ_EVENT_NOTEON || ev->type == SND_SEQ_EVENT_PITCHBEND) got.push_back(*ev);
+      if (ev->type == SND_SEQ_EVENT_NOTEON || ev->type == SND_SEQ_EVENT_PITCHBEND)
+        got.push_back(*ev);
     } else {
       poll(nullptr, 0, 10);
     }

@@ -64,7 +64,8 @@ bool ColumnWidths(ScalingMode mode, ScalingFilter filter, std::map<int, int>& wi
 }
 
 TEST(SdlFullScreen, EveryColumnOfTheWholeNumberScaleIsEquallyWide) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
+  if (std::getenv("DISPLAY") == nullptr)
+    GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
   std::map<int, int> widths;
   int w = 0, h = 0;
   std::string why;

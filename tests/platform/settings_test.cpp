@@ -1,5 +1,7 @@
 // The settings file, the command line over it, and the picture's place for
 // each scaling mode.
+#include "platform/Settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 
 #include "game/app/CommandLine.h"
 #include "platform/Keys.h"
-#include "platform/Settings.h"
 #include "platform/backends/sdl/SdlInput.h"
 
 namespace platform {
@@ -19,16 +20,17 @@ TEST(Settings, BadLinesAreReportedByNumberAndTheRestIsUsed) {
   const std::string text =
       "# comment\n"
       "scale = 3\n"
-      "volume = 5\n"                     // 3: unknown key
-      "music_volume = 140\n"             // 4: out of range
+      "volume = 5\n"          // 3: unknown key
+      "music_volume = 140\n"  // 4: out of range
       "effect_volume = 40\n"
-      "key.confirm = Z Nowhere\n"        // 6: names no key
+      "key.confirm = Z Nowhere\n"  // 6: names no key
       "key.up = W, Up\n"
-      "just words\n"                     // 8: no '='
-      "text = sm\xff" "oth\n"            // 9: not UTF-8
+      "just words\n"  // 8: no '='
+      "text = sm\xff"
+      "oth\n"  // 9: not UTF-8
       "filter = smooth\n"
       "pad.cancel = b, start\n"
-      "key.jump = Space\n";              // 12: no such action
+      "key.jump = Space\n";  // 12: no such action
   Options o;
   const std::vector<std::string> problems = ApplySettingsText(o, text, "Game", "kivora.ini");
   ASSERT_EQ(problems.size(), 6u);
@@ -38,8 +40,7 @@ TEST(Settings, BadLinesAreReportedByNumberAndTheRestIsUsed) {
                             "kivora.ini line 8: expected key = value",
                             "kivora.ini line 9: not UTF-8",
                             "kivora.ini line 12: no action named \"jump\""};
-  for (size_t i = 0; i < 6; ++i)
-    EXPECT_EQ(problems[i].rfind(expected[i], 0), 0u) << problems[i];
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(problems[i].rfind(expected[i], 0), 0u) << problems[i];
   EXPECT_EQ(o.scale, 3);
   EXPECT_EQ(o.comforts.musicVolume, 100);
   EXPECT_EQ(o.comforts.effectVolume, 40);
@@ -99,7 +100,8 @@ TEST(Settings, TheCommandLineWinsOverTheFile) {
 }
 
 TEST(Settings, RememberedValuesKeepTheUsersLinesAndStayInTheirSection) {
-  const std::string before = "# mine\nscale = 2\n\n[demo]\n# the demo\nwindow = 1,2,3,4\n[x]\na = b\n";
+  const std::string before =
+      "# mine\nscale = 2\n\n[demo]\n# the demo\nwindow = 1,2,3,4\n[x]\na = b\n";
   std::string after = UpdateSettingsText(before, "demo", "window", "10,20,1280,960");
   after = UpdateSettingsText(after, "demo", "fullscreen", "no");
   after = UpdateSettingsText(after, "new", "fullscreen", "yes");
@@ -157,16 +159,17 @@ TEST(Scaling, EachModePlacesThePictureAsExpected) {
   for (const Case& c : cases) {
     const SDL_Rect r = PictureRect(c.mode, c.w, c.h);
     EXPECT_TRUE(r.x == c.want.x && r.y == c.want.y && r.w == c.want.w && r.h == c.want.h)
-        << static_cast<int>(c.mode) << " " << c.w << "x" << c.h << ": " << r.x << "," << r.y
-        << " " << r.w << "x" << r.h;
+        << static_cast<int>(c.mode) << " " << c.w << "x" << c.h << ": " << r.x << "," << r.y << " "
+        << r.w << "x" << r.h;
   }
   int kx = 0, ky = 0;
   SharpUpscale({240, 0, 1440, 1080}, kx, ky);
   EXPECT_EQ(kx, 3);
   EXPECT_EQ(ky, 3);
   // Pointer positions map through the same rectangle.
-  EXPECT_EQ(WindowToDisplayIn(320 + 2 * 639, 60 + 2 * 479, PictureRect(ScalingMode::Integer, 1920, 1080)),
-            (Point{639, 479}));
+  EXPECT_EQ(
+      WindowToDisplayIn(320 + 2 * 639, 60 + 2 * 479, PictureRect(ScalingMode::Integer, 1920, 1080)),
+      (Point{639, 479}));
 }
 
 }  // namespace

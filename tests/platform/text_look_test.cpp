@@ -63,15 +63,18 @@ TEST(TextLook, SolidTextHasNoSmoothedPixelsAndMeasuresLikeSmoothText) {
       solidColours.insert(solid.canvas.At(x, y));
       smoothColours.insert(smooth.canvas.At(x, y));
     }
-  EXPECT_EQ(solidColours, (std::set<CanvasPixel>{RgbPixel({16, 24, 96}), RgbPixel({255, 255, 255})}));
+  EXPECT_EQ(solidColours,
+            (std::set<CanvasPixel>{RgbPixel({16, 24, 96}), RgbPixel({255, 255, 255})}));
   EXPECT_GT(smoothColours.size(), 10u);
 
   const char* dir = std::getenv("KIVORA_SHOT_DIR");
   const std::string folder = dir && *dir ? dir : ::testing::TempDir();
-  for (const auto& [drawn, name] : {std::pair{&solid, "text_solid.png"}, std::pair{&smooth, "text_smooth.png"}}) {
+  for (const auto& [drawn, name] :
+       {std::pair{&solid, "text_solid.png"}, std::pair{&smooth, "text_smooth.png"}}) {
     std::vector<uint32_t> pixels;
     for (int y = 0; y < drawn->canvas.Height(); ++y)
-      for (int x = 0; x < drawn->canvas.Width(); ++x) pixels.push_back(drawn->canvas.At(x, y) & 0xFFFFFFu);
+      for (int x = 0; x < drawn->canvas.Width(); ++x)
+        pixels.push_back(drawn->canvas.At(x, y) & 0xFFFFFFu);
     Bytes png;
     ASSERT_TRUE(detail::EncodePng(pixels, drawn->canvas.Width(), drawn->canvas.Height(), png));
     EXPECT_TRUE(WriteWholeFile(JoinPath(folder, name), png));

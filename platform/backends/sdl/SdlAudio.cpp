@@ -122,7 +122,8 @@ class SilentDevice : public AudioDevice {
     const auto start = Clock::now();
     uint64_t rendered = 0;
     while (!stop_) {
-      const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+      const auto elapsed =
+          std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
       const uint64_t due = static_cast<uint64_t>(elapsed.count()) * kWantedRate / 1000000;
       while (rendered + kMaxFrames <= due) {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -148,7 +149,8 @@ std::unique_ptr<AudioDevice> CreateSdlAudioDevice(const Options&) {
   }
   auto device = std::make_unique<SdlDevice>();
   if (!device->Open(kMaxFrames)) {
-    Log(std::string("audio: cannot open the sound device (") + SDL_GetError() + "); playing silently");
+    Log(std::string("audio: cannot open the sound device (") + SDL_GetError() +
+        "); playing silently");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return std::make_unique<SilentDevice>();
   }
@@ -161,7 +163,8 @@ std::unique_ptr<AudioDevice> CreateSdlAudioDevice(const Options&) {
       frames /= 2;
     device->Close();
     if (!device->Open(frames)) {
-      Log(std::string("audio: cannot open the sound device (") + SDL_GetError() + "); playing silently");
+      Log(std::string("audio: cannot open the sound device (") + SDL_GetError() +
+          "); playing silently");
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return std::make_unique<SilentDevice>();
     }

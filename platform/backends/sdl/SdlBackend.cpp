@@ -13,15 +13,15 @@
 
 #include "platform/Cp932.h"
 #include "platform/Display.h"
+#include "platform/Files.h"
 #include "platform/Keys.h"
 #include "platform/Media.h"
-#include "platform/Window.h"
-#include "platform/Files.h"
 #include "platform/Settings.h"
+#include "platform/Window.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/backends/FileDialogPanel.h"
-#include "platform/backends/PlayerControls.h"
 #include "platform/backends/MessageBoxPanel.h"
+#include "platform/backends/PlayerControls.h"
 #include "platform/backends/sdl/SdlCursors.h"
 #include "platform/backends/sdl/SdlInput.h"
 #include "platform/window/InputSink.h"
@@ -157,7 +157,8 @@ Rect WindowAreaOfDisplayArea(const Rect& area, const Rect& box) {
   a = {std::max(a.left, 0), std::max(a.top, 0), std::min(a.right, W), std::min(a.bottom, H)};
   if (a.left >= a.right || a.top >= a.bottom || bw <= 0 || bh <= 0) return {};
   return {box.left + FloorDiv(int64_t(a.left) * bw, W), box.top + FloorDiv(int64_t(a.top) * bh, H),
-          box.left + CeilDiv(int64_t(a.right) * bw, W), box.top + CeilDiv(int64_t(a.bottom) * bh, H)};
+          box.left + CeilDiv(int64_t(a.right) * bw, W),
+          box.top + CeilDiv(int64_t(a.bottom) * bh, H)};
 }
 
 namespace {
@@ -311,8 +312,8 @@ void SdlBackend::Render() {
   const bool whole = box.w % kDisplayWidth == 0 && box.h % kDisplayHeight == 0 &&
                      box.w / kDisplayWidth == box.h / kDisplayHeight;
   const ScalingFilter filter = whole ? ScalingFilter::Nearest : comforts_.filter;
-  SDL_SetTextureScaleMode(texture_, filter == ScalingFilter::Smooth ? SDL_ScaleModeLinear
-                                                                    : SDL_ScaleModeNearest);
+  SDL_SetTextureScaleMode(
+      texture_, filter == ScalingFilter::Smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   bool drawn = false;
   if (filter == ScalingFilter::Sharp) {
     // Every picture pixel becomes the same whole block first; only the last,
@@ -396,8 +397,8 @@ bool SdlBackend::ComposeFrame(std::vector<Rect>* changed) {
     }
     if (upload.Empty()) continue;
     const SDL_Rect r{upload.left, upload.top, upload.Width(), upload.Height()};
-    SDL_UpdateTexture(texture_, &r,
-                      &shownFrame_[static_cast<size_t>(upload.top) * W + upload.left], W * 4);
+    SDL_UpdateTexture(texture_, &r, &shownFrame_[static_cast<size_t>(upload.top) * W + upload.left],
+                      W * 4);
     if (changed) changed->push_back(upload);
     any = true;
   }
@@ -439,9 +440,9 @@ bool SdlBackend::PresentAreas(const std::vector<Rect>& areas) {
   // and show the pixels the areas can reach.
   const int k = box.w / kDisplayWidth;
   SDL_ScaleMode mode = SDL_ScaleModeNearest;
-  const bool exact = k >= 1 && box.w == k * kDisplayWidth && box.h == k * kDisplayHeight &&
-                     (k == 1 || (SDL_GetTextureScaleMode(texture_, &mode) == 0 &&
-                                 mode == SDL_ScaleModeNearest));
+  const bool exact =
+      k >= 1 && box.w == k * kDisplayWidth && box.h == k * kDisplayHeight &&
+      (k == 1 || (SDL_GetTextureScaleMode(texture_, &mode) == 0 && mode == SDL_ScaleModeNearest));
   std::vector<SDL_Rect> shown;
   if (!exact) Render();
   for (const Rect& area : areas) {
@@ -452,8 +453,7 @@ bool SdlBackend::PresentAreas(const std::vector<Rect>& areas) {
       SDL_RenderCopy(renderer_, texture_, &from, &to);
       shown.push_back(to);
     } else {
-      const Rect r =
-          WindowAreaOfDisplayArea(area, {box.x, box.y, box.x + box.w, box.y + box.h});
+      const Rect r = WindowAreaOfDisplayArea(area, {box.x, box.y, box.x + box.w, box.y + box.h});
       if (!r.Empty()) shown.push_back({r.left, r.top, r.Width(), r.Height()});
     }
   }
@@ -529,10 +529,9 @@ void SdlBackend::RememberWindow() {
   }
   std::vector<std::pair<std::string, std::string>> values;
   if (windowed_.Width() > 0 && windowed_.Height() > 0)
-    values.emplace_back("window", std::to_string(windowed_.left) + "," +
-                                      std::to_string(windowed_.top) + "," +
-                                      std::to_string(windowed_.Width()) + "," +
-                                      std::to_string(windowed_.Height()));
+    values.emplace_back(
+        "window", std::to_string(windowed_.left) + "," + std::to_string(windowed_.top) + "," +
+                      std::to_string(windowed_.Width()) + "," + std::to_string(windowed_.Height()));
   values.emplace_back("fullscreen", fullscreen_ ? "yes" : "no");
   Options options;
   options.comforts = comforts_;
