@@ -641,6 +641,8 @@ void SdlBackend::PollInput() {
   // Plays the audio thread saw end become their notifications here, on the
   // window thread.
   PollMedia();
+  // Fast-forward went on or off: the marker shows or goes with the next frame.
+  if (shown_ && GameSpeed() != markerShown_) presentPending_ = true;
   PresentIfDue();
   UpdateCursor();
   UpdateTitle();
