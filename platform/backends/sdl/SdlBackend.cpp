@@ -47,6 +47,7 @@ class SdlBackend : public Backend {
   void Stop() override;
 
   uint32_t Ticks() override { return GameClock(); }
+  uint32_t RealTicks() override { return SDL_GetTicks(); }
   void BusyWait(uint32_t ms) override;
   void IdleUntil(uint32_t ticks) override;
   void PollInput() override;
