@@ -226,7 +226,6 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
       y = comforts_.windowY;
     }
   }
-  windowed_ = {x, y, x + width, y + height};
 
   // Hidden until the first frame, so that the window appears in the mode the
   // game asks for, with a picture in it.
@@ -237,6 +236,12 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
     if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
     Stop();
     return false;
+  }
+  {
+    // Where the window really is (a centred one has no position of its own yet).
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window_, &wx, &wy);
+    windowed_ = {wx, wy, wx + width, wy + height};
   }
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   // Unless the user chose a renderer (SDL_RENDER_DRIVER), a software OpenGL
@@ -654,6 +659,9 @@ void SdlBackend::UpdateTitle() {
   const Window* root = RootWindow();
   if (root != nullptr && root->IsCreated()) caption_ = root->Caption();
   std::string title = caption_.empty() ? CurrentOptions().windowTitle : Cp932ToUtf8(caption_);
+  // The game's name first, so that the window is told apart from other games'.
+  const std::string& game = comforts_.gameName;
+  if (!game.empty() && title.find(game) == std::string::npos) title = game + " - " + title;
   if (GameSpeed() > 1) title += " [fast-forward x" + std::to_string(GameSpeed()) + "]";
   if (paused_) title += " [paused]";
   const std::string notice = PlayerNotice(SDL_GetTicks());
