@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "platform/Display.h"
+#include "platform/Files.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "platform/backends/PngWriter.h"
 #include "platform/backends/sdl/SdlBackend.h"
 
 namespace platform {
@@ -35,6 +37,9 @@ bool ColumnWidths(ScalingMode mode, ScalingFilter filter, std::map<int, int>& wi
   d.SetPalette(0, 3, entries);
   Surface& p = d.Primary();
   for (int x = 0; x < kDisplayWidth; ++x) p.Fill({x, 0, x + 1, kDisplayHeight}, x % 2 ? 1 : 2);
+  // A checked square beside the middle row, to look at.
+  for (int y = 100; y < 200; ++y)
+    for (int x = 100; x < 200; ++x) p.Fill({x, y, x + 1, y + 1}, ((x / 4 + y / 4) % 2) ? 1 : 0);
   d.MarkAllDirty();
   SetFullscreen(true);
   const uint32_t end = Ticks() + 400;
@@ -47,6 +52,14 @@ bool ColumnWidths(ScalingMode mode, ScalingFilter filter, std::map<int, int>& wi
   root.Destroy();
   Shutdown();
   if (!ok) return false;
+  // To look at: KIVORA_SHOT_DIR gets each output as PNG.
+  if (const char* dir = std::getenv("KIVORA_SHOT_DIR"); dir && *dir) {
+    Bytes png;
+    if (detail::EncodePng(pixels, w, h, png))
+      WriteWholeFile(std::string(dir) + "/fullscreen_" + std::to_string(static_cast<int>(mode)) +
+                         "_" + std::to_string(static_cast<int>(filter)) + ".png",
+                     png);
+  }
   const uint32_t* row = &pixels[static_cast<size_t>(h / 2) * w];
   int x = 0;
   while (x < w && row[x] == 0) ++x;  // the bar
