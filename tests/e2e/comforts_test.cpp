@@ -61,6 +61,13 @@ TEST(Comforts, FastForwardHeldReachesTheSameStateInAQuarterOfTheTime) {
   EXPECT_NE(LeaderX(plain.state), -1);
   EXPECT_EQ(fast.state.Dump(2), plain.state.Dump(2));
 
+  // The same switched on with a toggle key.
+  const e2e::PlayerResult toggled =
+      e2e::RunPlayer(kDemo, {"--until", "4000", "--seed", "7", "--key", "fast_forward_toggle=F11"},
+                     "0 key F11\n" + Quartered(script));
+  ASSERT_TRUE(toggled.state.IsObject()) << toggled.stderrText;
+  EXPECT_EQ(toggled.state.Dump(2), plain.state.Dump(2));
+
   // Without it, a quarter of the time is not nearly as far.
   const e2e::PlayerResult slow =
       e2e::RunPlayer(kDemo, {"--until", "4000", "--seed", "7"}, Quartered(script));
