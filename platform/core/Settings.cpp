@@ -274,6 +274,8 @@ std::vector<std::string> ApplySettingsText(Options& options, std::string_view te
     };
     if (!ValidUtf8(raw)) {
       if (applies) report("not UTF-8 text; line skipped");
+      // A broken header names no game: what follows is nobody's.
+      if (!Trim(raw).empty() && Trim(raw)[0] == '[') applies = false;
       continue;
     }
     const std::string_view line = Trim(raw);
@@ -313,7 +315,9 @@ std::string GameSectionName(std::string_view gameFolder) {
     for (char& ch : name)
       if (static_cast<unsigned char>(ch) >= 0x80) ch = '_';
   }
-  if (Trim(name).empty()) name = "_";
+  // Spaces around a name do not survive a header line.
+  name = std::string(Trim(name));
+  if (name.empty()) name = "_";
   return name;
 }
 
@@ -345,30 +349,42 @@ std::string UpdateSettingsText(std::string_view text, std::string_view section,
   }
   const std::string wanted = Lower(key);
   const std::string entry = std::string(key) + " = " + std::string(value);
+  // The first line of the key in the section is replaced and any later one
+  // (the section may come more than once) removed, so that the value read
+  // back is the one written.
   bool inSection = false;
-  long sectionEnd = -1;  // index after the last line of our section
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = Trim(lines[i]);
+  bool written = false;
+  long sectionEnd = -1;  // after the last line of the section's first part
+  bool firstPart = false;
+  std::vector<std::string> kept;
+  for (std::string& l : lines) {
+    const std::string_view line = Trim(l);
     if (!line.empty() && line[0] == '[') {
-      inSection = line.back() == ']' && Trim(line.substr(1, line.size() - 2)) == section;
-      if (inSection) sectionEnd = static_cast<long>(i) + 1;
+      const bool ours = line.back() == ']' && Trim(line.substr(1, line.size() - 2)) == section;
+      firstPart = ours && !inSection && sectionEnd < 0;
+      inSection = ours;
+      kept.push_back(std::move(l));
+      if (firstPart) sectionEnd = static_cast<long>(kept.size());
       continue;
     }
-    if (!inSection) continue;
-    if (!line.empty() && line[0] != '#' && line[0] != ';') {
-      sectionEnd = static_cast<long>(i) + 1;
+    if (inSection && !line.empty() && line[0] != '#' && line[0] != ';') {
       const size_t eq = line.find('=');
       if (eq != std::string_view::npos && Lower(Trim(line.substr(0, eq))) == wanted) {
-        lines[i] = entry;
-        inSection = false;
-        sectionEnd = -2;  // done
-        break;
+        if (written) continue;
+        written = true;
+        kept.push_back(entry);
+        continue;
       }
+      kept.push_back(std::move(l));
+      if (firstPart) sectionEnd = static_cast<long>(kept.size());
+      continue;
     }
+    kept.push_back(std::move(l));
   }
-  if (sectionEnd >= 0) {
+  lines = std::move(kept);
+  if (!written && sectionEnd >= 0) {
     lines.insert(lines.begin() + sectionEnd, entry);
-  } else if (sectionEnd == -1) {
+  } else if (!written) {
     if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
     lines.push_back("[" + std::string(section) + "]");
     lines.push_back(entry);
