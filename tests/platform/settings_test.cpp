@@ -108,6 +108,13 @@ TEST(Settings, RememberedValuesKeepTheUsersLinesAndStayInTheirSection) {
   EXPECT_EQ(after,
             "# mine\nscale = 2\n\n[demo]\n# the demo\nwindow = 10,20,1280,960\nfullscreen = no\n"
             "[x]\na = b\n\n[new]\nfullscreen = yes\n");
+  // A key the user wrote twice, or in a second part of the section, reads
+  // back as remembered.
+  const std::string twice = "[demo]\nwindow = 1,1,9,9\n[x]\n[demo]\nWINDOW = 2,2,9,9\n";
+  Options back;
+  ApplySettingsText(back, UpdateSettingsText(twice, "demo", "window", "5,6,700,500"), "demo", "f");
+  EXPECT_EQ(back.comforts.windowX, 5);
+  EXPECT_EQ(back.comforts.windowHeight, 500);
   // A new file starts with comments on every key, which read as nothing.
   const std::string fresh = UpdateSettingsText("", "demo", "fullscreen", "yes");
   EXPECT_EQ(fresh.rfind("# Kivora settings", 0), 0u);
@@ -118,6 +125,7 @@ TEST(Settings, RememberedValuesKeepTheUsersLinesAndStayInTheirSection) {
 
 TEST(Settings, AFolderNameCannotWriteOtherLinesOrSections) {
   EXPECT_EQ(GameSectionName("/games/My Game/"), "My Game");
+  EXPECT_EQ(GameSectionName("/games/ Spaced  "), "Spaced") << "as a header line reads";
   EXPECT_EQ(GameSectionName("/g/a]\n[b"), "a___b");
   EXPECT_EQ(GameSectionName("/g/\xff\xfe"), "__");
   EXPECT_EQ(GameSectionName("/"), "_");
