@@ -82,12 +82,12 @@ std::string UsageText() {
       "  --log FILE          write the log to FILE as well\n"
       "  --help, --version\n"
       "\n"
-      "Settings are read from ";
+      "Settings are read from\n  ";
   text += platform::SettingsFilePath();
   text +=
-      "; every option above from --scale to --pad is also a key there\n"
-      "(scale = 2, key.confirm = Z Enter, pad.cancel = b); a section [FOLDER] holds\n"
-      "for the game in the folder of that name only.\n";
+      "\nEvery option above from --scale to --pad is also a key there (scale = 2,\n"
+      "key.confirm = Z Enter, pad.cancel = b); a section [FOLDER] holds for the game\n"
+      "in the folder of that name only. The command line wins over the file.\n";
   return text;
 }
 

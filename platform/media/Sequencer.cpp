@@ -293,6 +293,7 @@ class Synth : public detail::LineStream {
         Log("music: " + why + "; playing MIDI with the built-in synthesizer");
       external = alsa_ != nullptr;
     } else if (out == "none") {
+      Log("music: MIDI output is off (midi = none); MIDI music is silent");
       external = true;
     }
     const std::string font = external ? std::string() : FindSoundFont(CurrentOptions().soundfont);
