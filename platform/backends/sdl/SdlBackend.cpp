@@ -158,8 +158,7 @@ Rect WindowAreaOfDisplayArea(const Rect& area, const Rect& box) {
   a = {std::max(a.left, 0), std::max(a.top, 0), std::min(a.right, W), std::min(a.bottom, H)};
   if (a.left >= a.right || a.top >= a.bottom || bw <= 0 || bh <= 0) return {};
   return {box.left + FloorDiv(int64_t(a.left) * bw, W), box.top + FloorDiv(int64_t(a.top) * bh, H),
-          box.left + CeilDiv(int64_t(a.right) * bw, W),
-          box.top + CeilDiv(int64_t(a.bottom) * bh, H)};
+          box.left + CeilDiv(int64_t(a.right) * bw, W), box.top + CeilDiv(int64_t(a.bottom) * bh, H)};
 }
 
 namespace {
@@ -403,8 +402,8 @@ bool SdlBackend::ComposeFrame(std::vector<Rect>* changed) {
     }
     if (upload.Empty()) continue;
     const SDL_Rect r{upload.left, upload.top, upload.Width(), upload.Height()};
-    SDL_UpdateTexture(texture_, &r, &shownFrame_[static_cast<size_t>(upload.top) * W + upload.left],
-                      W * 4);
+    SDL_UpdateTexture(texture_, &r,
+                      &shownFrame_[static_cast<size_t>(upload.top) * W + upload.left], W * 4);
     if (changed) changed->push_back(upload);
     any = true;
   }
@@ -446,9 +445,9 @@ bool SdlBackend::PresentAreas(const std::vector<Rect>& areas) {
   // and show the pixels the areas can reach.
   const int k = box.w / kDisplayWidth;
   SDL_ScaleMode mode = SDL_ScaleModeNearest;
-  const bool exact =
-      k >= 1 && box.w == k * kDisplayWidth && box.h == k * kDisplayHeight &&
-      (k == 1 || (SDL_GetTextureScaleMode(texture_, &mode) == 0 && mode == SDL_ScaleModeNearest));
+  const bool exact = k >= 1 && box.w == k * kDisplayWidth && box.h == k * kDisplayHeight &&
+                     (k == 1 || (SDL_GetTextureScaleMode(texture_, &mode) == 0 &&
+                                 mode == SDL_ScaleModeNearest));
   std::vector<SDL_Rect> shown;
   if (!exact) Render();
   for (const Rect& area : areas) {
@@ -459,7 +458,8 @@ bool SdlBackend::PresentAreas(const std::vector<Rect>& areas) {
       SDL_RenderCopy(renderer_, texture_, &from, &to);
       shown.push_back(to);
     } else {
-      const Rect r = WindowAreaOfDisplayArea(area, {box.x, box.y, box.x + box.w, box.y + box.h});
+      const Rect r =
+          WindowAreaOfDisplayArea(area, {box.x, box.y, box.x + box.w, box.y + box.h});
       if (!r.Empty()) shown.push_back({r.left, r.top, r.Width(), r.Height()});
     }
   }
@@ -778,6 +778,8 @@ void SdlBackend::Handle(const SDL_Event& e) {
       break;
     case SDL_RENDER_DEVICE_RESET:
       // The textures are gone with the device.
+      if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
+      upscaled_ = nullptr;
       if (texture_ != nullptr) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING,
                                    kDisplayWidth, kDisplayHeight);
@@ -788,6 +790,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
+      // The sharp step is redrawn from the picture each frame: nothing to restore.
       Present(true);
       break;
     case SDL_CONTROLLERDEVICEADDED:
