@@ -226,7 +226,8 @@ class SolidFont final : public text::RasterFont {
       const auto b = static_cast<uint8_t>(sj[0]);
       wide = false;
       // The game's backslash is the yen sign of JIS X 0201, as on the screens of the time.
-      if ((b > 0x20 && b < 0x7F) || (b >= 0xA1 && b <= 0xDF)) return b;
+      // Its 0x7E is an overline, where the game's fonts drew a tilde.
+      if ((b > 0x20 && b < 0x7E) || (b >= 0xA1 && b <= 0xDF)) return b;
       return 0;
     }
     if (sj.size() != 2) return 0;
