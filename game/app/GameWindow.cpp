@@ -14,6 +14,7 @@
 #include "game/graphics/BuiltinPictures.h"
 #include "game/graphics/Screen.h"
 #include "game/graphics/Transitions.h"
+#include "game/menu/PartyMenu.h"
 #include "game/state/GameDataLoad.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
@@ -192,6 +193,12 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
       return 0;
     case ui::WM_TOOLKIT_CANCEL:
       toolkit_->OnCancel(static_cast<int>(wparam));
+      return 0;
+    case ui::WM_TOOLKIT_PAGE_BACK:
+    case ui::WM_TOOLKIT_PAGE_FORWARD:
+      // A paged list of the party menu shows another page.
+      if (partyMenu_ && partyMenu_->IsOpen())
+        partyMenu_->OnPage(static_cast<int>(wparam), static_cast<int>(lparam));
       return 0;
     case platform::WM_USER + 4:
       if (wparam == 999 && screen_) {

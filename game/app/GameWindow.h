@@ -8,6 +8,7 @@
 
 #include "game/battle/BattleServices.h"
 #include "game/field/Field.h"
+#include "game/menu/MenuServices.h"
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
 #include "game/ui/Toolkit.h"
@@ -25,6 +26,9 @@ class SoundSystem;
 class Music;
 class MixerVolume;
 }  // namespace audio
+namespace menu {
+class PartyMenu;
+}  // namespace menu
 namespace app {
 
 class GameFrame;
@@ -48,7 +52,8 @@ constexpr int kJoyCancel = 32;
 class GameWindow : public platform::Window,
                    private field::FieldServices,
                    private ui::ToolkitHost,
-                   private battle::BattleServices {
+                   private battle::BattleServices,
+                   private menu::MenuServices {
  public:
   GameWindow(GameFrame* frame, std::string gameFolder, std::string startFile, bool fullScreen);
   ~GameWindow() override;
@@ -131,7 +136,16 @@ class GameWindow : public platform::Window,
   void MoveToTown(int map, int x, int y, int transition) override;
   void ReselectPages() override;
   bool Riding() const override;
+  // ---- what the party menu asks of the game (GameServices.cpp) ----
+  void ShowMessage(std::string_view text, double factor, bool bottom) override;
+  void OnSystemCommand(int row) override;
+  void Flash(graphics::TintMode mode, const graphics::Tint& tint) override;
+  void MovePartyTo(int map, int x, int y) override;
   bool fieldMenuOpen_ = false;
+  // The party menu while it is open (made afresh each time over the field).
+  std::unique_ptr<menu::PartyMenu> partyMenu_;
+  // What the stand-in message window showed, for the state dump.
+  std::vector<std::string> shownMessages_;
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();
   void FadeToBlack(graphics::TintMode mode);
