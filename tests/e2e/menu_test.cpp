@@ -1,0 +1,177 @@
+// The party menu in headless runs of a fixture made from the demo's source
+// with four members, a valuable item and a shield to carry: the main menu,
+// a status window, an order change, an item used and a shield put on,
+// judged by the state dumps taken on the way and at the end.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/e2e/PlayerRun.h"
+
+namespace {
+namespace fs = std::filesystem;
+using platform::Json;
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+struct MenuGame {
+  fs::path root;
+  std::string folder;
+};
+
+MenuGame MakeMenuGame(const std::string& tag) {
+  MenuGame g;
+  g.root = e2e::MakeTempFolder(tag);
+  const fs::path src = g.root / "src";
+  fs::copy(fs::path(KIVORA_SOURCE_DIR) / "demo", src, fs::copy_options::recursive);
+  fs::remove(src / "CMakeLists.txt");
+  std::string game = ReadText(src / "game.txt");
+  game = std::regex_replace(game, std::regex("\nstart-gold 120\n"),
+                            "\nstart-gold 120\nstart-item 5 1\nstart-item 22 1\n");
+  game = std::regex_replace(game, std::regex("in-party no"), "in-party yes");
+  WriteText(src / "game.txt", game);
+  const fs::path out = g.root / "game";
+  const std::string pack = std::string(KIVORA_BINARY_DIR) + "/tools/pack/kivora-pack " +
+                           src.string() + " " + out.string() + " > " +
+                           (g.root / "pack.log").string() + " 2>&1";
+  EXPECT_EQ(std::system(pack.c_str()), 0) << ReadText(g.root / "pack.log");
+  g.folder = out.string();
+  return g;
+}
+
+Json ReadDump(const fs::path& p) {
+  bool ok = false;
+  Json j = Json::Parse(ReadText(p), &ok);
+  EXPECT_TRUE(ok) << p;
+  return j;
+}
+
+int64_t Int(const Json& j, const char* key) {
+  const Json* v = j.Find(key);
+  return v && v->AsInt() ? *v->AsInt() : -1;
+}
+
+std::vector<std::string> Strings(const Json* a) {
+  std::vector<std::string> out;
+  if (!a || !a->AsArray()) return out;
+  for (const auto& v : *a->AsArray())
+    if (v.AsString() && !v.AsString()->empty()) out.push_back(*v.AsString());
+  return out;
+}
+
+// slot -> the window's non-empty texts.
+std::map<int64_t, std::vector<std::string>> Windows(const Json& state) {
+  std::map<int64_t, std::vector<std::string>> out;
+  const Json* windows = state.Find("windows");
+  if (!windows || !windows->AsArray()) return out;
+  for (const auto& w : *windows->AsArray()) out[Int(w, "slot")] = Strings(w.Find("texts"));
+  return out;
+}
+
+std::vector<int64_t> PartyHeroes(const Json& state) {
+  std::vector<int64_t> out;
+  const Json* party = state.Find("party");
+  if (!party || !party->AsArray()) return out;
+  for (const auto& m : *party->AsArray()) out.push_back(Int(m, "hero"));
+  return out;
+}
+
+bool Has(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// Title, new game.
+const char kNewGame[] = "8000 key Enter\n9500 key Enter\n";
+
+}  // namespace
+
+TEST(PartyMenu, StatusWindowAndOrderChange) {
+  const MenuGame g = MakeMenuGame("menu-order");
+  auto dump = [&](int ms, const char* name) {
+    return std::to_string(ms) + " dump " + (g.root / name).string() + "\n";
+  };
+  std::string script = kNewGame;
+  script += "12000 key Escape\n" + dump(12400, "main.json");
+  // Status of the first member.
+  script += "12600 key Down\n12700 key Down\n12800 key Down\n12900 key Enter\n13200 key Enter\n";
+  script += dump(13600, "status.json");
+  // Back to the main menu, then the order: members 3, 1 and 2.
+  script += "14000 key Escape\n14200 key Escape\n14400 key Down\n14600 key Enter\n";
+  script += "14800 key Down\n14900 key Down\n15000 key Enter\n" + dump(15200, "placing.json");
+  script += "15400 key Up\n15500 key Up\n15600 key Enter\n15800 key Down\n15900 key Enter\n";
+  script += dump(16300, "ordered.json") + "16500 key Escape\n";
+  const e2e::PlayerResult r = e2e::RunPlayer(g.folder, {"--seed", "3", "--until", "18000"}, script);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+
+  const auto main = Windows(ReadDump(g.root / "main.json"));
+  ASSERT_EQ(main.size(), 1u);
+  EXPECT_EQ(main.at(2), (std::vector<std::string>{"アイテム", "魔法", "装備", "ステータス",
+                                                  "並び替え", "システム"}));
+
+  const auto status = Windows(ReadDump(g.root / "status.json"));
+  ASSERT_TRUE(status.count(9));
+  const std::vector<std::string>& panel = status.at(9);
+  for (const char* text : {"アレン", "Level 1", "ﾚﾍﾞﾙUPまで:", "10", "経験値:", "ゴールド:", "120",
+                           "武器:", "どうのつるぎ", "盾:", "---", "正常"})
+    EXPECT_TRUE(Has(panel, text)) << text;
+  EXPECT_EQ(status.at(6), (std::vector<std::string>{"アレン", "ミナ", "ゴロウ", "ソラ"}));
+
+  const auto placing = Windows(ReadDump(g.root / "placing.json"));
+  ASSERT_TRUE(placing.count(10));
+  EXPECT_EQ(placing.at(10), (std::vector<std::string>{"1:ゴロウ", "2"}));
+
+  const Json ordered = ReadDump(g.root / "ordered.json");
+  EXPECT_EQ(PartyHeroes(ordered), (std::vector<int64_t>{2, 0, 1, 3}));
+  const auto after = Windows(ordered);
+  EXPECT_EQ(after.size(), 1u);  // both order windows closed, the main menu stays
+  EXPECT_TRUE(after.count(2));
+
+  // The menu closed; the new leader stands where the old one stood.
+  EXPECT_TRUE(Windows(r.state).empty());
+  EXPECT_EQ(PartyHeroes(r.state), (std::vector<int64_t>{2, 0, 1, 3}));
+  const Json* leader = r.state.Find("leader");
+  ASSERT_TRUE(leader);
+  EXPECT_EQ(Int(*leader, "x"), 14);
+  EXPECT_EQ(Int(*leader, "y"), 11);
+}
+
+TEST(PartyMenu, ValuableItemStaysAndAShieldGoesOn) {
+  const MenuGame g = MakeMenuGame("menu-items");
+  std::string script = kNewGame;
+  // Items: やくそう, どくけしそう, ほしのかけら (valuable), きのたて.
+  script += "12000 key Escape\n12300 key Enter\n12500 key Down\n12600 key Down\n12700 key Enter\n";
+  // Equipment: the first member, the shield slot, the shield.
+  script += "17000 key Escape\n17300 key Down\n17400 key Down\n17500 key Enter\n17700 key Enter\n";
+  script += "17900 key Down\n18000 key Down\n18100 key Enter\n18300 key Enter\n";
+  script += "23000 key Escape\n23200 key Escape\n23400 key Escape\n";
+  const e2e::PlayerResult r = e2e::RunPlayer(g.folder, {"--seed", "3", "--until", "25000"}, script);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+
+  const std::vector<std::string> messages = Strings(r.state.Find("messages"));
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "アレンはほしのかけらを使った", "しかし何も起こらなかった",
+                          "アレンはきのたてを装備した", "防御力が3ポイント上がった\n"}));
+  const Json* items = r.state.Find("items");
+  ASSERT_TRUE(items);
+  EXPECT_EQ(Int(*items, "5"), 1);    // the valuable item stays in the bag
+  EXPECT_EQ(Int(*items, "22"), -1);  // the one shield went on
+  const Json* party = r.state.Find("party");
+  ASSERT_TRUE(party && party->AsArray() && !party->AsArray()->empty());
+  const Json& allen = party->AsArray()->front();
+  EXPECT_EQ(Int(allen, "defence"), 10);
+  const Json* equipment = allen.Find("equipment");
+  ASSERT_TRUE(equipment && equipment->AsArray() && equipment->AsArray()->size() == 5);
+  EXPECT_EQ(*(*equipment->AsArray())[2].AsInt(), 22);
+  EXPECT_TRUE(Windows(r.state).empty());
+}
