@@ -175,3 +175,52 @@ TEST(PartyMenu, ValuableItemStaysAndAShieldGoesOn) {
   EXPECT_EQ(*(*equipment->AsArray())[2].AsInt(), 22);
   EXPECT_TRUE(Windows(r.state).empty());
 }
+
+TEST(PartyMenu, RefusalsCancelsAndAFieldMagic) {
+  const MenuGame g = MakeMenuGame("menu-magic");
+  auto dump = [&](int ms, const char* name) {
+    return std::to_string(ms) + " dump " + (g.root / name).string() + "\n";
+  };
+  std::string script = kNewGame;
+  // The item list and back: the main menu is the active window again.
+  script += "12000 key Escape\n12300 key Enter\n" + dump(12600, "items.json");
+  script += "12800 key Escape\n" + dump(13000, "back.json");
+  // Magic: アレン knows no field magic yet (a popup), ソラ casts ヒール on アレン.
+  script += "13200 key Down\n13400 key Enter\n13600 key Enter\n" + dump(14000, "refused.json");
+  script += "15500 key Down\n15600 key Down\n15700 key Down\n15800 key Enter\n";
+  script += dump(16000, "spells.json") + "16200 key Enter\n" + dump(16500, "targets.json");
+  script += "16700 key Enter\n";
+  const e2e::PlayerResult r = e2e::RunPlayer(g.folder, {"--seed", "3", "--until", "24000"}, script);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+
+  const auto items = Windows(ReadDump(g.root / "items.json"));
+  ASSERT_TRUE(items.count(5));
+  EXPECT_TRUE(Has(items.at(5), "ほしのかけら"));
+  EXPECT_TRUE(Has(items.at(5), "(3)"));
+  EXPECT_TRUE(Has(items.at(5), "/1 )"));
+  EXPECT_EQ(Windows(ReadDump(g.root / "back.json")).size(), 1u);
+
+  const auto refused = Windows(ReadDump(g.root / "refused.json"));
+  ASSERT_TRUE(refused.count(12));
+  EXPECT_EQ(refused.at(12), (std::vector<std::string>{"フィールド上の魔法を覚えていません"}));
+  ASSERT_TRUE(refused.count(6));
+  EXPECT_TRUE(Has(refused.at(6), "MP"));
+
+  const auto spells = Windows(ReadDump(g.root / "spells.json"));
+  ASSERT_TRUE(spells.count(4));
+  for (const char* text : {"ヒール", "3pts.", "キュア", "2pts."})
+    EXPECT_TRUE(Has(spells.at(4), text)) << text;
+  const auto targets = Windows(ReadDump(g.root / "targets.json"));
+  ASSERT_TRUE(targets.count(11));
+  EXPECT_TRUE(Has(targets.at(11), "HP"));
+  EXPECT_TRUE(Has(targets.at(11), "32"));
+
+  // Cast: ソラ's MP fell by the cost and the menu closed.
+  const Json* party = r.state.Find("party");
+  ASSERT_TRUE(party && party->AsArray() && party->AsArray()->size() == 4);
+  EXPECT_EQ(Int((*party->AsArray())[3], "mp"), 37);
+  EXPECT_TRUE(Windows(r.state).empty());
+  const std::vector<std::string> messages = Strings(r.state.Find("messages"));
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.front(), "ソラはヒールの呪文を唱えた");
+}
