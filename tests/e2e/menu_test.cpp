@@ -224,3 +224,29 @@ TEST(PartyMenu, RefusalsCancelsAndAFieldMagic) {
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.front(), "ソラはヒールの呪文を唱えた");
 }
+
+TEST(PartyMenu, OrderCancelsTakeBackThenEndTheChange) {
+  const MenuGame g = MakeMenuGame("menu-order-cancel");
+  auto dump = [&](int ms, const char* name) {
+    return std::to_string(ms) + " dump " + (g.root / name).string() + "\n";
+  };
+  std::string script = kNewGame;
+  script += "12000 key Escape\n12200 key Up\n12300 key Up\n12400 key Enter\n";  // the order
+  // ゴロウ, then ソラ placed; a cancel takes ソラ back.
+  script += "12600 key Down\n12700 key Down\n12800 key Enter\n13000 key Down\n13100 key Enter\n";
+  script += dump(13300, "two.json") + "13500 key Escape\n" + dump(13700, "one.json");
+  // ソラ again is allowed; two cancels take both back and end the change.
+  script += "13900 key Enter\n14100 key Escape\n14300 key Escape\n14500 key Escape\n";
+  script += dump(14800, "ended.json") + "15000 key Escape\n";
+  const e2e::PlayerResult r = e2e::RunPlayer(g.folder, {"--seed", "3", "--until", "16000"}, script);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+
+  EXPECT_EQ(Windows(ReadDump(g.root / "two.json")).at(10),
+            (std::vector<std::string>{"1:ゴロウ", "2:ソラ", "3"}));
+  EXPECT_EQ(Windows(ReadDump(g.root / "one.json")).at(10),
+            (std::vector<std::string>{"1:ゴロウ", "2"}));
+  const auto ended = Windows(ReadDump(g.root / "ended.json"));
+  EXPECT_EQ(ended.size(), 1u);
+  EXPECT_TRUE(ended.count(2));
+  EXPECT_EQ(PartyHeroes(r.state), (std::vector<int64_t>{0, 1, 2, 3}));
+}

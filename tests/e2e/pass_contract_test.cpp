@@ -105,7 +105,9 @@ TEST(PassContract, TouchEventsAndAMouseWalkOnAFieldOfEncounters) {
   }
   EXPECT_EQ(touchRuns, 1);
   for (const platform::Json& e : *s.Find("events")->AsArray()) {
-    if (Int(e, "number") == 41) EXPECT_EQ(Int(e, "y"), 6) << "the villager stepped down once";
+    if (Int(e, "number") == 41) {
+      EXPECT_EQ(Int(e, "y"), 6) << "the villager stepped down once";
+    }
   }
   // The steps counted up all the way, but the touch event's cell, the only
   // one with enemies, had no encounter test in the pass its script ran.

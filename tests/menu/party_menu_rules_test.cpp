@@ -161,7 +161,9 @@ TEST(Equipment, ItemsMoveBetweenBagAndSlot) {
     EXPECT_EQ(eq[static_cast<size_t>(c.slot)], c.item);
     EXPECT_EQ(w.party.items[static_cast<size_t>(c.item)], c.carried - 1);
     // The old item comes back even past the item cap of 20.
-    if (c.oldItem >= 0) EXPECT_EQ(w.party.items[static_cast<size_t>(c.oldItem)], c.oldCarried + 1);
+    if (c.oldItem >= 0) {
+      EXPECT_EQ(w.party.items[static_cast<size_t>(c.oldItem)], c.oldCarried + 1);
+    }
     EXPECT_EQ(change.before, c.before);
     EXPECT_EQ(change.after, c.after);
     EXPECT_EQ(Utf8(change.changeLine), c.line);
@@ -318,8 +320,12 @@ TEST(ItemUse, HowAChosenItemGoesOn) {
     tables.items[1].kind = static_cast<int16_t>(c.kind);
     const menu::ItemPlan plan = menu::PlanItemUse(tables, 1);
     EXPECT_EQ(plan.route, c.route);
-    if (c.route == R::AtOnce) EXPECT_EQ(plan.target, c.target);
-    if (c.route == R::Targets) EXPECT_EQ(plan.mpColumn, c.mp);
+    if (c.route == R::AtOnce) {
+      EXPECT_EQ(plan.target, c.target);
+    }
+    if (c.route == R::Targets) {
+      EXPECT_EQ(plan.mpColumn, c.mp);
+    }
   }
 }
 
