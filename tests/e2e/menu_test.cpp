@@ -30,7 +30,8 @@ struct MenuGame {
   std::string folder;
 };
 
-MenuGame MakeMenuGame(const std::string& tag) {
+// The demo with four members, or with アレン alone.
+MenuGame MakeMenuGame(const std::string& tag, bool alone = false) {
   MenuGame g;
   g.root = e2e::MakeTempFolder(tag);
   const fs::path src = g.root / "src";
@@ -40,6 +41,9 @@ MenuGame MakeMenuGame(const std::string& tag) {
   game = std::regex_replace(game, std::regex("\nstart-gold 120\n"),
                             "\nstart-gold 120\nstart-item 5 1\nstart-item 22 1\n");
   game = std::regex_replace(game, std::regex("in-party no"), "in-party yes");
+  if (alone) {
+    game = std::regex_replace(game, std::regex("(\n  graphic [123]\n  in-party) yes"), "$1 no");
+  }
   WriteText(src / "game.txt", game);
   const fs::path out = g.root / "game";
   const std::string pack = std::string(KIVORA_BINARY_DIR) + "/tools/pack/kivora-pack " +
@@ -249,4 +253,42 @@ TEST(PartyMenu, OrderCancelsTakeBackThenEndTheChange) {
   EXPECT_EQ(ended.size(), 1u);
   EXPECT_TRUE(ended.count(2));
   EXPECT_EQ(PartyHeroes(r.state), (std::vector<int64_t>{0, 1, 2, 3}));
+}
+
+TEST(PartyMenu, AloneTheOrderIsGreyed) {
+  const MenuGame g = MakeMenuGame("menu-alone", true);
+  std::string script = kNewGame;
+  script += "12000 key Escape\n12200 key Up\n12300 key Up\n12400 key Enter\n";
+  script += "12800 dump " + (g.root / "after.json").string() + "\n13000 key Escape\n";
+  const e2e::PlayerResult r = e2e::RunPlayer(g.folder, {"--seed", "3", "--until", "14000"}, script);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  EXPECT_EQ(PartyHeroes(r.state), (std::vector<int64_t>{0}));
+  // Enter on the greyed entry opened nothing.
+  const auto after = Windows(ReadDump(g.root / "after.json"));
+  EXPECT_EQ(after.size(), 1u);
+  EXPECT_TRUE(after.count(2));
+}
+
+TEST(PartyMenu, TheTargetListStandsWhereTheMouseChose) {
+  const MenuGame g = MakeMenuGame("menu-mouse");
+  auto dump = [&](int ms, const char* name) {
+    return std::to_string(ms) + " dump " + (g.root / name).string() + "\n";
+  };
+  // The item list's first row (やくそう) chosen by keyboard, then by mouse.
+  std::string script = kNewGame;
+  script += "12000 key Escape\n12300 key Enter\n12500 key Enter\n" + dump(12800, "keys.json");
+  script += "13000 key Escape\n13300 move 160 93\n13400 click 160 93\n" + dump(13800, "mouse.json");
+  script += "14000 key Escape\n14200 key Escape\n14400 key Escape\n";
+  const e2e::PlayerResult r = e2e::RunPlayer(g.folder, {"--seed", "3", "--until", "15000"}, script);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  auto targetY = [](const Json& state) -> int64_t {
+    const Json* windows = state.Find("windows");
+    if (!windows || !windows->AsArray()) return -1;
+    for (const auto& w : *windows->AsArray())
+      if (Int(w, "slot") == 11) return Int(w, "y");
+    return -1;
+  };
+  EXPECT_EQ(targetY(ReadDump(g.root / "keys.json")), 130);
+  EXPECT_EQ(targetY(ReadDump(g.root / "mouse.json")), 83);
+  EXPECT_TRUE(Windows(r.state).empty());
 }
