@@ -31,7 +31,10 @@ struct MenuGame {
 };
 
 // The demo with four members, or with アレン alone.
-MenuGame MakeMenuGame(const std::string& tag, bool alone = false) {
+// extraDb is added to the item and magic tables, extraStart to the start.
+MenuGame MakeMenuGame(const std::string& tag, bool alone = false,
+                      const std::string& extraItems = "", const std::string& extraMagic = "",
+                      const std::string& extraStart = "") {
   MenuGame g;
   g.root = e2e::MakeTempFolder(tag);
   const fs::path src = g.root / "src";
@@ -39,12 +42,14 @@ MenuGame MakeMenuGame(const std::string& tag, bool alone = false) {
   fs::remove(src / "CMakeLists.txt");
   std::string game = ReadText(src / "game.txt");
   game = std::regex_replace(game, std::regex("\nstart-gold 120\n"),
-                            "\nstart-gold 120\nstart-item 5 1\nstart-item 22 1\n");
+                            "\nstart-gold 120\nstart-item 5 1\nstart-item 22 1\n" + extraStart);
   game = std::regex_replace(game, std::regex("in-party no"), "in-party yes");
   if (alone) {
     game = std::regex_replace(game, std::regex("(\n  graphic [123]\n  in-party) yes"), "$1 no");
   }
   WriteText(src / "game.txt", game);
+  WriteText(src / "db/items.txt", ReadText(src / "db/items.txt") + extraItems);
+  WriteText(src / "db/magic.txt", ReadText(src / "db/magic.txt") + extraMagic);
   const fs::path out = g.root / "game";
   const std::string pack = std::string(KIVORA_BINARY_DIR) + "/tools/pack/kivora-pack " +
                            src.string() + " " + out.string() + " > " +
@@ -290,5 +295,35 @@ TEST(PartyMenu, TheTargetListStandsWhereTheMouseChose) {
   };
   EXPECT_EQ(targetY(ReadDump(g.root / "keys.json")), 130);
   EXPECT_EQ(targetY(ReadDump(g.root / "mouse.json")), 83);
+  EXPECT_TRUE(Windows(r.state).empty());
+}
+
+TEST(PartyMenu, BattleOnlyAndTeleportItemsAreRefused) {
+  const MenuGame g = MakeMenuGame(
+      "menu-refused", false, "item 7\n  name \"つばさ\"\n  kind casts 7\n  price 50\n",
+      "magic 7\n  name \"テレポ\"\n  kind teleport\n  mp 5\n", "start-item 6 1\nstart-item 7 1\n");
+  auto dump = [&](int ms, const char* name) {
+    return std::to_string(ms) + " dump " + (g.root / name).string() + "\n";
+  };
+  // Items: やくそう, どくけしそう, ほしのかけら, ほのおのまきもの, つばさ, きのたて.
+  std::string script = kNewGame;
+  script += "12000 key Escape\n12300 key Enter\n12500 key Down\n12600 key Down\n12700 key Down\n";
+  script += "12800 key Enter\n" + dump(13200, "battle-only.json");
+  script += "14800 key Down\n14900 key Enter\n" + dump(15300, "no-towns.json");
+  script += "17000 key Escape\n17200 key Escape\n";
+  const e2e::PlayerResult r = e2e::RunPlayer(g.folder, {"--seed", "3", "--until", "18000"}, script);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  const auto battleOnly = Windows(ReadDump(g.root / "battle-only.json"));
+  ASSERT_TRUE(battleOnly.count(12));
+  EXPECT_EQ(battleOnly.at(12), (std::vector<std::string>{"戦闘時しか使用できません"}));
+  const auto noTowns = Windows(ReadDump(g.root / "no-towns.json"));
+  ASSERT_TRUE(noTowns.count(12));
+  EXPECT_EQ(noTowns.at(12), (std::vector<std::string>{"移動先がありません"}));
+  EXPECT_FALSE(noTowns.count(7));
+  // Nothing was used up.
+  const Json* items = r.state.Find("items");
+  ASSERT_TRUE(items);
+  EXPECT_EQ(Int(*items, "6"), 1);
+  EXPECT_EQ(Int(*items, "7"), 1);
   EXPECT_TRUE(Windows(r.state).empty());
 }
