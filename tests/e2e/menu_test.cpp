@@ -327,3 +327,38 @@ TEST(PartyMenu, BattleOnlyAndTeleportItemsAreRefused) {
   EXPECT_EQ(Int(*items, "7"), 1);
   EXPECT_TRUE(Windows(r.state).empty());
 }
+
+TEST(PartyMenu, TheItemListPagesThroughItsEntries) {
+  // Fifteen kinds of item carried: ten on the first page, five on the second.
+  std::string start;
+  for (int n : {0, 1, 2, 3, 4, 6, 10, 11, 12, 20, 21, 23, 24})
+    start += "start-item " + std::to_string(n) + " 2\n";
+  const MenuGame g = MakeMenuGame("menu-pages", false, "", "", start);
+  auto dump = [&](int ms, const char* name) {
+    return std::to_string(ms) + " dump " + (g.root / name).string() + "\n";
+  };
+  std::string script = kNewGame;
+  script += "12000 key Escape\n12300 key Enter\n" + dump(12500, "first.json");
+  script += "12700 key Right\n" + dump(12900, "second.json");
+  script += "13100 key Right\n" + dump(13300, "still.json");
+  script += "13500 key Left\n" + dump(13700, "back.json");
+  script += "14000 key Escape\n14200 key Escape\n";
+  const e2e::PlayerResult r = e2e::RunPlayer(g.folder, {"--seed", "3", "--until", "15000"}, script);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  auto list = [&](const char* name) {
+    const auto windows = Windows(ReadDump(g.root / name));
+    return windows.count(5) ? windows.at(5) : std::vector<std::string>{};
+  };
+  const std::vector<std::string> first = list("first.json");
+  EXPECT_TRUE(Has(first, "やくそう"));
+  EXPECT_TRUE(Has(first, "せんのおの"));  // the tenth
+  EXPECT_FALSE(Has(first, "きのたて"));
+  EXPECT_TRUE(Has(first, "/2 )"));
+  const std::vector<std::string> second = list("second.json");
+  for (const char* text :
+       {"かわのふく", "たびびとのローブ", "きのたて", "かわのぼうし", "まもりのゆびわ", "(1)", "2"})
+    EXPECT_TRUE(Has(second, text)) << text;
+  EXPECT_FALSE(Has(second, "やくそう"));
+  EXPECT_EQ(list("still.json"), second);  // no page past the last
+  EXPECT_EQ(list("back.json"), first);
+}
