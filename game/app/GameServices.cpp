@@ -138,9 +138,9 @@ void GameWindow::ShowField(int transition) {
 void GameWindow::MoveToTown(int map, int x, int y, int transition) {
   if (!field_) return;
   // The one map change made with the battle's own transition.
-  uint32_t& effect = data_.project.transitionEffects[0];
-  const uint32_t saved = effect;
-  effect = static_cast<uint32_t>(transition);
+  int& effect = state_.transitionEffects[0];
+  const int saved = effect;
+  effect = transition;
   field_->EnterMap(map, x, y);
   effect = saved;
   state_.Interrupt();
@@ -152,6 +152,10 @@ void GameWindow::ReselectPages() {
 }
 
 bool GameWindow::Riding() const { return field_ && field_->Riding(); }
+
+void GameWindow::SetBattleCursor(int resource) {
+  SetCursor(resource == 6 ? platform::Cursor::Cursor6 : platform::Cursor::Cursor7);
+}
 
 void GameWindow::ResetFieldInput() {
   // The field turns a leader in auto-walk back to player control when it
@@ -181,18 +185,7 @@ void GameWindow::ShowMessage(std::string_view text, double factor, bool bottom) 
     toolkit_->CloseWindowSlot(ui::kMessageSlot, true);
 }
 
-void GameWindow::OnSystemCommand(int row) {
-  // The system menu proper plugs in here; until then the commands that need
-  // no dialog.
-  toolkit_->CloseAllWindows(false);
-  state_.input.menuRequest = false;
-  if (row == 2) {
-    RequestScreenModeSwitch();
-  } else if (row == 4) {
-    state_.run.quitRequest = 1;
-    state_.Interrupt();
-  }
-}
+void GameWindow::OnSystemCommand(int row) { SystemMenu().OnSystemCommand(row); }
 
 void GameWindow::Flash(graphics::TintMode mode, const graphics::Tint& tint) {
   if (screen_) screen_->ApplyTint(mode, tint);
@@ -203,5 +196,21 @@ void GameWindow::MovePartyTo(int map, int x, int y) {
   field_->EnterMap(map, x, y);
   state_.Interrupt();
 }
+
+// ---- the system menu --------------------------------------------------------------
+
+menu::SystemMenu GameWindow::SystemMenu() {
+  if (!field_) CreateField();
+  menu::SystemMenuServices& services = *this;
+  return menu::SystemMenu(menu::SystemMenuParts{state_, data_, this, services, field_.get(),
+                                                music_.get(), soundSystem_.get(), screen_.get()});
+}
+
+void GameWindow::EndFieldMenu() {
+  toolkit_->CloseAllWindows(false);
+  state_.input.menuRequest = false;
+}
+
+void GameWindow::SwitchScreenMode() { RequestScreenModeSwitch(); }
 
 }  // namespace app

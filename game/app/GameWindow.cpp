@@ -196,8 +196,9 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
       return 0;
     case ui::WM_TOOLKIT_PAGE_BACK:
     case ui::WM_TOOLKIT_PAGE_FORWARD:
-      // A paged list of the party menu shows another page.
-      if (partyMenu_ && partyMenu_->IsOpen())
+      // A paged list of the battle or of the party menu shows another page.
+      if (!battle::OnBattlePage(static_cast<int>(wparam), static_cast<int>(lparam)) && partyMenu_ &&
+          partyMenu_->IsOpen())
         partyMenu_->OnPage(static_cast<int>(wparam), static_cast<int>(lparam));
       return 0;
     case platform::WM_USER + 4:
@@ -287,14 +288,22 @@ void GameWindow::RunGame() {
 
 void GameWindow::StartNewGame() {
   state_.screenState = game::ScreenState::BeforeFirstMap;
+  for (size_t i = 0; i < 3; ++i)
+    state_.transitionEffects[i] = static_cast<int>(data_.project.transitionEffects[i]);
   EnterStartMapAndRunEventZero();
   if (state_.screenState == game::ScreenState::BeforeFirstMap)
     state_.screenState = game::ScreenState::Erased;
 }
 
 void GameWindow::ContinueGame() {
-  // The load dialog and the save files come later; until then a load always
-  // fails, and the player is asked whether to stop.
+  menu::SystemMenu system = SystemMenu();
+  if (system.LoadGameDialog()) {
+    state_.run.continueFlag = false;
+    system.EnterLoadedGame();
+    graphics::ResetGamePalette(*screen_, false, false, data_.gameFolder);
+    return;
+  }
+  // Cancelled or not loaded: the player is asked whether to stop.
   if (AskYesNo(texts::kAbortQuestion, platform::MB_ICONQUESTION) == platform::IDYES) {
     state_.run.quitRequest = 1;
     return;
@@ -305,6 +314,7 @@ void GameWindow::ContinueGame() {
 }
 
 void GameWindow::EndGame() {
+  platform::KeepFinalPicture();
   if (screen_) graphics::EraseScreen(*screen_, graphics::TransitionEffect::Cut, true);
 }
 

@@ -9,6 +9,7 @@
 #include "game/battle/BattleServices.h"
 #include "game/field/Field.h"
 #include "game/menu/MenuServices.h"
+#include "game/menu/SystemMenu.h"
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
 #include "game/ui/Toolkit.h"
@@ -53,7 +54,8 @@ class GameWindow : public platform::Window,
                    private field::FieldServices,
                    private ui::ToolkitHost,
                    private battle::BattleServices,
-                   private menu::MenuServices {
+                   private menu::MenuServices,
+                   private menu::SystemMenuServices {
  public:
   GameWindow(GameFrame* frame, std::string gameFolder, std::string startFile, bool fullScreen);
   ~GameWindow() override;
@@ -74,6 +76,9 @@ class GameWindow : public platform::Window,
 
   graphics::Screen* GetScreen() { return screen_.get(); }
   ui::Toolkit& GetToolkit() { return *toolkit_; }
+  // The system menu over this window's game (the field menu's "システム" row
+  // and the event command's save dialog go through it).
+  menu::SystemMenu SystemMenu();
 
  private:
   void FindProjectFile();
@@ -136,6 +141,10 @@ class GameWindow : public platform::Window,
   void MoveToTown(int map, int x, int y, int transition) override;
   void ReselectPages() override;
   bool Riding() const override;
+  void SetBattleCursor(int resource) override;
+  // ---- what the system menu asks of the game (GameServices.cpp) ----
+  void EndFieldMenu() override;
+  void SwitchScreenMode() override;
   // ---- what the party menu asks of the game (GameServices.cpp) ----
   void ShowMessage(std::string_view text, double factor, bool bottom) override;
   void OnSystemCommand(int row) override;

@@ -53,6 +53,12 @@ bool OnBattleCancel(int slot) {
   return true;
 }
 
+bool OnBattlePage(int slot, int page) {
+  if (running == nullptr) return false;
+  running->FillPage(slot, page);
+  return true;
+}
+
 bool BattleRunning() { return running != nullptr; }
 
 void StopAutoBattle() {
@@ -110,7 +116,7 @@ BattleOutcome Battle::Run() {
 
   services_.PlaySystemMusic(data::kMusicEncounter);
   screen_.ApplyTint(graphics::TintMode::FlashTwice, graphics::Tint{200, 200, 200, 0});
-  const auto& effects = data_.project.transitionEffects;
+  const auto& effects = state_.transitionEffects;
   graphics::EraseScreen(screen_, static_cast<graphics::TransitionEffect>(effects[1]));
   graphics::EraseScreen(screen_, graphics::TransitionEffect::Cut);
   state_.screenState = game::ScreenState::Erased;
@@ -134,12 +140,13 @@ BattleOutcome Battle::Run() {
     toolkit_.PumpPending();
     events_.clear();
     while (!Over()) {
+      if (events_.empty()) PlayWithoutCommands();
       HandleEvents();
       if (Over()) break;
       if (!toolkit_.PumpPending()) break;
       if (events_.empty()) platform::IdleUntil(platform::Ticks() + 10);
     }
-    services_.SetCursor(kCursorArrow);
+    services_.SetBattleCursor(kCursorArrow);
     if (CanFightCount(state_.party) == 0) defeat_ = true;
     toolkit_.CloseAllWindows(false);
     ReleasePictures();
@@ -204,7 +211,7 @@ bool Battle::SetUp() {
   }
   CopyEnemies();
   if (!scene_.Load(data_.databases)) return false;
-  scene_.Show(static_cast<int>(data_.project.transitionEffects[2]));
+  scene_.Show(state_.transitionEffects[2]);
   state_.screenState = game::ScreenState::FieldShown;
 
   toolkit_.OpenWindow(ui::kMessageSlot, platform::Rect::FromSize(92, 10, 456, 92));
@@ -327,8 +334,16 @@ std::string Battle::Name(int who) {
 void Battle::PlaySound(std::string_view fileName) { services_.PlaySound(fileName); }
 void Battle::PlaySystemMusic(int entry) { services_.PlaySystemMusic(entry); }
 void Battle::MemberHit(int /*member*/) {
-  // In a window the toolkit windows stay; full screen shakes the picture.
-  if (screen_.FullScreen()) screen_.ApplyTint(graphics::TintMode::SmallShake);
+  // Only the full screen shakes, with the message and status windows out of
+  // the way meanwhile.
+  if (!screen_.FullScreen()) return;
+  ui::ToolkitWindow* message = toolkit_.SlotWindow(ui::kMessageSlot);
+  ui::ToolkitWindow* status = toolkit_.SlotWindow(ui::kBattleStatusSlot);
+  if (message != nullptr) message->Show(false);
+  if (status != nullptr) status->Show(false);
+  screen_.ApplyTint(graphics::TintMode::SmallShake);
+  if (message != nullptr) message->Show(true);
+  if (status != nullptr) status->Show(true);
 }
 void Battle::BlinkEnemy(int slot) { scene_.BlinkEnemy(slot); }
 void Battle::FadeOutEnemy(int slot, int transition) { scene_.FadeOutEnemy(slot, transition); }

@@ -39,6 +39,8 @@ BattleOutcome RunBattle(game::GameState& state, const game::GameData& data,
 // List-window notifications while a battle runs; false when none runs.
 bool OnBattleSelect(int slot, int value);
 bool OnBattleCancel(int slot);
+// A paged list asks for its rows of another page (WM_USER + 15 and + 16).
+bool OnBattlePage(int slot, int page);
 bool BattleRunning();
 // The Escape key and the right mouse button switch auto battle off.
 void StopAutoBattle();
@@ -56,6 +58,8 @@ class Battle final : private ActionStage, private BattleMessages, private SceneS
   void OnSelect(int slot, int value);
   void OnCancel(int slot);
   void StopAuto() { b_.autoBattle = false; }
+  // A paged list turned to another page: its rows are filled again.
+  void FillPage(int slot, int page);
   void FillState(platform::Json& state) const;
   const BattleState& State() const { return b_; }
 
@@ -79,9 +83,15 @@ class Battle final : private ActionStage, private BattleMessages, private SceneS
   void TownChosen(int index);
   void EnemyChosen(int row);
   void OpenEnemyList(int slot, int x, int centreY);
-  void OpenMemberList(bool mpColumn);
+  void OpenMemberList(int column);
   void OpenTownList();
+  struct PagedRows {
+    std::vector<std::string> names, values;
+    std::vector<bool> disabled;
+  };
+  void OpenPagedList(int slot, PagedRows rows);
   void EndMemberInput();
+  void PlayWithoutCommands();
   void Cancelled(int slot);
   void AutoBattle();
   std::vector<int> LiveEnemies() const;  // left to right
@@ -92,7 +102,7 @@ class Battle final : private ActionStage, private BattleMessages, private SceneS
   void EnemyTurn(int slot);
   void StatusUpkeep();
   void AutoHealChoice(int member, BattleCommand& command);
-  void Retarget(int& target) const;
+  void Retarget(int& target);
   int EnemyBlowTarget() const;
   std::vector<int> LivingMembers() const;
   std::vector<int> StandingEnemies() const;
@@ -133,6 +143,7 @@ class Battle final : private ActionStage, private BattleMessages, private SceneS
   std::deque<ListEvent> events_;
   // The entries of the open lists: enemy slots, magic, items, towns.
   std::vector<int> enemyRows_, magicRows_, itemRows_, townRows_;
+  std::array<PagedRows, ui::kSlotCount> paged_;
 };
 
 }  // namespace battle

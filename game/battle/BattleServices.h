@@ -35,7 +35,7 @@ class BattleServices {
   // The party rides a vehicle.
   virtual bool Riding() const { return false; }
   // Mouse cursor resource 6 (auto battle) or 7 (the normal arrow).
-  virtual void SetCursor(int /*resource*/) {}
+  virtual void SetBattleCursor(int /*resource*/) {}
 };
 
 }  // namespace battle

@@ -19,33 +19,12 @@ namespace {
 constexpr int kCursorAuto = 6;
 constexpr int kCursorArrow = 7;
 constexpr int kAutoRow = 4;
+// What the target list shows beside the names.
+enum MemberColumn : int { kNamesOnly, kHpColumn, kMpColumn };
 
 // "%dpts." and "(%d)": the value column of the magic and item lists.
 constexpr char kCostFormat[] = "%dpts.";
 constexpr char kCountFormat[] = "(%d)";
-
-// A paged list of slot 4, 5 or 7: names and values, ten rows a page.
-void OpenPagedList(ui::Toolkit& toolkit, int slot, const std::vector<std::string>& names,
-                   const std::vector<std::string>& values, const std::vector<bool>& disabled) {
-  ui::ListStyle style;
-  style.rows = ui::kRowsPerPage;
-  style.format = ui::kLineLeft;
-  const int count = static_cast<int>(names.size());
-  ui::ToolkitWindow* w =
-      toolkit.OpenWindow(slot, platform::Rect::FromSize(80, 170, 240, 210), &style, count);
-  if (w == nullptr) return;
-  for (int r = 0; r < ui::kRowsPerPage && r < count; ++r) {
-    w->SetFieldText(r + 1, names[static_cast<size_t>(r)]);
-    w->SetFieldText(ui::kRowsPerPage + r + 1, values[static_cast<size_t>(r)]);
-    if (disabled[static_cast<size_t>(r)]) {
-      w->SetFieldDisabled(r + 1, true);
-      w->SetFieldDisabled(ui::kRowsPerPage + r + 1, true);
-    }
-  }
-  w->SetFieldText(ui::kPageOpenField, "(");
-  w->SetFieldText(ui::kPageNumberField, ui::PageNumberText(0));
-  w->SetFieldText(ui::kPageCountField, Format("/%d )", (count - 1) / ui::kRowsPerPage + 1));
-}
 
 // Re-enables a list window that sent its choice and puts it in front.
 void Activate(ui::Toolkit& toolkit, int slot) {
@@ -56,6 +35,38 @@ void Activate(ui::Toolkit& toolkit, int slot) {
 }
 
 }  // namespace
+
+void Battle::OpenPagedList(int slot, PagedRows rows) {
+  ui::ListStyle style;
+  style.rows = ui::kRowsPerPage;
+  style.format = ui::kLineLeft;
+  const int count = static_cast<int>(rows.names.size());
+  paged_[static_cast<size_t>(slot)] = std::move(rows);
+  ui::ToolkitWindow* w =
+      toolkit_.OpenWindow(slot, platform::Rect::FromSize(80, 170, 240, 210), &style, count);
+  if (w == nullptr) return;
+  w->SetFieldText(ui::kPageOpenField, "(");
+  w->SetFieldText(ui::kPageNumberField, ui::PageNumberText(0));
+  w->SetFieldText(ui::kPageCountField, Format("/%d )", (count - 1) / ui::kRowsPerPage + 1));
+  FillPage(slot, 0);
+}
+
+void Battle::FillPage(int slot, int page) {
+  ui::ToolkitWindow* w = toolkit_.SlotWindow(slot);
+  if (w == nullptr || slot < 0 || slot >= static_cast<int>(paged_.size())) return;
+  const PagedRows& rows = paged_[static_cast<size_t>(slot)];
+  const int count = static_cast<int>(rows.names.size());
+  for (int r = 0; r < ui::kRowsPerPage; ++r) {
+    const int i = page * ui::kRowsPerPage + r;
+    const bool shown = i >= 0 && i < count;
+    const bool disabled = shown && rows.disabled[static_cast<size_t>(i)];
+    w->SetFieldText(r + 1, shown ? rows.names[static_cast<size_t>(i)] : std::string());
+    w->SetFieldText(ui::kRowsPerPage + r + 1, shown ? rows.values[static_cast<size_t>(i)] : "");
+    w->SetFieldDisabled(r + 1, disabled);
+    w->SetFieldDisabled(ui::kRowsPerPage + r + 1, disabled);
+  }
+  if ((page + 1) * ui::kRowsPerPage >= count) platform::SendMessage(w, ui::WM_TOOLKIT_LAST_PAGE);
+}
 
 std::vector<int> Battle::LiveEnemies() const {
   std::vector<int> live;
@@ -114,7 +125,7 @@ void Battle::CommandChosen(int row) {
   if (toolkit_.SlotWindow(ui::kMagicListSlot) || toolkit_.SlotWindow(ui::kItemListSlot)) return;
   if (row == kAutoRow) {
     b_.autoBattle = true;
-    services_.SetCursor(kCursorAuto);
+    services_.SetBattleCursor(kCursorAuto);
     toolkit_.CloseWindowSlot(ui::kBattleCommandSlot, true);
     AutoBattle();
     return;
@@ -139,36 +150,37 @@ void Battle::CommandChosen(int row) {
       magicRows_ = LearnedMagic(member);
       if (magicRows_.empty()) {
         toolkit_.ShowPopup(toolkit_.SlotWindow(ui::kBattleCommandSlot), data_.texts.Get(94));
+        Activate(toolkit_, ui::kBattleCommandSlot);
         return;
       }
       const data::Battler& m = state_.party.members[static_cast<size_t>(member)];
-      std::vector<std::string> names, values;
-      std::vector<bool> disabled;
+      PagedRows rows;
       for (int n : magicRows_) {
         const data::MagicRecord& magic = data_.databases.Magic(n);
-        names.push_back(magic.name.Str());
-        values.push_back(Format(kCostFormat, magic.mpCost));
-        disabled.push_back(m.mp < magic.mpCost);
+        rows.names.push_back(magic.name.Str());
+        rows.values.push_back(Format(kCostFormat, magic.mpCost));
+        rows.disabled.push_back(m.mp < magic.mpCost);
       }
-      OpenPagedList(toolkit_, ui::kMagicListSlot, names, values, disabled);
+      OpenPagedList(ui::kMagicListSlot, std::move(rows));
       break;
     }
     case kItem: {
       itemRows_.clear();
-      std::vector<std::string> names, values;
+      PagedRows rows;
       for (int n = 0; n < static_cast<int>(data::kItemCount); ++n) {
         if (state_.party.items[static_cast<size_t>(n)] <= 0) continue;
         if (data_.databases.ItemKindOf(n) <= data::kItemValuable) continue;
         itemRows_.push_back(n);
-        names.push_back(data_.databases.Item(n).name.Str());
-        values.push_back(Format(kCountFormat, state_.party.items[static_cast<size_t>(n)]));
+        rows.names.push_back(data_.databases.Item(n).name.Str());
+        rows.values.push_back(Format(kCountFormat, state_.party.items[static_cast<size_t>(n)]));
+        rows.disabled.push_back(false);
       }
       if (itemRows_.empty()) {
         toolkit_.ShowPopup(toolkit_.SlotWindow(ui::kBattleCommandSlot), data_.texts.Get(92));
+        Activate(toolkit_, ui::kBattleCommandSlot);
         return;
       }
-      OpenPagedList(toolkit_, ui::kItemListSlot, names, values,
-                    std::vector<bool>(names.size(), false));
+      OpenPagedList(ui::kItemListSlot, std::move(rows));
       break;
     }
     case kEscape:
@@ -182,26 +194,24 @@ void Battle::CommandChosen(int row) {
 void Battle::OpenEnemyList(int slot, int x, int centreY) {
   enemyRows_ = LiveEnemies();
   std::string text;
-  int widest = 0;
   for (int s : enemyRows_) {
-    const std::string name = b_.enemies[static_cast<size_t>(s)].name.Str();
-    widest = std::max(widest, static_cast<int>(platform::CharCount(name)));
     if (!text.empty()) text += "\n";
-    text += name;
+    text += b_.enemies[static_cast<size_t>(s)].name.Str();
   }
+  // 160 wide whatever the names; centred on the row the choice came from.
   const int rows = std::max(1, static_cast<int>(enemyRows_.size()));
   const int y = centreY - rows * toolkit_.LineHeight() / 2;
   toolkit_.OpenListWindow(x, std::max(0, y), 160, rows, text, 0, ui::kWrapCentre, slot, 0);
-  (void)widest;
 }
 
-void Battle::OpenMemberList(bool mpColumn) {
+void Battle::OpenMemberList(int column) {
   std::string text;
   for (int i = 0; i < state_.party.BattleMemberCount(); ++i) {
     const data::Battler& m = state_.party.members[static_cast<size_t>(i)];
     if (!text.empty()) text += "\n";
     text += m.name.Str();
-    text += mpColumn ? Format(" MP/%d/%d", m.mp, m.maxMp) : Format(" HP/%d/%d", m.hp, m.maxHp);
+    if (column == kHpColumn) text += Format(" HP/%d/%d", m.hp, m.maxHp);
+    if (column == kMpColumn) text += Format(" MP/%d/%d", m.mp, m.maxMp);
   }
   toolkit_.OpenListWindow(180, 170, 160, std::max(1, state_.party.BattleMemberCount()), text, 0,
                           ui::kWrapLeft, ui::kMemberListSlot, 0);
@@ -209,19 +219,20 @@ void Battle::OpenMemberList(bool mpColumn) {
 
 void Battle::OpenTownList() {
   townRows_.clear();
-  std::vector<std::string> names, values;
+  PagedRows rows;
   for (int16_t town : state_.places.townList) {
     if (town == 0) break;
     townRows_.push_back(town);
-    names.push_back(data_.project.Map(static_cast<uint32_t>(town)).name.Str());
-    values.emplace_back();
+    rows.names.push_back(data_.project.Map(static_cast<uint32_t>(town)).name.Str());
+    rows.values.emplace_back();
+    rows.disabled.push_back(false);
   }
   if (townRows_.empty()) {
     // Nowhere to go: the magic is cast on no town and does nothing.
     EndMemberInput();
     return;
   }
-  OpenPagedList(toolkit_, ui::kTownListSlot, names, values, std::vector<bool>(names.size(), false));
+  OpenPagedList(ui::kTownListSlot, std::move(rows));
 }
 
 void Battle::EnemyChosen(int row) {
@@ -251,7 +262,7 @@ void Battle::MagicChosen(int index) {
   } else if (kind == data::kMagicTeleport) {
     OpenTownList();
   } else {
-    OpenMemberList(false);
+    OpenMemberList(kNamesOnly);
   }
 }
 
@@ -277,8 +288,9 @@ void Battle::ItemChosen(int index) {
     OpenEnemyList(ui::kMemberListSlot, 180, 250);
   } else {
     c.target = 0;
-    OpenMemberList(magicKind == data::kMagicRestoreMp || kind == data::kItemRestoreMp ||
-                   kind == data::kItemRaiseIntelligence);
+    const bool mp = magicKind == data::kMagicRestoreMp || kind == data::kItemRestoreMp ||
+                    kind == data::kItemRaiseIntelligence;
+    OpenMemberList(mp ? kMpColumn : kHpColumn);
   }
 }
 
@@ -305,25 +317,35 @@ void Battle::EndMemberInput() {
                    ui::kChoiceSlot}) {
     toolkit_.CloseWindowSlot(slot, false);
   }
-  bool found = FindCommandGiver(b_.currentMember + 1);
-  if (!found) {
+  if (!FindCommandGiver(b_.currentMember + 1)) {
     toolkit_.CloseWindowSlot(ui::kBattleCommandSlot, true);
     SetRowMarker(toolkit_, -1, 0);
     b_.currentMember = 0;
-    // Rounds follow one another while nobody can be asked and the battle
-    // goes on (everyone asleep or paralysed, but not all paralysed).
-    do {
-      PlayRound();
-      if (Over()) return;
-      found = FindCommandGiver(0);
-      if (!found) {
-        for (BattleCommand& c : b_.commands) c.command = kNoCommand;
-      }
-    } while (!found && !b_.autoBattle);
-    if (b_.autoBattle) return;
+    PlayRound();
+    if (Over() || b_.autoBattle) return;
+    FindCommandGiver(0);
+    PlayWithoutCommands();
+    if (Over()) return;
   }
   Activate(toolkit_, ui::kBattleCommandSlot);
   MarkCurrent();
+}
+
+void Battle::PlayWithoutCommands() {
+  // Nobody can be asked (everyone asleep or paralysed, but not all
+  // paralysed): the rounds play on their own until someone can be asked.
+  bool played = false;
+  while (!Over() && !b_.autoBattle && b_.currentMember >= state_.party.BattleMemberCount()) {
+    for (BattleCommand& c : b_.commands) c.command = kNoCommand;
+    SetRowMarker(toolkit_, -1, 0);
+    PlayRound();
+    FindCommandGiver(0);
+    played = true;
+  }
+  if (played && !Over() && !b_.autoBattle) {
+    Activate(toolkit_, ui::kBattleCommandSlot);
+    MarkCurrent();
+  }
 }
 
 void Battle::Cancelled(int slot) {
@@ -378,7 +400,7 @@ void Battle::AutoBattle() {
     EndMemberInput();
     if (Over()) break;
     if (platform::GetAsyncKeyState(platform::VK_ESCAPE) & 0x8001) b_.autoBattle = false;
-    if (!b_.autoBattle) services_.SetCursor(kCursorArrow);
+    if (!b_.autoBattle) services_.SetBattleCursor(kCursorArrow);
   }
   if (!b_.autoBattle && !Over() && toolkit_.SlotWindow(ui::kBattleCommandSlot) == nullptr) {
     OpenCommandWindow();

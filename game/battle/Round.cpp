@@ -57,11 +57,11 @@ void Battle::PlayRound() {
   if (CanFightCount(state_.party) == 0) {
     toolkit_.WaitForInput(2 * MessageWait());
     defeat_ = true;
-    services_.SetCursor(kCursorArrow);
+    services_.SetBattleCursor(kCursorArrow);
     return;
   }
   if (b_.StandingEnemies() == 0) {
-    services_.SetCursor(kCursorArrow);
+    services_.SetBattleCursor(kCursorArrow);
     CollectVictory(ctx_);
     return;
   }
@@ -196,9 +196,9 @@ void Battle::EnemyTurn(int slot) {
   scene_.LungeEnemy(slot, 1);
 }
 
-void Battle::Retarget(int& target) const {
+void Battle::Retarget(int& target) {
   const bool party = target < kEnemyBase;
-  const data::Battler* t = const_cast<Battle*>(this)->ctx_.BattlerAt(target);
+  const data::Battler* t = ctx_.BattlerAt(target);
   if (t != nullptr && t->hp > 0) return;
   int best = party ? 0 : kEnemyBase;
   int bestDeficit = -1;
@@ -217,44 +217,7 @@ void Battle::Retarget(int& target) const {
 }
 
 void Battle::AutoHealChoice(int member, BattleCommand& command) {
-  const std::vector<int> living = LivingMembers();
-  int weak = 0, critical = 0, hurt = 0, deficit = 0;
-  for (int i : living) {
-    const data::Battler& m = state_.party.members[static_cast<size_t>(i)];
-    if (m.hp <= m.maxHp / 2) ++weak;
-    if (m.hp <= m.maxHp / 4) ++critical;
-    if (m.maxHp - m.hp > deficit) deficit = m.maxHp - m.hp, hurt = i;
-  }
-  const data::Battler& caster = state_.party.members[static_cast<size_t>(member)];
-  const std::vector<int> learned = LearnedMagic(member);
-  auto castable = [&](int kind) {
-    std::vector<int> out;
-    for (int m : learned) {
-      const data::MagicRecord& r = data_.databases.Magic(m);
-      if (r.kind == kind && caster.mp >= r.mpCost) out.push_back(m);
-    }
-    return out;
-  };
-  std::vector<int> candidates;
-  if (critical > 0) {
-    if (critical == 1) candidates = castable(data::kMagicRestoreHp);
-    if (candidates.empty()) candidates = castable(data::kMagicRestoreHpAll);
-  }
-  if (candidates.empty() && weak > 0) {
-    if (weak == 1) candidates = castable(data::kMagicRestoreHp);
-    if (candidates.empty()) candidates = castable(data::kMagicRestoreHpAll);
-  }
-  if (candidates.empty()) return;
-  int best = candidates[0];
-  for (int m : candidates) {
-    if (std::abs(data_.databases.Magic(m).power - deficit) <
-        std::abs(data_.databases.Magic(best).power - deficit)) {
-      best = m;
-    }
-  }
-  command.command = kMagic;
-  command.magic = best;
-  command.target = data_.databases.Magic(best).kind == data::kMagicRestoreHp ? hurt : 0;
+  ChooseAutoHeal(state_.party, data_.databases, member, LearnedMagic(member), command);
 }
 
 void Battle::MemberTurn(int member) {

@@ -1,6 +1,7 @@
 #include "game/battle/Turns.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "game/common/Random.h"
 
@@ -41,6 +42,47 @@ bool GivesCommand(const game::PartyRoster& party, int member) {
   if (member < 0 || member >= party.BattleMemberCount()) return false;
   const data::Battler& m = party.members[static_cast<size_t>(member)];
   return m.hp > 0 && !(m.status & data::kNoCommandMask);
+}
+
+void ChooseAutoHeal(const game::PartyRoster& party, const data::DatabaseTables& tables, int member,
+                    const std::vector<int>& learned, BattleCommand& command) {
+  if (member < 0 || member >= party.BattleMemberCount()) return;
+  int weak = 0, critical = 0, hurt = 0, deficit = 0;
+  for (int i = 0; i < party.BattleMemberCount(); ++i) {
+    const data::Battler& m = party.members[static_cast<size_t>(i)];
+    if (m.hp <= 0) continue;
+    if (m.hp <= m.maxHp / 2) ++weak;
+    if (m.hp <= m.maxHp / 4) ++critical;
+    if (m.maxHp - m.hp > deficit) deficit = m.maxHp - m.hp, hurt = i;
+  }
+  const data::Battler& caster = party.members[static_cast<size_t>(member)];
+  auto castable = [&](int kind) {
+    std::vector<int> out;
+    for (int m : learned) {
+      const data::MagicRecord& r = tables.Magic(m);
+      if (r.kind == kind && caster.mp >= r.mpCost) out.push_back(m);
+    }
+    return out;
+  };
+  std::vector<int> candidates;
+  if (critical > 0) {
+    if (critical == 1) candidates = castable(data::kMagicRestoreHp);
+    if (candidates.empty()) candidates = castable(data::kMagicRestoreHpAll);
+  }
+  if (candidates.empty() && weak > 0) {
+    if (weak == 1) candidates = castable(data::kMagicRestoreHp);
+    if (candidates.empty()) candidates = castable(data::kMagicRestoreHpAll);
+  }
+  if (candidates.empty()) return;
+  int best = candidates[0];
+  for (int m : candidates) {
+    if (std::abs(tables.Magic(m).power - deficit) < std::abs(tables.Magic(best).power - deficit)) {
+      best = m;
+    }
+  }
+  command.command = kMagic;
+  command.magic = best;
+  command.target = tables.Magic(best).kind == data::kMagicRestoreHp ? hurt : 0;
 }
 
 int EscapeChance(const BattleState& battle, const game::PartyRoster& party) {

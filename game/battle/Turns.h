@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/battle/BattleState.h"
+#include "game/data/Database.h"
 #include "game/state/PartyRoster.h"
 
 namespace battle {
@@ -27,6 +28,13 @@ std::vector<TurnEntry> BuildTurnOrder(const BattleState& battle, const game::Par
 int CanFightCount(const game::PartyRoster& party);
 // A battle member may be asked for a command: HP left, neither paralysed nor asleep.
 bool GivesCommand(const game::PartyRoster& party, int member);
+
+// During auto battle a healer may cast instead of its command: a single heal
+// when exactly one battle member is critical (HP at most a quarter) or weak
+// (at most half), else a group heal; of those the member knows and can pay
+// for, the one whose power is closest to the worst deficit.
+void ChooseAutoHeal(const game::PartyRoster& party, const data::DatabaseTables& tables, int member,
+                    const std::vector<int>& learned, BattleCommand& command);
 
 // Percent chance that an escape succeeds.
 int EscapeChance(const BattleState& battle, const game::PartyRoster& party);

@@ -1,10 +1,10 @@
 // The battle scene: placing animation effects, and drawing blinks, lunges
 // and animations into the screen.
 #include "game/battle/Scene.h"
-#include "game/common/Random.h"
 
 #include <gtest/gtest.h>
 
+#include "game/common/Random.h"
 #include "tests/battle/SceneFiles.h"
 #include "tests/graphics/FakeDevice.h"
 
@@ -147,6 +147,22 @@ TEST_F(SceneFixture, MonsterNumbersPastThePicturesDrawNothing) {
   EXPECT_EQ(scene.EnemyRect(1).Width(), 0);
   scene.DrawEnemies();
   scene.BlinkEnemy(2);
+}
+
+TEST_F(SceneFixture, APictureCutShortIsLeftOut) {
+  // The index was taken from the whole file; the file now ends inside the
+  // third picture.
+  const std::string path = folder.path + "/MONSTPIC.DAT";
+  auto bytes = platform::ReadWholeFile(path);
+  ASSERT_TRUE(bytes);
+  bytes->resize(bytes->size() - 100);
+  platform::WriteWholeFile(path, *bytes);
+  battle.party.slots[2].monster = 2;
+  BattleScene scene(screen, folder.path, battle, sounds);
+  ASSERT_TRUE(scene.Load(tables));
+  EXPECT_EQ(scene.EnemyRect(0).Width(), 96);
+  EXPECT_EQ(scene.EnemyRect(2).Width(), 0);
+  scene.PlayAnimation(99, 2);  // nothing to place it on, and no strip either
 }
 
 TEST_F(SceneFixture, BlinkAndLunge) {

@@ -77,6 +77,43 @@ TEST(EscapeChance, MembersDownAndEnemiesGoneDoNotCount) {
   EXPECT_EQ(EscapeChance(w.battle, w.state.party), 40);
 }
 
+TEST(AutoHeal, ChoiceByHurtMembersAndDeficit) {
+  struct Case {
+    const char* what;
+    int hp0, hp1, hp2;  // of max 100
+    int mp;
+    int command, magic, target;
+  } cases[] = {
+      {"nobody hurt", 100, 100, 100, 50, kFight, 0, 105},
+      {"one weak: the single heal closest to 60", 40, 100, 100, 50, kMagic, 11, 0},
+      {"two weak: the group heal", 40, 45, 100, 50, kMagic, 13, 0},
+      {"one critical, two weak: the single heal", 20, 45, 100, 50, kMagic, 11, 0},
+      {"too little MP: the cheap one", 40, 100, 100, 5, kMagic, 10, 0},
+      {"no MP: the command stays", 40, 100, 100, 0, kFight, 0, 105},
+      {"down members do not count", 0, 40, 100, 50, kMagic, 11, 1},
+  };
+  for (const Case& c : cases) {
+    BattleWorld w(3, 1);
+    w.Member(0).hp = static_cast<int16_t>(c.hp0);
+    w.Member(1).hp = static_cast<int16_t>(c.hp1);
+    w.Member(2).hp = static_cast<int16_t>(c.hp2);
+    w.Member(2).mp = static_cast<int16_t>(c.mp);
+    w.SetMagic(10, data::kMagicRestoreHp, 30, 5);
+    w.SetMagic(11, data::kMagicRestoreHp, 70, 10);
+    w.SetMagic(12, data::kMagicDamage, 60, 1);
+    w.SetMagic(13, data::kMagicRestoreHpAll, 40, 20);
+    BattleCommand command{kFight, 105, 0, 0};
+    ChooseAutoHeal(w.state.party, w.data.databases, 2, {10, 11, 12, 13}, command);
+    EXPECT_EQ(command.command, c.command) << c.what;
+    if (c.command == kMagic) {
+      EXPECT_EQ(command.magic, c.magic) << c.what;
+      EXPECT_EQ(command.target, c.target) << c.what;
+    } else {
+      EXPECT_EQ(command.target, 105) << c.what;
+    }
+  }
+}
+
 TEST(CanFight, ParalysedMembersCountAsUnable) {
   BattleWorld w(5);
   for (int i = 0; i < 4; ++i) w.Member(i).status = data::kStatusParalysis;

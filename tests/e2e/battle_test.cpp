@@ -139,8 +139,7 @@ TEST(Battle, TheFightCommandChoosesTheEnemyAndTheSameRunRepeats) {
   ASSERT_FALSE(messages.empty());
   EXPECT_NE(std::find(messages.begin(), messages.end(), "アレンの攻撃"), messages.end());
   EXPECT_EQ(Strings(second.state, "battle_messages"), messages);
-  EXPECT_EQ(first.state.Find("party")->Dump(0), second.state.Find("party")->Dump(0));
-  EXPECT_EQ(first.state.Find("leader")->Dump(0), second.state.Find("leader")->Dump(0));
+  EXPECT_EQ(first.state.Dump(), second.state.Dump());
 }
 
 TEST(Battle, AMissingBackgroundRefusesTheBattle) {

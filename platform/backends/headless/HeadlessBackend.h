@@ -77,6 +77,7 @@ class HeadlessBackend : public Backend {
   bool FrameChanged() const { return frameChanged_; }
   void ClearFrameChanged() { frameChanged_ = false; }
   bool Fullscreen() const { return fullscreen_; }
+  bool ShowsFullscreen() const override { return fullscreen_; }
   // Virtual time of the next scripted event still to deliver (nullopt: none).
   std::optional<uint32_t> NextEventTime() const;
 

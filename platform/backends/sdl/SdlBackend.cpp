@@ -48,6 +48,7 @@ class SdlBackend : public Backend {
   void PollInput() override;
   void WaitForEvent(uint32_t timeoutMs) override;
   void PresentDisplay() override;
+  void ShowEffectProgress(uint32_t sinceStartMs) override;
 
   int ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption,
                      unsigned type) override;
@@ -57,8 +58,10 @@ class SdlBackend : public Backend {
   bool JoystickPresent() override { return controller_ != nullptr || joystick_ != nullptr; }
   bool ReadJoystick(JoystickState& state) override;
   void SetFullscreen(bool fullscreen) override;
+  bool ShowsFullscreen() const override { return fullscreen_; }
 
   bool ReadPixels(std::vector<uint32_t>& pixels, int& width, int& height);
+  bool ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int& height);
 
  private:
   // Shows the display; unless forced, only when it differs from what shows.
@@ -98,6 +101,7 @@ class SdlBackend : public Backend {
   bool shown_ = false;
   uint32_t lastPresent_ = 0;
   bool presentPending_ = false;
+  uint32_t effectStart_ = 0;  // SDL ticks of the paced effect's first call
   std::vector<uint32_t> frame_;
   std::vector<uint32_t> shownFrame_;  // the frame in the texture
   SDL_GameController* controller_ = nullptr;
@@ -132,7 +136,8 @@ Rect WindowAreaOfDisplayArea(const Rect& area, const Rect& box) {
   a = {std::max(a.left, 0), std::max(a.top, 0), std::min(a.right, W), std::min(a.bottom, H)};
   if (a.left >= a.right || a.top >= a.bottom || bw <= 0 || bh <= 0) return {};
   return {box.left + FloorDiv(int64_t(a.left) * bw, W), box.top + FloorDiv(int64_t(a.top) * bh, H),
-          box.left + CeilDiv(int64_t(a.right) * bw, W), box.top + CeilDiv(int64_t(a.bottom) * bh, H)};
+          box.left + CeilDiv(int64_t(a.right) * bw, W),
+          box.top + CeilDiv(int64_t(a.bottom) * bh, H)};
 }
 
 namespace {
@@ -293,8 +298,8 @@ bool SdlBackend::ComposeFrame(std::vector<Rect>* changed) {
     }
     if (upload.Empty()) continue;
     const SDL_Rect r{upload.left, upload.top, upload.Width(), upload.Height()};
-    SDL_UpdateTexture(texture_, &r,
-                      &shownFrame_[static_cast<size_t>(upload.top) * W + upload.left], W * 4);
+    SDL_UpdateTexture(texture_, &r, &shownFrame_[static_cast<size_t>(upload.top) * W + upload.left],
+                      W * 4);
     if (changed) changed->push_back(upload);
     any = true;
   }
@@ -334,9 +339,9 @@ bool SdlBackend::PresentAreas(const std::vector<Rect>& areas) {
   // and show the pixels the areas can reach.
   const int k = box.w / kDisplayWidth;
   SDL_ScaleMode mode = SDL_ScaleModeNearest;
-  const bool exact = k >= 1 && box.w == k * kDisplayWidth && box.h == k * kDisplayHeight &&
-                     (k == 1 || (SDL_GetTextureScaleMode(texture_, &mode) == 0 &&
-                                 mode == SDL_ScaleModeNearest));
+  const bool exact =
+      k >= 1 && box.w == k * kDisplayWidth && box.h == k * kDisplayHeight &&
+      (k == 1 || (SDL_GetTextureScaleMode(texture_, &mode) == 0 && mode == SDL_ScaleModeNearest));
   std::vector<SDL_Rect> shown;
   if (!exact) Render();
   for (const Rect& area : areas) {
@@ -347,14 +352,25 @@ bool SdlBackend::PresentAreas(const std::vector<Rect>& areas) {
       SDL_RenderCopy(renderer_, texture_, &from, &to);
       shown.push_back(to);
     } else {
-      const Rect r =
-          WindowAreaOfDisplayArea(area, {box.x, box.y, box.x + box.w, box.y + box.h});
+      const Rect r = WindowAreaOfDisplayArea(area, {box.x, box.y, box.x + box.w, box.y + box.h});
       if (!r.Empty()) shown.push_back({r.left, r.top, r.Width(), r.Height()});
     }
   }
   if (SDL_RenderFlush(renderer_) != 0) return false;
   if (shown.empty()) return true;
   return SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size())) == 0;
+}
+
+void SdlBackend::ShowEffectProgress(uint32_t sinceStartMs) {
+  if (sinceStartMs == 0) effectStart_ = SDL_GetTicks();
+  // Shown at once: the effect's copies would otherwise wait for the next
+  // wait, which comes only after the whole effect.
+  if (presentPending_ || !shown_) Present();
+  for (;;) {
+    const int32_t remaining = static_cast<int32_t>(effectStart_ + sinceStartMs - SDL_GetTicks());
+    if (remaining <= 0) return;
+    SDL_Delay(static_cast<uint32_t>(remaining));
+  }
 }
 
 void SdlBackend::PresentDisplay() {
@@ -392,6 +408,19 @@ bool SdlBackend::ReadPixels(std::vector<uint32_t>& pixels, int& width, int& heig
   presentPending_ = false;
   for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
   return ok;
+}
+
+bool SdlBackend::ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
+  // Only a software renderer reads back the window's own pixels; others
+  // read a buffer that the next present replaces.
+  if (texture_ == nullptr || !shown_ || !softwareRenderer_) return false;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
+  pixels.assign(static_cast<size_t>(width) * height, 0);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                           width * 4) != 0)
+    return false;
+  for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+  return true;
 }
 
 void SdlBackend::ApplyWindowMode() {
@@ -923,6 +952,11 @@ std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend
 bool ReadSdlWindowPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
   if (g_active == nullptr) return false;
   return g_active->ReadPixels(pixels, width, height);
+}
+
+bool ReadSdlShownPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
+  if (g_active == nullptr) return false;
+  return g_active->ReadShownPixels(pixels, width, height);
 }
 
 }  // namespace platform::detail
