@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "Comforts.h"
 #include "Json.h"
 #include "Messages.h"
 #include "Types.h"
@@ -33,6 +34,7 @@ struct Options {
   std::string logFile;       // --log FILE
   std::string audioCapture;  // --audio-capture FILE (headless)
   std::string windowTitle = "Kivora";
+  Comforts comforts;  // the settings file and the options of the same names
 };
 
 // Starts the chosen back end. On failure returns false with a message.

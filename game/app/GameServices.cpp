@@ -125,7 +125,9 @@ void GameWindow::ReloadFieldSheets() {
       data_.project.Map(static_cast<uint32_t>(std::max(field_->CurrentMap(), 0)));
   std::array<std::string, 4> names;
   for (size_t i = 0; i < 4; ++i) names[i] = map.tileSetNames[i].text;
-  graphics::LoadSheets(*screen_, *fieldBitmaps_, data_.gameFolder, names);
+  // A sheet that no longer loads has been reported; the field keeps what it
+  // had.
+  (void)graphics::LoadSheets(*screen_, *fieldBitmaps_, data_.gameFolder, names);
 }
 
 void GameWindow::ShowField(int transition) {

@@ -21,6 +21,8 @@ class Backend {
   virtual void Stop() = 0;
 
   virtual uint32_t Ticks() = 0;
+  // The clock the game's runs on, without fast-forward or pause.
+  virtual uint32_t RealTicks() { return Ticks(); }
   // Real: sleeps. Virtual: advances the clock by ms.
   virtual void BusyWait(uint32_t ms) = 0;
   // Real: waits for an event, at most until ticks. Virtual: jumps to ticks

@@ -15,7 +15,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Display.h"
 #include "platform/Files.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/backends/Backend.h"
+#include "platform/backends/PlayerControls.h"
 #include "platform/backends/PngWriter.h"
 #include "platform/backends/StateDump.h"
 #include "platform/backends/SystemInternal.h"
@@ -143,6 +145,8 @@ bool Initialize(const Options& options, std::string* error) {
   s.boxes.clear();
   s.finished = false;
   s.finalPicture.clear();
+  detail::ConfigurePlayerControls(s.options.comforts);
+  detail::SetPlayerVolumes(s.options.comforts.musicVolume, s.options.comforts.effectVolume);
 
   if (!s.options.logFile.empty()) {
     std::lock_guard<std::mutex> lock(s.logMutex);

@@ -5,6 +5,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "platform/Media.h"
 #include "platform/System.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/media/AlsaMidi.h"
 #include "platform/media/MediaDevices.h"
 
 namespace platform {
@@ -179,6 +181,9 @@ class Synth : public detail::LineStream {
     fluid_synth_system_reset(synth_);
     player_ = new_fluid_player(synth_);
     if (!player_) return false;
+    // Sent out, the events still come from FluidSynth's player, on the
+    // sample clock of our stream: the piece keeps its time and its end.
+    if (alsa_) fluid_player_set_playback_callback(player_, &Synth::ToAlsa, this);
     if (fluid_player_add_mem(player_, midi.data(), midi.size()) != FLUID_OK ||
         fluid_player_play(player_) != FLUID_OK) {
       DropPlayer();
@@ -194,6 +199,7 @@ class Synth : public detail::LineStream {
     if (ended_ != owner) return;
     DropPlayer();
     if (synth_) fluid_synth_all_sounds_off(synth_, -1);
+    if (alsa_) alsa_->Silence();
   }
 
   bool Playing(std::atomic<bool>* owner) const {
@@ -238,6 +244,21 @@ class Synth : public detail::LineStream {
   }
 
  private:
+  static int ToAlsa(void* data, fluid_midi_event_t* event) {
+    auto* self = static_cast<Synth*>(data);
+    const int type = fluid_midi_event_get_type(event);
+    const int channel = fluid_midi_event_get_channel(event);
+    if (type < 0x80 || type > 0xE0) return FLUID_OK;
+    if (type == 0xE0) {
+      self->alsa_->Pitch(channel, fluid_midi_event_get_pitch(event));
+    } else {
+      self->alsa_->Send(static_cast<uint8_t>(type | (channel & 0x0F)),
+                        static_cast<uint8_t>(fluid_midi_event_get_key(event) & 0x7F),
+                        static_cast<uint8_t>(fluid_midi_event_get_velocity(event) & 0x7F));
+    }
+    return FLUID_OK;
+  }
+
   void DropPlayer() {
     timedPlaying_ = false;
     if (player_) {
@@ -269,14 +290,32 @@ class Synth : public detail::LineStream {
       Log("music: the MIDI synthesizer could not be started; MIDI music is silent");
       return;
     }
-    const std::string font = FindSoundFont(CurrentOptions().soundfont);
+    const std::string& out = CurrentOptions().comforts.midiOut;
+    bool external = false;
+    if (out.rfind("alsa:", 0) == 0) {
+      const int client = std::atoi(out.c_str() + 5);
+      const int port = std::atoi(out.c_str() + out.rfind(':') + 1);
+      std::string why;
+      alsa_ = media::AlsaMidiOut::Open(client, port, &why);
+      if (alsa_)
+        Log("music: MIDI goes to the ALSA port " + out.substr(5));
+      else
+        Log("music: " + why + "; playing MIDI with the built-in synthesizer");
+      external = alsa_ != nullptr;
+    } else if (out == "none") {
+      Log("music: MIDI output is off (midi = none); MIDI music is silent");
+      external = true;
+    }
+    const std::string font = external ? std::string() : FindSoundFont(CurrentOptions().soundfont);
     bool loaded = false;
-    if (font.empty()) {
+    if (external) {
+      // The synthesizer only keeps the time.
+    } else if (font.empty()) {
       Log(CurrentOptions().soundfont.empty()
-              ? "music: no General MIDI SoundFont found (install timgm6mb-soundfont or pass "
-                "--soundfont); MIDI music is silent"
-              : "music: the SoundFont " + CurrentOptions().soundfont +
-                    " does not exist; MIDI music is silent");
+              ? "music: no General MIDI SoundFont found, MIDI music is silent: install "
+                "timgm6mb-soundfont or fluid-soundfont-gm, give --soundfont FILE, or send MIDI "
+                "to a synthesizer with --midi alsa:CLIENT:PORT (kivora --midi list)"
+              : "music: the SoundFont " + CurrentOptions().soundfont + " does not exist; MIDI music is silent");
     } else if (fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED) {
       Log("music: the SoundFont " + font + " could not be loaded; MIDI music is silent");
     } else {
@@ -294,6 +333,7 @@ class Synth : public detail::LineStream {
     synth_ = synth;
   }
 
+  std::unique_ptr<media::AlsaMidiOut> alsa_;
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   fluid_player_t* player_ = nullptr;

@@ -17,9 +17,11 @@ const std::string kDemo = std::string(KIVORA_BINARY_DIR) + "/demo-game";
 
 data::ProjectFile DemoProject() {
   data::ProjectFile p;
-  for (const auto& e : fs::directory_iterator(kDemo))
-    if (e.path().extension() == ".rpg")
-      data::ReadProjectFile(*platform::ReadWholeFile(e.path().string()), p);
+  for (const auto& e : fs::directory_iterator(kDemo)) {
+    if (e.path().extension() == ".rpg") {
+      EXPECT_TRUE(data::ReadProjectFile(*platform::ReadWholeFile(e.path().string()), p));
+    }
+  }
   return p;
 }
 
