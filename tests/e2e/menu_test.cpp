@@ -362,3 +362,20 @@ TEST(PartyMenu, TheItemListPagesThroughItsEntries) {
   EXPECT_EQ(list("still.json"), second);  // no page past the last
   EXPECT_EQ(list("back.json"), first);
 }
+
+TEST(PartyMenu, TheSystemListQuitsWithoutAQuestion) {
+  const MenuGame g = MakeMenuGame("menu-system");
+  std::string script = kNewGame;
+  script += "12000 key Escape\n12200 key Up\n12400 key Enter\n";
+  script += "12700 dump " + (g.root / "system.json").string() + "\n";
+  script += "12900 key Up\n13000 key Enter\n";
+  const e2e::PlayerResult r = e2e::RunPlayer(g.folder, {"--seed", "3", "--until", "20000"}, script);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  const auto system = Windows(ReadDump(g.root / "system.json"));
+  ASSERT_TRUE(system.count(6));
+  EXPECT_EQ(system.at(6), (std::vector<std::string>{"ゲームを保存する", "ゲームを読み込む",
+                                                     "スクリーンモードの変更", "バージョン情報",
+                                                     "終了する"}));
+  EXPECT_LT(Int(r.state, "time_ms"), 20000);  // the game ended at the choice
+  EXPECT_TRUE(e2e::MessageBoxTexts(r.state).empty());
+}
