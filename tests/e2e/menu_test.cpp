@@ -30,11 +30,13 @@ struct MenuGame {
   std::string folder;
 };
 
-// The demo with four members, or with アレン alone.
-// extraDb is added to the item and magic tables, extraStart to the start.
+// The demo with four members, or with アレン alone; the extras are added to
+// the item and magic tables and the start, the edits (pattern, replacement)
+// made to game.txt.
 MenuGame MakeMenuGame(const std::string& tag, bool alone = false,
                       const std::string& extraItems = "", const std::string& extraMagic = "",
-                      const std::string& extraStart = "") {
+                      const std::string& extraStart = "",
+                      const std::vector<std::pair<std::string, std::string>>& gameEdits = {}) {
   MenuGame g;
   g.root = e2e::MakeTempFolder(tag);
   const fs::path src = g.root / "src";
@@ -47,6 +49,7 @@ MenuGame MakeMenuGame(const std::string& tag, bool alone = false,
   if (alone) {
     game = std::regex_replace(game, std::regex("(\n  graphic [123]\n  in-party) yes"), "$1 no");
   }
+  for (const auto& [from, to] : gameEdits) game = std::regex_replace(game, std::regex(from), to);
   WriteText(src / "game.txt", game);
   WriteText(src / "db/items.txt", ReadText(src / "db/items.txt") + extraItems);
   WriteText(src / "db/magic.txt", ReadText(src / "db/magic.txt") + extraMagic);
@@ -373,9 +376,33 @@ TEST(PartyMenu, TheSystemListQuitsWithoutAQuestion) {
   ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
   const auto system = Windows(ReadDump(g.root / "system.json"));
   ASSERT_TRUE(system.count(6));
-  EXPECT_EQ(system.at(6), (std::vector<std::string>{"ゲームを保存する", "ゲームを読み込む",
-                                                     "スクリーンモードの変更", "バージョン情報",
-                                                     "終了する"}));
+  EXPECT_EQ(system.at(6),
+            (std::vector<std::string>{"ゲームを保存する", "ゲームを読み込む",
+                                      "スクリーンモードの変更", "バージョン情報", "終了する"}));
   EXPECT_LT(Int(r.state, "time_ms"), 20000);  // the game ended at the choice
   EXPECT_TRUE(e2e::MessageBoxTexts(r.state).empty());
+}
+
+TEST(PartyMenu, AMagicCostingMoreThanTheMpIsGreyedTheExactCostIsNot) {
+  // ソラ with 2 MP: ヒール (3) is greyed, キュア (2) can be cast.
+  const MenuGame g = MakeMenuGame("menu-mp", false, "", "", "",
+                                  {{"(name \"ソラ\"\n(?:.*\n){4})  mp 40", "$1  mp 2"}});
+  auto dump = [&](int ms, const char* name) {
+    return std::to_string(ms) + " dump " + (g.root / name).string() + "\n";
+  };
+  std::string script = kNewGame;
+  script += "12000 key Escape\n12200 key Down\n12400 key Enter\n";
+  script += "12600 key Up\n12800 key Enter\n13000 key Enter\n" + dump(13300, "greyed.json");
+  script += "13500 key Down\n13700 key Enter\n" + dump(14000, "exact.json");
+  script += "14200 key Escape\n14400 key Escape\n14600 key Escape\n14800 key Escape\n";
+  const e2e::PlayerResult r = e2e::RunPlayer(g.folder, {"--seed", "3", "--until", "16000"}, script);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  const auto greyed = Windows(ReadDump(g.root / "greyed.json"));
+  ASSERT_TRUE(greyed.count(4));
+  EXPECT_TRUE(Has(greyed.at(4), "ヒール"));
+  EXPECT_FALSE(greyed.count(11));  // Enter on ヒール sent nothing
+  const auto exact = Windows(ReadDump(g.root / "exact.json"));
+  ASSERT_TRUE(exact.count(11));
+  EXPECT_TRUE(Has(exact.at(11), "HP"));
+  EXPECT_TRUE(Windows(r.state).empty());
 }
