@@ -11,7 +11,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xfonts-shinonome
   libarchive-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth jlha-utils desktop-file-utils xdotool
+  xvfb xauth jlha-utils desktop-file-utils xdotool ffmpeg
   clang libclang-rt-14-dev
   ffmpeg
 )

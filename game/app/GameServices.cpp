@@ -8,6 +8,7 @@
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/Screen.h"
 #include "game/graphics/Transitions.h"
+#include "game/menu/PartyMenu.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
 #include "platform/System.h"
@@ -64,9 +65,15 @@ bool GameWindow::MenuOrBattleActive() const {
 
 bool GameWindow::BattleActive() const { return state_.run.nestedWindowOpen; }
 
-void GameWindow::DispatchSelect(int slot, int value) { battle::OnBattleSelect(slot, value); }
+void GameWindow::DispatchSelect(int slot, int value) {
+  if (battle::OnBattleSelect(slot, value)) return;
+  if (partyMenu_ && partyMenu_->IsOpen()) partyMenu_->OnMenuSelect(slot, value);
+}
 
-void GameWindow::DispatchCancel(int slot) { battle::OnBattleCancel(slot); }
+void GameWindow::DispatchCancel(int slot) {
+  if (battle::OnBattleCancel(slot)) return;
+  if (partyMenu_ && partyMenu_->IsOpen()) partyMenu_->OnMenuCancel(slot);
+}
 
 // ---- a battle ------------------------------------------------------------------
 
@@ -156,6 +163,38 @@ void GameWindow::ResetFieldInput() {
   state_.input.menuRequest = false;
   state_.input.drag.autoWalk = false;
   state_.input.drag.direction = 5;
+}
+
+// ---- the party menu --------------------------------------------------------------
+
+void GameWindow::ShowMessage(std::string_view text, double factor, bool bottom) {
+  // The plain message window until the events' own comes: the text in
+  // slot 0, the wait, and the window left open while the menu is.
+  ui::ToolkitWindow* w = toolkit_->SlotWindow(ui::kMessageSlot);
+  if (w == nullptr) {
+    w = toolkit_->OpenWindow(ui::kMessageSlot,
+                             platform::Rect::FromSize(92, bottom ? 360 : 32, 456, 92));
+  }
+  ui::Toolkit::SetFieldText(w, text, 1);
+  Update();
+  shownMessages_.emplace_back(text);
+  int wait = static_cast<int>(data_.project.messageWait() * factor);
+  if (factor > 0 && wait == 0) wait = 1;
+  toolkit_->WaitForInput(wait);
+  if (!state_.input.menuRequest && !state_.run.scriptRunning && !state_.run.nestedWindowOpen)
+    toolkit_->CloseWindowSlot(ui::kMessageSlot, true);
+}
+
+void GameWindow::OnSystemCommand(int row) { SystemMenu().OnSystemCommand(row); }
+
+void GameWindow::Flash(graphics::TintMode mode, const graphics::Tint& tint) {
+  if (screen_) screen_->ApplyTint(mode, tint);
+}
+
+void GameWindow::MovePartyTo(int map, int x, int y) {
+  if (!field_) return;
+  field_->EnterMap(map, x, y);
+  state_.Interrupt();
 }
 
 // ---- the system menu --------------------------------------------------------------

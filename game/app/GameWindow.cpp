@@ -16,6 +16,7 @@
 #include "game/graphics/MovieWindow.h"
 #include "game/graphics/Screen.h"
 #include "game/graphics/Transitions.h"
+#include "game/menu/PartyMenu.h"
 #include "game/state/GameDataLoad.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
@@ -201,7 +202,10 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
       return 0;
     case ui::WM_TOOLKIT_PAGE_BACK:
     case ui::WM_TOOLKIT_PAGE_FORWARD:
-      battle::OnBattlePage(static_cast<int>(wparam), static_cast<int>(lparam));
+      // A paged list of the battle or of the party menu shows another page.
+      if (!battle::OnBattlePage(static_cast<int>(wparam), static_cast<int>(lparam)) && partyMenu_ &&
+          partyMenu_->IsOpen())
+        partyMenu_->OnPage(static_cast<int>(wparam), static_cast<int>(lparam));
       return 0;
     case platform::WM_USER + 4:
       if (wparam == 2) events::CloseMovie(*this);  // a confirm broke the movie off

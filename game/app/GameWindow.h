@@ -9,6 +9,7 @@
 #include "game/battle/BattleServices.h"
 #include "game/events/Pictures.h"
 #include "game/field/Field.h"
+#include "game/menu/MenuServices.h"
 #include "game/menu/SystemMenu.h"
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
@@ -28,6 +29,9 @@ class SoundSystem;
 class Music;
 class MixerVolume;
 }  // namespace audio
+namespace menu {
+class PartyMenu;
+}  // namespace menu
 namespace app {
 
 class GameFrame;
@@ -53,6 +57,7 @@ class GameWindow : public platform::Window,
                    private ui::ToolkitHost,
                    private events::PictureHost,
                    private battle::BattleServices,
+                   private menu::MenuServices,
                    private menu::SystemMenuServices {
  public:
   GameWindow(GameFrame* frame, std::string gameFolder, std::string startFile, bool fullScreen);
@@ -155,7 +160,16 @@ class GameWindow : public platform::Window,
   // ---- what the system menu asks of the game (GameServices.cpp) ----
   void EndFieldMenu() override;
   void SwitchScreenMode() override;
+  // ---- what the party menu asks of the game (GameServices.cpp) ----
+  void ShowMessage(std::string_view text, double factor, bool bottom) override;
+  void OnSystemCommand(int row) override;
+  void Flash(graphics::TintMode mode, const graphics::Tint& tint) override;
+  void MovePartyTo(int map, int x, int y) override;
   bool fieldMenuOpen_ = false;
+  // The party menu while it is open (made afresh each time over the field).
+  std::unique_ptr<menu::PartyMenu> partyMenu_;
+  // What the stand-in message window showed, for the state dump.
+  std::vector<std::string> shownMessages_;
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();
   void FadeToBlack(graphics::TintMode mode);

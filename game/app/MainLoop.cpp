@@ -9,6 +9,7 @@
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/Screen.h"
 #include "game/graphics/Transitions.h"
+#include "game/menu/PartyMenu.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
@@ -70,8 +71,11 @@ void GameWindow::FieldAction() {
 }
 
 void GameWindow::RunFieldMenu() {
+  if (!field_) CreateField();
+  menu::MenuServices& services = *this;
+  partyMenu_ = std::make_unique<menu::PartyMenu>(state_, data_, *toolkit_, field_.get(), services);
   fieldMenuOpen_ = true;
-  // The party and system menus hang here once they exist.
+  partyMenu_->RunFieldMenu();
   fieldMenuOpen_ = false;
 }
 

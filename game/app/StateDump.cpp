@@ -86,6 +86,11 @@ void GameWindow::FillStateDump(platform::Json& state) {
   }
   state.Set("windows", std::move(windows));
   FillFieldState(state);
+  if (!shownMessages_.empty()) {
+    Json messages = Json::MakeArray();
+    for (const std::string& m : shownMessages_) messages.Push(Json(platform::Cp932ToUtf8(m)));
+    state.Set("messages", std::move(messages));
+  }
   battle::FillBattleState(state);
 }
 

@@ -1,0 +1,70 @@
+#include "game/menu/MenuRules.h"
+
+#include <algorithm>
+
+#include "game/battle/Actions.h"
+
+namespace menu {
+
+uint32_t MainMenuDisabledMask(const MenuConditions& c) {
+  uint32_t mask = 0;
+  if (c.partySize < 2 || c.leaderBetweenTiles) mask |= 1u << kMenuOrder;
+  if (c.eventRunning || c.playerRouteRunning || c.scriptWaitsToResume) {
+    mask |= 1u << kMenuItems | 1u << kMenuMagic | 1u << kMenuEquipment | 1u << kMenuOrder;
+  }
+  return mask;
+}
+
+uint32_t SystemListDisabledMask(const MenuConditions& c) {
+  return c.saveAllowed && !c.playerRouteRunning ? 0u : 1u;
+}
+
+ItemPlan PlanItemUse(const data::DatabaseTables& tables, int item) {
+  const int kind = tables.ItemKindOf(item);
+  const int magicKind = battle::ItemMagicKind(tables, item);
+  ItemPlan plan;
+  if (magicKind >= 0 && magicKind <= data::kMagicLowerAgility) {
+    plan.route = ItemRoute::BattleOnly;
+  } else if (kind < data::kItemRestoreHp || magicKind == data::kMagicRestoreHpAll ||
+             magicKind == data::kMagicReturn) {
+    plan.route = ItemRoute::AtOnce;
+    plan.target = kind < data::kItemRestoreHp ? -1 : 0;
+  } else if (magicKind == data::kMagicTeleport) {
+    plan.route = ItemRoute::Towns;
+  } else {
+    plan.route = ItemRoute::Targets;
+    plan.mpColumn = magicKind == data::kMagicRestoreMp || kind == data::kItemRestoreMp ||
+                    kind == data::kItemRaiseIntelligence;
+  }
+  return plan;
+}
+
+MagicRoute PlanMagic(int magicKind) {
+  if (magicKind == data::kMagicRestoreHpAll || magicKind == data::kMagicReturn)
+    return MagicRoute::AtOnce;
+  if (magicKind == data::kMagicTeleport) return MagicRoute::Towns;
+  return MagicRoute::Targets;
+}
+
+int FirstAbleMember(const game::PartyRoster& party) {
+  const int size = std::clamp(party.partySize, 0, static_cast<int>(data::kHeroCount));
+  for (int i = 0; i < size; ++i) {
+    const data::Battler& m = party.members[static_cast<size_t>(i)];
+    if (m.hp > 0 && !(m.status & data::kStatusParalysis)) return i;
+  }
+  return 0;
+}
+
+int TownCount(const game::Places& places) {
+  int n = 0;
+  while (n < game::kTownListSize && places.townList[static_cast<size_t>(n)] > 0) ++n;
+  return n;
+}
+
+bool MemberGreyedForMagic(const game::PartyRoster& party, int member) {
+  if (member < 0 || member >= party.BattleMemberCount()) return false;
+  const data::Battler& m = party.members[static_cast<size_t>(member)];
+  return m.hp <= 0 || (m.status & data::kCannotActMask) != 0;
+}
+
+}  // namespace menu
