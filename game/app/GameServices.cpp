@@ -202,8 +202,12 @@ void GameWindow::MovePartyTo(int map, int x, int y) {
 menu::SystemMenu GameWindow::SystemMenu() {
   if (!field_) CreateField();
   menu::SystemMenuServices& services = *this;
+  // A save taken while pictures on black are up stores the field's palette.
+  const platform::Palette* pictureSavedPalette =
+      pictures_.savedPalette ? &*pictures_.savedPalette : nullptr;
   return menu::SystemMenu(menu::SystemMenuParts{state_, data_, this, services, field_.get(),
-                                                music_.get(), soundSystem_.get(), screen_.get()});
+                                                music_.get(), soundSystem_.get(), screen_.get(),
+                                                pictureSavedPalette});
 }
 
 void GameWindow::EndFieldMenu() {
