@@ -1,0 +1,80 @@
+// The event interpreter: runs one page of a loaded event from a command
+// index until it ends, suspends for a movement, leaves the map or the game
+// stops, executing each command on the game state, the field, the windows
+// and the audio. The field loads the event and picks the page; the game
+// window owns one Interpreter and hands the field's runs to RunScript.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "game/events/EventCommand.h"
+#include "game/events/EventWorld.h"
+#include "game/events/MessageWindow.h"
+#include "game/events/Shop.h"
+#include "game/field/EventFile.h"
+#include "game/state/GameState.h"
+
+namespace field {
+struct EventCharacter;
+}
+namespace platform {
+class Json;
+}
+
+namespace events {
+
+// What ExecuteCommand tells the runner.
+constexpr int kGoOn = 0;
+constexpr int kLeaveCase = -1;  // skip to the end of the choice block
+
+class Interpreter {
+ public:
+  explicit Interpreter(const EventWorld& world);
+
+  // Runs page `page` of event `eventNumber` (loaded as `file`) from `index`
+  // with its character (or none), then closes the message window.
+  game::ScriptEnd RunScript(const field::EventFile& file, int eventNumber, int page, int index,
+                            field::EventCharacter* character);
+
+  // One command: kGoOn, kLeaveCase, or n >= 1 to jump to the case labelled n.
+  // The character becomes null when the command took it away.
+  int ExecuteCommand(const EventCommand& command, field::EventCharacter*& character);
+
+  // The game window's WM_USER + 15 / + 16: true when the shop list took it.
+  bool OnPageChange(int slot, int page) { return shop_.OnPageChange(slot, page); }
+
+  MessageWindow& Messages() { return messages_; }
+  const MessageWindow& Messages() const { return messages_; }
+  // The system music table as the scripts have changed it.
+  SystemMusicTable& SystemMusic() { return systemMusic_; }
+  bool NoEscape() const { return noEscape_; }
+
+  // The events' part of the state dump: messages, choices, the stand-in
+  // requests (when given) and the interpreter's own values.
+  void FillState(platform::Json& state, const std::vector<std::string>* standInCalls) const;
+
+ private:
+  std::string_view Text(int32_t n) const;
+  field::Bytes Route(int32_t n) const;
+  void CloseMessage() { messages_.Close(true); }
+  void RedrawCharacters();
+  void CancelSuspension();
+
+  EventWorld world_;
+  MessageWindow messages_;
+  Shop shop_;
+  SystemMusicTable systemMusic_;
+  bool noEscape_ = false;
+
+  // The run under way.
+  const field::EventFile* file_ = nullptr;
+  int event_ = -1;
+  int page_ = 0;
+  int nextOpcode_ = 0;
+  bool suspend_ = false;
+  bool leftMap_ = false;
+  bool battleLost_ = false;
+};
+
+}  // namespace events
