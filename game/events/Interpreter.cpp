@@ -102,10 +102,9 @@ game::ScriptEnd Interpreter::RunScript(const field::EventFile& file, int eventNu
 
     // Commands that start a movement suspend the script before they run.
     const int op = command.opcode;
-    if ((op == kOpPlayerRoute && nextOpcode_ != kOpOwnRoute) || op == kOpBoard ||
-        op == kOpAlight) {
-      f.Resume() = field::ResumePoint{eventNumber, page_, next,
-                                      op == kOpBoard ? nullptr : character};
+    if ((op == kOpPlayerRoute && nextOpcode_ != kOpOwnRoute) || op == kOpBoard || op == kOpAlight) {
+      f.Resume() =
+          field::ResumePoint{eventNumber, page_, next, op == kOpBoard ? nullptr : character};
       suspend_ = true;
       if (character) character->resumeIndex = 0;
     } else if (op == kOpOwnRoute && character && nextOpcode_ != kOpPlayerRoute) {
@@ -202,9 +201,8 @@ int Interpreter::ExecuteCommand(const EventCommand& cmd, field::EventCharacter*&
       int64_t number = cmd.a;
       const int64_t span = int64_t{cmd.b} - cmd.a + 1;
       if (cmd.b != cmd.a && span != 0) number = cmd.a + game::Random::Next() % span;
-      const BattleResult result =
-          world_.services.RunBattle(static_cast<int>(ClampTo(number - 1, INT32_MIN, INT32_MAX)),
-                                    noEscape_);
+      const BattleResult result = world_.services.RunBattle(
+          static_cast<int>(ClampTo(number - 1, INT32_MIN, INT32_MAX)), noEscape_);
       battleLost_ = result == BattleResult::Lost;
       return kGoOn;
     }
@@ -302,8 +300,10 @@ int Interpreter::ExecuteCommand(const EventCommand& cmd, field::EventCharacter*&
       if (cmd.b < 0 || cmd.b > 3) return kGoOn;
       const int percent = 100 - 25 * cmd.b;
       forTargets(cmd.a, [&](game::PartyMember& m) {
-        m.hp = static_cast<int16_t>(std::min<int64_t>(m.hp + int64_t{m.maxHp} * percent / 100, m.maxHp));
-        m.mp = static_cast<int16_t>(std::min<int64_t>(m.mp + int64_t{m.maxMp} * percent / 100, m.maxMp));
+        m.hp = static_cast<int16_t>(
+            std::min<int64_t>(m.hp + int64_t{m.maxHp} * percent / 100, m.maxHp));
+        m.mp = static_cast<int16_t>(
+            std::min<int64_t>(m.mp + int64_t{m.maxMp} * percent / 100, m.maxMp));
       });
       return kGoOn;
     }
@@ -388,8 +388,8 @@ int Interpreter::ExecuteCommand(const EventCommand& cmd, field::EventCharacter*&
       return kGoOn;
     case 0x2B:
       if (character) {
-        character->speed = static_cast<int>(SetOrAdd(character->speed, RandomRange(cmd.a, cmd.b),
-                                                     cmd.c & 1, kMinSpeed, kMaxSpeed));
+        character->speed = static_cast<int>(
+            SetOrAdd(character->speed, RandomRange(cmd.a, cmd.b), cmd.c & 1, kMinSpeed, kMaxSpeed));
       }
       return kGoOn;
     case 0x2C:

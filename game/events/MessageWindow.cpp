@@ -71,8 +71,7 @@ void MessageWindow::Show(std::string_view text, int top) {
   ui::ToolkitWindow* window = toolkit_.SlotWindow(ui::kMessageSlot);
   if (!window) {
     window = toolkit_.OpenWindow(
-        ui::kMessageSlot,
-        platform::Rect::FromSize(kMessageX, top, kMessageWidth, kMessageHeight));
+        ui::kMessageSlot, platform::Rect::FromSize(kMessageX, top, kMessageWidth, kMessageHeight));
   }
   if (window) ui::Toolkit::SetFieldText(window, text, 1);
   shown.push_back(platform::Cp932ToUtf8(ui::FitToBuffer(text, 1024)));

@@ -1,5 +1,4 @@
 #include "game/events/EventServices.h"
-
 #include "platform/Cp932.h"
 
 namespace events {

@@ -13,12 +13,10 @@ constexpr std::array<const char*, 4> kSuffixKana = {"\x82\xbd\x82\xbf", "\x82\xa
 constexpr std::array<const char*, 4> kSuffixKanji = {"\x92\x42", "\x95\xfb", "\x8b\xa4",
                                                      "\x93\x99"};
 // $N: "１" .. "８"; $n: "一" .. "八".
-constexpr std::array<const char*, 8> kWideDigits = {"\x82\x50", "\x82\x51", "\x82\x52",
-                                                    "\x82\x53", "\x82\x54", "\x82\x55",
-                                                    "\x82\x56", "\x82\x57"};
-constexpr std::array<const char*, 8> kKanjiNumerals = {"\x88\xea", "\x93\xf1", "\x8e\x4f",
-                                                       "\x8e\x6c", "\x8c\xdc", "\x98\x5a",
-                                                       "\x8e\xb5", "\x94\xaa"};
+constexpr std::array<const char*, 8> kWideDigits = {"\x82\x50", "\x82\x51", "\x82\x52", "\x82\x53",
+                                                    "\x82\x54", "\x82\x55", "\x82\x56", "\x82\x57"};
+constexpr std::array<const char*, 8> kKanjiNumerals = {
+    "\x88\xea", "\x93\xf1", "\x8e\x4f", "\x8e\x6c", "\x8c\xdc", "\x98\x5a", "\x8e\xb5", "\x94\xaa"};
 
 }  // namespace
 

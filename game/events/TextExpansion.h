@@ -22,7 +22,7 @@ constexpr size_t kExpansionLimit = 1024;
 
 // What the codes insert (CP932 texts).
 struct ExpansionValues {
-  std::string firstMemberName;                         // $0
+  std::string firstMemberName;                          // $0
   std::array<std::string, data::kHeroCount> heroNames;  // $1 .. $8
   int32_t gold = 0;                                     // $G
   std::string currency;                                 // $U
