@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "game/common/Random.h"
-#include "game/data/GameDataLoad.h"
+#include "game/state/GameDataLoad.h"
 #include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/Screen.h"
@@ -36,14 +36,30 @@ class NullDevice final : public graphics::ScreenDevice {
 
 std::string gDemoFolder = std::string(KIVORA_BINARY_DIR) + "/demo-game";
 
+// The field's services with nothing behind them: the benchmark only walks.
+struct NullServices : field::FieldServices {
+  void CloseAllWindows(bool) override {}
+  void CloseMessageWindow() override {}
+  void FlushInput(bool) override {}
+  void PlayVehicleMusic(int) override {}
+  void StartBattle(int) override {}
+  void ShowBattleMessage(const std::string&) override {}
+  game::ScriptEnd RunScript(const field::EventFile&, int, int, field::EventCharacter*) override {
+    return game::ScriptEnd::Finished;
+  }
+  void EndMouseDrag() override {}
+};
+
 void BM_FieldTick(benchmark::State& state) {
-  data::ProjectFile project;
+  game::GameData gameData;
+  game::GameState gameState;
+  data::ProjectFile& project = gameData.project;
   std::vector<std::string> rpg = platform::ListFolder(gDemoFolder, "*.rpg");
   if (rpg.empty()) {
     state.SkipWithError(("no game in " + gDemoFolder).c_str());
     return;
   }
-  data::LoadProjectFile(gDemoFolder, rpg.back(), project);
+  game::LoadProjectFile(gDemoFolder, rpg.back(), project);
   // The largest map that can be entered.
   int best = -1;
   size_t bestCells = 0;
@@ -57,8 +73,8 @@ void BM_FieldTick(benchmark::State& state) {
     return;
   }
   data::MapRecord& map = *project.FindMap(static_cast<uint32_t>(best));
-  data::TileAttributeTable attributes;
-  data::LoadTileAttributes(gDemoFolder, map, attributes);
+  data::TileAttributeTable& attributes = gameData.tileAttributes;
+  game::LoadTileAttributes(gDemoFolder, map, attributes);
   // Every cell walkable, so the walkers keep moving.
   for (uint8_t& t : attributes.terrain) t = 0;
 
@@ -90,14 +106,13 @@ void BM_FieldTick(benchmark::State& state) {
   std::array<std::string, 4> names;
   for (size_t i = 0; i < 4; ++i) names[i] = map.tileSetNames[i].text;
   graphics::LoadSheets(screen, bitmaps, gDemoFolder, names);
-  data::DatabaseTables databases;
-  field::Field f(project, attributes, databases, folder);
+  gameData.gameFolder = folder;
+  NullServices services;
+  field::Field f(gameState, gameData, services);
   f.SetScreen(&screen, &bitmaps);
-  std::array<data::Battler, data::kHeroCount> members{};
-  for (auto& m : members) m.hp = 10;
-  int partySize = 3;
-  std::array<uint8_t, data::kHeroCount> order{0, 1, 2, 3, 4, 5, 6, 7};
-  f.SetParty({&members, &partySize, &order, nullptr, nullptr, nullptr});
+  for (auto& m : gameState.party.members) m.hp = 10;
+  gameState.party.partySize = 3;
+  gameState.party.order = {0, 1, 2, 3, 4, 5, 6, 7};
   project.startX = static_cast<uint32_t>(cx);
   project.startY = static_cast<uint32_t>(cy);
   f.PlacePartyAtStart();

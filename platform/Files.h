@@ -31,6 +31,10 @@ std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxBytes = 25
 bool WriteWholeFile(const std::string& path, const Bytes& data);
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
+// A regular file that this process can open for reading.
+bool IsReadableFile(const std::string& path);
+// Makes the folder the process's current directory.
+bool ChangeDirectory(const std::string& path);
 bool RemoveFile(const std::string& path);
 bool MakeDirectories(const std::string& path);
 
@@ -42,6 +46,9 @@ std::vector<std::string> ListFolder(const std::string& folder, std::string_view 
 // Joins native path parts with '/'.
 std::string JoinPath(const std::string& a, const std::string& b);
 std::string ParentFolder(const std::string& path);
+// The path made absolute against the current directory, with "." and ".."
+// steps and trailing slashes removed; the path itself when that fails.
+std::string AbsolutePath(const std::string& path);
 std::string FileNameOf(const std::string& path);
 
 // The folder of the running program file.

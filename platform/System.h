@@ -47,6 +47,8 @@ void SetFullscreen(bool fullscreen);
 // ---- clock -----------------------------------------------------------------
 // Milliseconds since start (the system tick count). Virtual in headless runs.
 uint32_t Ticks();
+// A number from the local wall clock, for seeding the game's random draws.
+uint32_t WallClockSeed();
 // Waits without handling messages.
 void BusyWait(uint32_t ms);
 // Lets the machine rest until the given Ticks() value or until input arrives:

@@ -1,6 +1,5 @@
 #include "game/app/CommandLine.h"
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <limits>
@@ -118,9 +117,7 @@ std::string DefaultGameFolder() {
   if (!programFolder.empty() && !platform::ListFolder(programFolder, "*.rpg").empty()) {
     return programFolder;
   }
-  char buffer[4096];
-  if (getcwd(buffer, sizeof buffer) != nullptr) return buffer;
-  return ".";
+  return platform::AbsolutePath(".");
 }
 
 }  // namespace app

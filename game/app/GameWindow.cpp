@@ -1,9 +1,5 @@
 #include "game/app/GameWindow.h"
 
-#include <unistd.h>
-
-#include <chrono>
-
 #include "game/app/GameFrame.h"
 #include "game/app/GameTexts.h"
 #include "game/audio/AudioLog.h"
@@ -11,7 +7,7 @@
 #include "game/audio/Music.h"
 #include "game/audio/SoundSystem.h"
 #include "game/common/Random.h"
-#include "game/data/GameDataLoad.h"
+#include "game/state/GameDataLoad.h"
 #include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/BuiltinPictures.h"
@@ -39,42 +35,39 @@ constexpr uintptr_t kJoystickTimer = 1;
 uint32_t RunSeed() {
   const platform::Options& options = platform::CurrentOptions();
   if (options.haveSeed) return static_cast<uint32_t>(options.seed);
-  return static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  return platform::WallClockSeed();
 }
 
 }  // namespace
 
 GameWindow::GameWindow(GameFrame* frame, std::string gameFolder, std::string startFile,
                        bool fullScreen)
-    : frame_(frame), gameFolder_(std::move(gameFolder)), fullScreen_(fullScreen) {
-  run.startFile = std::move(startFile);
+    : frame_(frame), fullScreen_(fullScreen) {
+  data_.gameFolder = std::move(gameFolder);
+  state_.run.startFile = std::move(startFile);
   Create(frame, {0, 0, platform::kDisplayWidth, platform::kDisplayHeight}, kGameWindowStyle);
   game::Random::Seed(RunSeed());
   graphics::SetGraphicsRandom([] { return game::Random::Next(); });
 
   FindProjectFile();
-  if (!run.noProject) {
-    data::LoadProjectFile(gameFolder_, projectFileName_, project_);
+  if (!state_.run.noProject) {
+    game::LoadProjectFile(data_.gameFolder, projectFileName_, data_.project);
     // Relative names in the game data are the game folder's.
-    if (chdir(gameFolder_.c_str()) != 0) {
-      platform::Log("kivora: cannot change to the game folder " + gameFolder_);
+    if (!platform::ChangeDirectory(data_.gameFolder)) {
+      platform::Log("kivora: cannot change to the game folder " + data_.gameFolder);
     }
   }
-  translucentWindows_ = project_.translucentWindows();
-  data::LoadSystemText(gameFolder_, systemText_);
+  translucentWindows_ = data_.project.translucentWindows();
+  game::LoadSystemText(data_.gameFolder, data_.texts);
 
   toolkit_ = std::make_unique<ui::Toolkit>(*this);
   toolkit_->TranslucentWindows = translucentWindows_;
-  toolkit_->hooks.stopRequested = [this] { return run.quitRequest == 1; };
-  toolkit_->hooks.menuOrBattleActive = [this] { return input.menuRequest || run.nestedWindowOpen; };
-  toolkit_->hooks.battleActive = [this] { return run.nestedWindowOpen; };
-  toolkit_->hooks.movieWindowOpen = [] { return false; };
-  toolkit_->hooks.resetFieldInput = [this] { input.menuRequest = false; };
+  toolkit_->SetHost(this);
 
   platform::SetStateProvider([this](platform::Json& state) { FillStateDump(state); });
   platform::SetQuitRequestHandler([this] {
-    run.quitRequest = 1;
-    run.tickInterrupted = true;
+    state_.run.quitRequest = 1;
+    state_.run.tickInterrupted = true;
   });
   Invalidate();
 }
@@ -88,7 +81,7 @@ GameWindow::~GameWindow() {
     for (const auto& [key, value] : *finalState.AsObject()) state.Set(key, value);
   });
   platform::SetQuitRequestHandler(nullptr);
-  if (input.joystickPresent) KillTimer(kJoystickTimer);
+  if (state_.input.joystickPresent) KillTimer(kJoystickTimer);
   if (music_) music_->StopMusic();
   music_.reset();
   soundSystem_.reset();
@@ -104,38 +97,37 @@ GameWindow::~GameWindow() {
 
 void GameWindow::FindProjectFile() {
   // Every *.rpg is a candidate; the one enumerated last is the game's.
-  std::vector<std::string> names = platform::ListFolder(gameFolder_, "*.rpg");
+  std::vector<std::string> names = platform::ListFolder(data_.gameFolder, "*.rpg");
   if (names.empty()) {
-    run.noProject = true;
+    state_.run.noProject = true;
     return;
   }
   projectFileName_ = names.back();
 }
 
 void GameWindow::SetupWindow() {
-  if (run.noProject) return;
+  if (state_.run.noProject) return;
   mixer_ = std::make_unique<audio::MixerVolume>();
   mixer_->OpenMixer();
-  music_ = std::make_unique<audio::Music>(gameFolder_, this, nullptr, mixer_.get());
-  music_->SetSystemMusic(project_.musicEntries);
+  music_ = std::make_unique<audio::Music>(data_.gameFolder, this, nullptr, mixer_.get());
+  music_->SetSystemMusic(data_.project.musicEntries);
   music_->ProbeCdAudio();
-  playSystemMusic_ = [this](int entry) { music_->PlaySystemMusic(entry, 0); };
   // EPARTY.DAT and the MONSTPIC.DAT index come first; without them the set-up
   // stops after the message and the game ends in order at its first paint.
-  if (!data::LoadEnemyPartiesAndPictureIndex(gameFolder_, databases_)) return;
-  input.joystickPresent = platform::JoystickPresent();
-  if (input.joystickPresent) SetTimer(kJoystickTimer, 100);
+  if (!game::LoadEnemyPartiesAndPictureIndex(data_.gameFolder, data_.databases)) return;
+  state_.input.joystickPresent = platform::JoystickPresent();
+  if (state_.input.joystickPresent) SetTimer(kJoystickTimer, 100);
   BringToTop();
   SetFocus();
-  data::LoadMonstersItemsMagic(gameFolder_, databases_);
-  party_ = game::BuildParty(project_, databases_);
+  game::LoadMonstersItemsMagic(data_.gameFolder, data_.databases);
+  state_.party = game::BuildParty(data_.project, data_.databases);
   toolkit_->LineHeight();  // measures the window font once
-  run.setupComplete = true;
+  state_.run.setupComplete = true;
 }
 
 bool GameWindow::CanClose() {
   if (AskYesNo(texts::kQuitQuestion, platform::MB_ICONQUESTION) == platform::IDYES) {
-    run.quitRequest = 1;
+    state_.run.quitRequest = 1;
   }
   // The frame closes only once the game has ended and posted its exit code.
   return false;
@@ -150,21 +142,21 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
     case platform::WM_PAINT: {
       Rect invalid = InvalidRect();
       Validate();
-      if (run.firstPaintPending) {
+      if (state_.run.firstPaintPending) {
         // Cleared first: the game pumps messages from here on and must not
         // start a second time.
-        run.firstPaintPending = false;
+        state_.run.firstPaintPending = false;
         toolkit_->ConfirmFlag = false;
-        if (run.noProject) {
+        if (state_.run.noProject) {
           platform::MessageBox(this, texts::kNoProject, texts::kNoProjectCaption, platform::MB_OK);
-        } else if (run.setupComplete) {
+        } else if (state_.run.setupComplete) {
           RunGame();
         }
-        platform::PostMessage(frame_, kMsgGameEnded, static_cast<uintptr_t>(run.exitCode));
-      } else if (screen_ && (screenState < kScreenErased || titleShown_)) {
+        platform::PostMessage(frame_, kMsgGameEnded, static_cast<uintptr_t>(state_.run.exitCode));
+      } else if (screen_ && (state_.screenState < game::ScreenState::Erased || titleShown_)) {
         // A later paint: the picture under a closed or moved window comes
         // back from the back buffer, or, mid-step, from a fresh frame.
-        if (LeaderOnCell() || run.nestedWindowOpen || titleShown_ || !field_) {
+        if (LeaderOnCell() || state_.run.nestedWindowOpen || titleShown_ || !field_) {
           screen_->PresentRect(invalid);
         } else {
           field_->DrawFrame(-2, false);
@@ -200,14 +192,14 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
       return 0;
     case platform::WM_USER + 4:
       if (wparam == 999 && screen_) {
-        graphics::ResetGamePalette(*screen_, false, false, gameFolder_);
+        graphics::ResetGamePalette(*screen_, false, false, data_.gameFolder);
       }
       return 0;
     case platform::MM_MCINOTIFY:
       if (music_) music_->OnMciNotify(wparam, lparam);
       return 0;
     case platform::WM_QUERYNEWPALETTE:
-      if (screen_) graphics::ResetGamePalette(*screen_, false, false, gameFolder_);
+      if (screen_) graphics::ResetGamePalette(*screen_, false, false, data_.gameFolder);
       return 0;
     default:
       return DefWindowProc(msg, wparam, lparam);
@@ -215,30 +207,19 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
 }
 
 void GameWindow::RequestScreenModeSwitch() {
-  if (run.nestedWindowOpen || run.scriptRunning || !LeaderOnCell()) return;
-  if (!run.setupComplete || !screen_) return;
-  if (!saveGame) {
-    // No save writer yet: switch the presentation in place, so the running
-    // game is never lost to a switch.
-    fullScreen_ = !fullScreen_;
-    platform::SetFullscreen(fullScreen_);
-    return;
-  }
-  // The game goes to "_rpgtmp.sav"; the frame then builds a new game window
-  // in the other mode, which resumes from it.
-  if (music_) music_->StopMusic();
-  if (input.joystickPresent) KillTimer(kJoystickTimer);
-  if (!saveGame(GameFrame::ModeSwitchSavePath())) return;
-  run.quitRequest = 1;
-  run.tickInterrupted = true;
-  run.exitCode = kExitSwitchMode;
+  if (state_.run.nestedWindowOpen || state_.run.scriptRunning || !LeaderOnCell()) return;
+  if (!state_.run.setupComplete || !screen_) return;
+  // Switched in place: nothing of the running game is lost to a switch, and
+  // no temporary save is needed.
+  fullScreen_ = !fullScreen_;
+  platform::SetFullscreen(fullScreen_);
 }
 
 // ---- the game routine --------------------------------------------------------
 
 void GameWindow::RunGame() {
-  timing = Timing{};
-  run.firstTickAfterMapEntry = true;
+  state_.timing = game::Timing{};
+  state_.run.firstTickAfterMapEntry = true;
 
   screen_ = std::make_unique<graphics::Screen>(this, fullScreen_);
   if (!screen_->Ok()) {
@@ -249,37 +230,37 @@ void GameWindow::RunGame() {
 
   fieldBitmaps_ = std::make_unique<graphics::FieldBitmaps>();
   fieldBitmaps_->fieldCache = std::make_unique<platform::Surface>(640, 480);
-  const data::MapRecord& startMap = project_.Map(project_.startMap);
+  const data::MapRecord& startMap = data_.project.Map(data_.project.startMap);
   std::array<std::string, 4> tileSetNames;
   for (size_t i = 0; i < 4; ++i) tileSetNames[i] = startMap.tileSetNames[i].text;
-  if (!graphics::LoadSheets(*screen_, *fieldBitmaps_, gameFolder_, tileSetNames)) {
+  if (!graphics::LoadSheets(*screen_, *fieldBitmaps_, data_.gameFolder, tileSetNames)) {
     // Without the character sheet nothing of the field can be drawn: the
     // message has been shown, and the game ends in order.
     return;
   }
-  data::LoadTileAttributes(gameFolder_, startMap, tileAttributes_);
-  soundSystem_ = std::make_unique<audio::SoundSystem>(gameFolder_, this, mixer_.get());
+  game::LoadTileAttributes(data_.gameFolder, startMap, data_.tileAttributes);
+  soundSystem_ = std::make_unique<audio::SoundSystem>(data_.gameFolder, this, mixer_.get());
   music_->SetSoundSystem(soundSystem_.get());
-  run.defeatRequest = false;
+  state_.run.defeatRequest = false;
 
   graphics::EraseScreen(*screen_, graphics::TransitionEffect::Cut, true);
-  screenState = kScreenErased;
-  currentMusic_ = texts::kMusicSilence;
+  state_.screenState = game::ScreenState::Erased;
+  state_.currentMusic = texts::kMusicSilence;
   music_->SetCurrentMusicName(texts::kMusicSilence);
-  saveAllowed_ = project_.saveAllowed();
+  state_.saveAllowed = data_.project.saveAllowed();
   projectTranslucentWindows_ = translucentWindows_;
-  run.continueFlag = false;
+  state_.run.continueFlag = false;
 
-  if (run.startFile.empty()) RunTitleSequence();
+  if (state_.run.startFile.empty()) RunTitleSequence();
   if (!QuitRequested()) {
-    if (run.startFile.empty()) {
+    if (state_.run.startFile.empty()) {
       StartNewGame();
-    } else if (run.continueFlag) {
+    } else if (state_.run.continueFlag) {
       ContinueGame();
     } else {
       // A game carried over from a screen-mode switch; loading it comes with
       // the save files, and a failed load ends the game.
-      run.quitRequest = 1;
+      state_.run.quitRequest = 1;
     }
   }
   if (QuitRequested()) {
@@ -287,8 +268,8 @@ void GameWindow::RunGame() {
     return;
   }
   toolkit_->FlushInput(true);
-  input.pendingKey = -1;
-  run.quitRequest = 0;
+  state_.input.pendingKey = -1;
+  state_.run.quitRequest = 0;
   RunMainLoop();
   EndGame();
 }
@@ -321,7 +302,7 @@ void GameWindow::ClearPicture() {
 void GameWindow::FadeToBlack(graphics::TintMode mode) {
   screen_->ApplyTint(mode, graphics::Tint{0, 0, 0, 0}, false);
   ClearPicture();
-  screenState = kScreenErased;
+  state_.screenState = game::ScreenState::Erased;
 }
 
 bool GameWindow::WaitConfirmOrTimeout(uint32_t ms) {
@@ -331,23 +312,23 @@ bool GameWindow::WaitConfirmOrTimeout(uint32_t ms) {
 }
 
 void GameWindow::RunTitleSequence() {
-  run.scriptRunning = true;
+  state_.run.scriptRunning = true;
   // The two opening pictures: each up to three seconds or until confirmed.
   for (int which = 1; which <= 2 && !QuitRequested(); ++which) {
     ShowPicture(graphics::BuiltinPicture(which));
     WaitConfirmOrTimeout(3000);
     if (which == 2) ClearPicture();
     FadeToBlack(graphics::TintMode::Fade);
-    graphics::ResetGamePalette(*screen_, true, false, gameFolder_);
+    graphics::ResetGamePalette(*screen_, true, false, data_.gameFolder);
   }
   if (QuitRequested()) {
-    run.scriptRunning = false;
+    state_.run.scriptRunning = false;
     return;
   }
 
   int menuTop = 200;
   titleShown_ = false;
-  if (std::optional<std::string> path = platform::ResolveInFolder(gameFolder_, "title.bmp")) {
+  if (std::optional<std::string> path = platform::ResolveInFolder(data_.gameFolder, "title.bmp")) {
     std::string error;
     if (std::optional<graphics::Bitmap> title = graphics::ReadBitmapFile(*path, &error)) {
       ShowPicture(*title);
@@ -376,34 +357,34 @@ void GameWindow::RunTitleSequence() {
   if (titleShown_) {
     titleShown_ = false;
     ClearPicture();
-    graphics::ResetGamePalette(*screen_, true, false, gameFolder_);
+    graphics::ResetGamePalette(*screen_, true, false, data_.gameFolder);
   }
   toolkit_->CloseWindowSlot(ui::kChoiceSlot, true);
   if (choice == 1) {
-    run.continueFlag = true;
+    state_.run.continueFlag = true;
     // A marker only: the load dialog chooses the file.
-    run.startFile = "island.sav";
+    state_.run.startFile = "island.sav";
   }
   toolkit_->TranslucentWindows = projectTranslucentWindows_;
-  run.scriptRunning = false;
+  state_.run.scriptRunning = false;
   leftTitle_ = true;
 }
 
 void GameWindow::StartNewGame() {
-  screenState = kScreenBeforeFirstMap;
+  state_.screenState = game::ScreenState::BeforeFirstMap;
   EnterStartMapAndRunEventZero();
-  if (screenState == kScreenBeforeFirstMap) screenState = kScreenErased;
+  if (state_.screenState == game::ScreenState::BeforeFirstMap) state_.screenState = game::ScreenState::Erased;
 }
 
 void GameWindow::ContinueGame() {
   // The load dialog and the save files come later; until then a load always
   // fails, and the player is asked whether to stop.
   if (AskYesNo(texts::kAbortQuestion, platform::MB_ICONQUESTION) == platform::IDYES) {
-    run.quitRequest = 1;
+    state_.run.quitRequest = 1;
     return;
   }
-  run.continueFlag = false;
-  run.startFile.clear();
+  state_.run.continueFlag = false;
+  state_.run.startFile.clear();
   StartNewGame();
 }
 
@@ -415,14 +396,14 @@ void GameWindow::EndGame() {
 
 void GameWindow::FillStateDump(platform::Json& state) {
   using platform::Json;
-  state.Set("ticks", Json(static_cast<int64_t>(timing.tickCount)));
-  state.Set("exit_code", Json(run.exitCode));
-  state.Set("screen_state", Json(screenState));
+  state.Set("ticks", Json(static_cast<int64_t>(state_.timing.tickCount)));
+  state.Set("exit_code", Json(state_.run.exitCode));
+  state.Set("screen_state", Json(static_cast<int>(state_.screenState)));
   state.Set("title_left", Json(leftTitle_));
   state.Set("full_screen", Json(fullScreen_));
-  state.Set("gold", Json(party_.gold));
-  state.Set("save_allowed", Json(saveAllowed_));
-  state.Set("music", Json(platform::Cp932ToUtf8(music_ ? music_->CurrentMusicName() : currentMusic_)));
+  state.Set("gold", Json(state_.party.gold));
+  state.Set("save_allowed", Json(state_.saveAllowed));
+  state.Set("music", Json(platform::Cp932ToUtf8(music_ ? music_->CurrentMusicName() : state_.currentMusic)));
   Json musicLog = Json::MakeArray();
   for (const std::string& name : audio::MusicLog()) musicLog.Push(Json(name));
   state.Set("music_log", std::move(musicLog));
@@ -431,8 +412,8 @@ void GameWindow::FillStateDump(platform::Json& state) {
   state.Set("sound_log", std::move(soundLog));
 
   Json party = Json::MakeArray();
-  for (int i = 0; i < party_.partySize; ++i) {
-    const game::PartyMember& m = party_.members[i];
+  for (int i = 0; i < state_.party.partySize; ++i) {
+    const game::PartyMember& m = state_.party.members[i];
     Json member = Json::MakeObject();
     member.Set("hero", Json(static_cast<int>(m.heroNumber)));
     member.Set("name", Json(platform::Cp932ToUtf8(m.name.View())));
@@ -451,15 +432,15 @@ void GameWindow::FillStateDump(platform::Json& state) {
     member.Set("intelligence", Json(static_cast<int>(m.intelligence)));
     member.Set("luck", Json(static_cast<int>(m.luck)));
     Json equipment = Json::MakeArray();
-    for (int8_t item : party_.equipment[m.heroNumber & 7]) equipment.Push(Json(static_cast<int>(item)));
+    for (int8_t item : state_.party.equipment[m.heroNumber & 7]) equipment.Push(Json(static_cast<int>(item)));
     member.Set("equipment", std::move(equipment));
     party.Push(std::move(member));
   }
   state.Set("party", std::move(party));
 
   Json items = Json::MakeObject();
-  for (size_t i = 0; i < party_.items.size(); ++i) {
-    if (party_.items[i] != 0) items.Set(std::to_string(i), Json(static_cast<int>(party_.items[i])));
+  for (size_t i = 0; i < state_.party.items.size(); ++i) {
+    if (state_.party.items[i] != 0) items.Set(std::to_string(i), Json(static_cast<int>(state_.party.items[i])));
   }
   state.Set("items", std::move(items));
 

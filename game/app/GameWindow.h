@@ -3,16 +3,13 @@
 // here; the field, events, menus and battles are the subsystems it owns.
 #pragma once
 
-#include <array>
-#include <functional>
 #include <memory>
 #include <string>
 
-#include "game/state/PartyRoster.h"
-#include "game/data/Database.h"
-#include "game/data/ProjectFile.h"
-#include "game/data/SystemText.h"
-#include "game/data/TileAttributes.h"
+#include "game/field/Field.h"
+#include "game/state/GameData.h"
+#include "game/state/GameState.h"
+#include "game/ui/Toolkit.h"
 #include "platform/Json.h"
 #include "platform/Window.h"
 
@@ -22,18 +19,11 @@ struct FieldBitmaps;
 struct Bitmap;
 enum class TintMode : int;
 }  // namespace graphics
-namespace ui {
-class Toolkit;
-}
 namespace audio {
 class SoundSystem;
 class Music;
 class MixerVolume;
 }  // namespace audio
-namespace field {
-class Field;
-}
-
 namespace app {
 
 class GameFrame;
@@ -52,12 +42,9 @@ constexpr int kJoyDown = 8;
 constexpr int kJoyConfirm = 16;
 constexpr int kJoyCancel = 32;
 
-// ScreenState values.
-constexpr int kScreenFieldShown = 0;
-constexpr int kScreenErased = 3;
-constexpr int kScreenBeforeFirstMap = -1;
-
-class GameWindow : public platform::Window {
+// The game window implements the services the subsystems ask of the game
+// (GameServices.cpp); it keeps none of their rules.
+class GameWindow : public platform::Window, private field::FieldServices, private ui::ToolkitHost {
  public:
   GameWindow(GameFrame* frame, std::string gameFolder, std::string startFile, bool fullScreen);
   ~GameWindow() override;
@@ -70,53 +57,13 @@ class GameWindow : public platform::Window {
 
   intptr_t WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) override;
 
-  // ---- run control ----
-  struct RunControl {
-    int quitRequest = 0;
-    bool tickInterrupted = false;
-    bool firstPaintPending = true;
-    bool firstTickAfterMapEntry = false;
-    int exitCode = kExitClose;
-    bool noProject = false;
-    bool continueFlag = false;
-    std::string startFile;  // empty: show the title
-    bool scriptRunning = false;
-    bool nestedWindowOpen = false;
-    bool defeatRequest = false;
-    bool setupComplete = false;
-  } run;
-
-  struct Timing {
-    uint32_t tickInterval = 20;
-    uint32_t lastTickTime = 0;
-    int scrollPhase = 0;
-    uint64_t tickCount = 0;
-  } timing;
-
-  int screenState = kScreenBeforeFirstMap;
-
-  struct Input {
-    int pendingKey = -1;
-    bool menuRequest = false;
-    bool joystickPresent = false;
-    int joystickDirectionKey = 0;
-    int joystickButtonKey = 0;
-  } input;
-
-  // Values read by several subsystems.
-  const std::string& GameFolder() const { return gameFolder_; }
+  // The running game's state and its loaded data.
+  game::GameState& State() { return state_; }
+  const game::GameData& Data() const { return data_; }
   bool FullScreen() const { return fullScreen_; }
-  const data::ProjectFile& Project() const { return project_; }
-  const data::SystemText& Texts() const { return systemText_; }
-  const data::DatabaseTables& Databases() const { return databases_; }
-  game::PartyRoster& Party() { return party_; }
   bool TranslucentWindows() const { return translucentWindows_; }
-  bool SaveAllowed() const { return saveAllowed_; }
 
   graphics::Screen* GetScreen() { return screen_.get(); }
-  // Writes the running game to a save file (native path); set by the save
-  // files. The screen-mode switch carries the game over through it.
-  std::function<bool(const std::string& path)> saveGame;
   ui::Toolkit& GetToolkit() { return *toolkit_; }
 
  private:
@@ -139,47 +86,45 @@ class GameWindow : public platform::Window {
   // The field's side of the game routine and the loop (MainLoop.cpp).
   void CreateField();
   void EnterStartMapAndRunEventZero();
-  void PlayVehicleMusic(int vehicleKind);
   void FieldAction();
   bool KeyHeld(int vk);
   void RunFieldMenu();
   void HandleDefeat();
   void FillFieldState(platform::Json& state);
   std::unique_ptr<field::Field> field_;
-  // Mouse dragging on the field (GameWindowInput.cpp).
-  struct MouseDrag {
-    bool buttonDown = false;
-    int lastX = 0, lastY = 0;
-    int direction = 5;  // 5 = none
-    int sameCount = 0;
-    bool autoWalk = false;
-  } drag_;
+  // ---- what the field asks of the game (GameServices.cpp) ----
+  void CloseAllWindows(bool reset) override;
+  void CloseMessageWindow() override;
+  void FlushInput(bool waitRelease) override;
+  void PlayVehicleMusic(int vehicleKind) override;
+  void StartBattle(int party) override;
+  void ShowBattleMessage(const std::string& text) override;
+  game::ScriptEnd RunScript(const field::EventFile& file, int page, int index,
+                            field::EventCharacter* character) override;
+  void EndMouseDrag() override;
+  // ---- what the toolkit asks of the game (GameServices.cpp) ----
+  bool StopRequested() const override;
+  bool MenuOrBattleActive() const override;
+  bool BattleActive() const override;
+  bool MovieWindowOpen() const override;
+  void ResetFieldInput() override;
   bool fieldMenuOpen_ = false;
-  // Connected by the menus and the music: the field menu, and system music by entry.
-  std::function<void()> fieldMenu_;
-  std::function<void(int entry)> playSystemMusic_;
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();
   void FadeToBlack(graphics::TintMode mode);
   void FillStateDump(platform::Json& state);
   int AskYesNo(const char* cp932Text, unsigned icon);
   bool WaitConfirmOrTimeout(uint32_t ms);
-  bool QuitRequested() const { return run.quitRequest != 0; }
+  bool QuitRequested() const { return state_.run.QuitRequested(); }
 
   GameFrame* frame_;
-  std::string gameFolder_;
   bool fullScreen_;
   std::string projectFileName_;  // CP932 name of the *.rpg, empty when none
 
-  data::ProjectFile project_;
-  data::SystemText systemText_;
-  data::DatabaseTables databases_;
-  data::TileAttributeTable tileAttributes_;
-  game::PartyRoster party_;
+  game::GameState state_;
+  game::GameData data_;
   bool translucentWindows_ = false;
   bool projectTranslucentWindows_ = false;
-  bool saveAllowed_ = false;
-  std::string currentMusic_;
 
   std::unique_ptr<graphics::Screen> screen_;
   std::unique_ptr<graphics::FieldBitmaps> fieldBitmaps_;

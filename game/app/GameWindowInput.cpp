@@ -23,8 +23,8 @@ bool LeaderInAutoWalk(field::Field* f) {
 void GameWindow::OnKeyDown(int vk, bool alt, bool repeat) {
   // Ctrl+Break ends the game at once, without the question.
   if (vk == platform::VK_CANCEL) {
-    run.quitRequest = 1;
-    run.tickInterrupted = true;
+    state_.run.quitRequest = 1;
+    state_.run.tickInterrupted = true;
     return;
   }
   // F4 switches the screen mode; so does Alt+Enter, as players expect. A held
@@ -40,16 +40,16 @@ void GameWindow::OnKeyDown(int vk, bool alt, bool repeat) {
   if (LeaderInAutoWalk(field_.get())) {
     field_->PlayerCharacter().movementType = field::kMovePlayer;
   }
-  if (!input.menuRequest && !run.scriptRunning && !run.nestedWindowOpen &&
+  if (!state_.input.menuRequest && !state_.run.scriptRunning && !state_.run.nestedWindowOpen &&
       vk != platform::VK_ESCAPE) {
-    if (!confirmKey || input.pendingKey == -1) input.pendingKey = vk;
+    if (!confirmKey || state_.input.pendingKey == -1) state_.input.pendingKey = vk;
     return;
   }
   if ((vk == platform::VK_ESCAPE || confirmKey) && tk.KeyReleased) tk.ConfirmFlag = true;
   if (vk == platform::VK_ESCAPE && !fieldMenuOpen_) {
     // Turning auto-battle off comes with the battle runner.
-    input.menuRequest =
-        !input.menuRequest && !run.nestedWindowOpen && !run.scriptRunning && LeaderOnCell();
+    state_.input.menuRequest =
+        !state_.input.menuRequest && !state_.run.nestedWindowOpen && !state_.run.scriptRunning && LeaderOnCell();
   }
   tk.KeyReleased = false;
   // Closing an open message window with other keys comes with the messages.
@@ -58,8 +58,8 @@ void GameWindow::OnKeyDown(int vk, bool alt, bool repeat) {
 
 void GameWindow::OnJoystickTimer() {
   ui::Toolkit& tk = *toolkit_;
-  input.joystickDirectionKey = 0;
-  input.joystickButtonKey = 0;
+  state_.input.joystickDirectionKey = 0;
+  state_.input.joystickButtonKey = 0;
   const int bits = JoystickBits();
   int key = 0;
   if (bits & kJoyUp) {
@@ -72,19 +72,19 @@ void GameWindow::OnJoystickTimer() {
     key = platform::VK_RIGHT;
   }
   if (key != 0) {
-    input.joystickDirectionKey = key;
+    state_.input.joystickDirectionKey = key;
   } else if (bits & kJoyConfirm) {
     if (tk.KeyReleased) {
-      key = input.joystickButtonKey = platform::VK_SPACE;
+      key = state_.input.joystickButtonKey = platform::VK_SPACE;
       tk.ConfirmFlag = true;
       // Closing an open version dialog comes with the system menu.
     }
   } else if (bits & kJoyCancel) {
     if (tk.KeyReleased) {
-      key = input.joystickButtonKey = platform::VK_ESCAPE;
+      key = state_.input.joystickButtonKey = platform::VK_ESCAPE;
       if (!fieldMenuOpen_) {
-        input.menuRequest =
-            !input.menuRequest && !run.nestedWindowOpen && !run.scriptRunning && LeaderOnCell();
+        state_.input.menuRequest =
+            !state_.input.menuRequest && !state_.run.nestedWindowOpen && !state_.run.scriptRunning && LeaderOnCell();
       }
     }
   }
@@ -93,13 +93,13 @@ void GameWindow::OnJoystickTimer() {
     tk.KeyReleased = true;
     return;
   }
-  const bool direction = input.joystickDirectionKey != 0;
+  const bool direction = state_.input.joystickDirectionKey != 0;
   if ((tk.KeyReleased || direction) && tk.ActiveWindow()) tk.ForwardKey(key);
   tk.KeyReleased = false;
 }
 
 int GameWindow::JoystickBits() const {
-  if (!input.joystickPresent) return 0;
+  if (!state_.input.joystickPresent) return 0;
   platform::JoystickState state;
   if (!platform::ReadJoystick(state)) return 0;
   int bits = 0;
@@ -119,33 +119,37 @@ void GameWindow::OnMouse(uint32_t msg, uintptr_t /*wparam*/, intptr_t lparam) {
   switch (msg) {
     case platform::WM_LBUTTONDOWN:
       toolkit_->ConfirmFlag = true;
-      if (run.nestedWindowOpen) break;
-      if (input.menuRequest) toolkit_->CloseAllWindows(false);
+      if (state_.run.nestedWindowOpen) break;
+      if (state_.input.menuRequest) toolkit_->CloseAllWindows(false);
       if (LeaderInAutoWalk(f)) f->PlayerCharacter().movementType = field::kMovePlayer;
-      if (!drag_.buttonDown) {
-        drag_.buttonDown = true;
-        drag_.lastX = mx;
-        drag_.lastY = my;
-        drag_.sameCount = 0;
-        drag_.autoWalk = false;
+      if (!state_.input.drag.buttonDown) {
+        state_.input.drag.buttonDown = true;
+        state_.input.drag.lastX = mx;
+        state_.input.drag.lastY = my;
+        state_.input.drag.sameCount = 0;
+        state_.input.drag.autoWalk = false;
         SetCapture();
       } else {
-        drag_.sameCount = 0;
+        state_.input.drag.sameCount = 0;
       }
       break;
     case platform::WM_LBUTTONUP:
-      drag_.buttonDown = false;
+      state_.input.drag.buttonDown = false;
       if (platform::CaptureWindow() == this) platform::ReleaseCapture();
-      drag_.sameCount = 0;
+      state_.input.drag.sameCount = 0;
       break;
     case platform::WM_MOUSEMOVE: {
       toolkit_->KeyReleased = true;
-      if (!drag_.buttonDown || !f || run.scriptRunning || run.nestedWindowOpen) break;
+      if (!state_.input.drag.buttonDown || !f || state_.run.scriptRunning || state_.run.nestedWindowOpen) break;
       field::MapCharacter& leader = f->PlayerCharacter();
       if (leader.movementType != field::kMovePlayer && leader.movementType != field::kMoveAutoWalk)
         break;
-      if (leader.HasRoute() || f->movementLock > 1) break;
-      const int dx = mx - drag_.lastX, dy = my - drag_.lastY;
+      if (leader.HasRoute() || state_.movementLock > 1) break;
+      const int dx = mx - state_.input.drag.lastX, dy = my - state_.input.drag.lastY;
+      // Small moves are measured from the last one each time, so that a slow
+      // drag of one pixel per move never adds up to a step.
+      state_.input.drag.lastX = mx;
+      state_.input.drag.lastY = my;
       if (std::abs(dx) <= 1 && std::abs(dy) <= 1) break;
       int d;
       if (std::abs(dx) > std::abs(dy)) {
@@ -154,39 +158,37 @@ void GameWindow::OnMouse(uint32_t msg, uintptr_t /*wparam*/, intptr_t lparam) {
         d = dy >= 1 ? 2 : 0;
       }
       if (leader.command == field::kNoCommand) f->StartStep(leader, d);
-      if (d == drag_.direction) {
-        if (drag_.sameCount < 10000) ++drag_.sameCount;
+      if (d == state_.input.drag.direction) {
+        if (state_.input.drag.sameCount < 10000) ++state_.input.drag.sameCount;
       } else {
-        drag_.direction = d;
+        state_.input.drag.direction = d;
         if (leader.movementType == field::kMovePlayer) {
-          drag_.sameCount = 0;
-          drag_.autoWalk = false;
+          state_.input.drag.sameCount = 0;
+          state_.input.drag.autoWalk = false;
         }
       }
-      if (drag_.sameCount > 20) {
-        drag_.autoWalk = true;
+      if (state_.input.drag.sameCount > 20) {
+        state_.input.drag.autoWalk = true;
         leader.movementType = field::kMoveAutoWalk;
       }
-      drag_.lastX = mx;
-      drag_.lastY = my;
       break;
     }
     case platform::WM_RBUTTONDOWN:
       if (LeaderInAutoWalk(f)) f->PlayerCharacter().movementType = field::kMovePlayer;
-      if (run.nestedWindowOpen) break;  // turning auto-battle off comes with the battle runner
-      if (run.scriptRunning) break;
-      if (drag_.buttonDown && LeaderOnCell()) {
+      if (state_.run.nestedWindowOpen) break;  // turning auto-battle off comes with the battle runner
+      if (state_.run.scriptRunning) break;
+      if (state_.input.drag.buttonDown && LeaderOnCell()) {
         FieldAction();
-      } else if (!input.menuRequest && f &&
+      } else if (!state_.input.menuRequest && f &&
                  f->PlayerCharacter().movementType == field::kMovePlayer) {
-        input.menuRequest = true;
+        state_.input.menuRequest = true;
       } else {
         platform::PostMessage(this, ui::WM_TOOLKIT_CANCEL,
                               static_cast<uintptr_t>(toolkit_->TopSlot));
       }
       break;
     case platform::WM_LBUTTONDBLCLK:
-      if (!run.scriptRunning && !run.nestedWindowOpen && LeaderOnCell()) FieldAction();
+      if (!state_.run.scriptRunning && !state_.run.nestedWindowOpen && LeaderOnCell()) FieldAction();
       break;
     default:
       break;

@@ -18,68 +18,27 @@
 namespace app {
 
 void GameWindow::CreateField() {
-  field_ = std::make_unique<field::Field>(project_, tileAttributes_, databases_, gameFolder_);
+  field::FieldServices& services = *this;
+  field_ = std::make_unique<field::Field>(state_, data_, services);
   field_->SetScreen(screen_.get(), fieldBitmaps_.get());
-  field_->SetParty({&party_.members, &party_.partySize, &party_.order, &party_.items, &party_.gold,
-                    &party_.equipment});
-  field_->SetRunLinks({&run.tickInterrupted, &run.scriptRunning, &run.firstTickAfterMapEntry,
-                       &screenState, &run.quitRequest, &run.defeatRequest});
-  field_->SetTextOf45(systemText_[45]);
-  field::FieldHooks& h = field_->hooks;
-  h.closeAllWindows = [this] { toolkit_->CloseAllWindows(true); };
-  h.flushInput = [this](bool wait) { toolkit_->FlushInput(wait); };
-  h.playVehicleMusic = [this](int kind) { PlayVehicleMusic(kind); };
-  // The battle itself comes with the battle runner; the field records the
-  // encounter for the state dump.
-  h.startBattle = [](int) {};
-  // The battle message window comes with the battles; until then the line
-  // goes to the log.
-  h.showBattleMessage = [](const std::string& text) {
-    platform::Log("kivora: " + platform::Cp932ToUtf8(text));
-  };
-  h.endMouseDrag = [this] {
-    drag_.buttonDown = false;
-    drag_.sameCount = 0;
-    drag_.direction = 5;
-    drag_.autoWalk = false;
-    if (platform::CaptureWindow() == this) platform::ReleaseCapture();
-  };
-  h.endAutoWalk = [this] {
-    drag_.direction = 5;
-    drag_.autoWalk = false;
-  };
-  // CloseAllWindows with reset also ends the mouse walking.
-  toolkit_->hooks.resetFieldInput = [this] {
-    input.menuRequest = false;
-    drag_.autoWalk = false;
-    if (field_ && field_->PlayerCharacter().movementType == field::kMoveAutoWalk) {
-      field_->PlayerCharacter().movementType = field::kMovePlayer;
-    }
-  };
   field_->PlacePartyAtStart();
-}
-
-void GameWindow::PlayVehicleMusic(int vehicleKind) {
-  if (vehicleKind < 0 || vehicleKind > 6) vehicleKind = 0;
-  currentMusic_ = project_.musicEntries[static_cast<size_t>(vehicleKind)].name.text;
-  if (playSystemMusic_) playSystemMusic_(vehicleKind);
 }
 
 void GameWindow::EnterStartMapAndRunEventZero() {
   if (!field_) CreateField();
   field_->SetCurrentMap(-1);
-  if (!field_->EnterMap(static_cast<int>(project_.startMap), static_cast<int>(project_.startX),
-                        static_cast<int>(project_.startY))) {
-    platform::Log("kivora: the start map " + std::to_string(project_.startMap) +
-                  " cannot be entered at (" + std::to_string(project_.startX) + ", " +
-                  std::to_string(project_.startY) + ")");
+  if (!field_->EnterMap(static_cast<int>(data_.project.startMap), static_cast<int>(data_.project.startX),
+                        static_cast<int>(data_.project.startY))) {
+    platform::Log("kivora: the start map " + std::to_string(data_.project.startMap) +
+                  " cannot be entered at (" + std::to_string(data_.project.startX) + ", " +
+                  std::to_string(data_.project.startY) + ")");
     // Without a map there is nothing to play: say so and end in order.
     // "スタート地点のマップがありません"
     platform::MessageBox(this,
                          "\x83\x58\x83\x5e\x81\x5b\x83\x67\x92\x6e\x93\x5f\x82\xcc\x83\x7d"
                          "\x83\x62\x83\x76\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1",
                          texts::kCaption, platform::MB_OK | platform::MB_ICONSTOP);
-    run.quitRequest = 1;
+    state_.run.quitRequest = 1;
     return;
   }
   field_->RunEvent(0, nullptr);
@@ -112,25 +71,24 @@ void GameWindow::FieldAction() {
 void GameWindow::RunFieldMenu() {
   fieldMenuOpen_ = true;
   // The party and system menus hang here once they exist.
-  if (fieldMenu_) fieldMenu_();
   fieldMenuOpen_ = false;
 }
 
 void GameWindow::HandleDefeat() {
-  const bool defeat = run.defeatRequest;
+  const bool defeat = state_.run.defeatRequest;
   field_->RunEvent(99999, nullptr);
   if (QuitRequested()) return;
-  if (defeat && screenState == kScreenErased) {
+  if (defeat && state_.screenState == game::ScreenState::Erased) {
     PlayVehicleMusic(field_->PlayerCharacter().vehicle);
     field_->RedrawTiles();
     field_->DrawFrame(-2, false);
     if (screen_) {
       graphics::ShowScreen(*screen_,
-                           static_cast<graphics::TransitionEffect>(project_.transitionEffects[1]));
+                           static_cast<graphics::TransitionEffect>(data_.project.transitionEffects[1]));
     }
-    screenState = kScreenFieldShown;
+    state_.screenState = game::ScreenState::FieldShown;
   }
-  run.defeatRequest = false;
+  state_.run.defeatRequest = false;
 }
 
 void GameWindow::RunMainLoop() {
@@ -144,45 +102,45 @@ void GameWindow::RunMainLoop() {
   for (;;) {
     // 1. Start of the pass.
     if (QuitRequested()) break;
-    run.tickInterrupted = false;
+    state_.run.tickInterrupted = false;
     field_->ClearPendingVehicleAction();
 
     // 2. Messages.
     if (!toolkit_->PumpPending()) {
-      run.quitRequest = 1;
+      state_.run.quitRequest = 1;
       break;
     }
     // 3.
-    if (run.quitRequest == 1) break;
-    bool toStep9 = run.tickInterrupted;
+    if (state_.run.quitRequest == 1) break;
+    bool toStep9 = state_.run.tickInterrupted;
     bool toStep10 = false;
     bool rest = false;
 
     // 4. The field menu.
-    if (!toStep9 && input.menuRequest) {
+    if (!toStep9 && state_.input.menuRequest) {
       waitJoystickCancel();
       toolkit_->FlushInput(true);
       RunFieldMenu();
       toolkit_->FlushInput(true);
       waitJoystickCancel();
-      input.menuRequest = false;
+      state_.input.menuRequest = false;
       if (QuitRequested()) break;
-      toStep9 = run.tickInterrupted;
+      toStep9 = state_.run.tickInterrupted;
     }
 
     if (!toStep9) {
       // 5. A script or a nested window has the field.
-      if (run.scriptRunning || run.nestedWindowOpen) {
-        platform::IdleUntil(timing.lastTickTime + timing.tickInterval + 1);
+      if (state_.run.scriptRunning || state_.run.nestedWindowOpen) {
+        platform::IdleUntil(state_.timing.lastTickTime + state_.timing.tickInterval + 1);
         continue;
       }
-      // 6. Field input.
+      // 6. Field state_.input.
       const int joystick = JoystickBits();
       field::FieldInput in;
-      in.pendingKey = input.pendingKey;
+      in.pendingKey = state_.input.pendingKey;
       in.keyReleased = toolkit_->KeyReleased;
       in.confirmHeld = (joystick & kJoyConfirm) != 0;
-      in.dragDirection = drag_.direction;
+      in.dragDirection = state_.input.drag.direction;
       in.directionHeld = [this, joystick](int d) {
         switch (d) {
           case 0:
@@ -199,24 +157,24 @@ void GameWindow::RunMainLoop() {
         }
       };
       field_->PlayerInput(in);
-      toStep9 = run.tickInterrupted;
+      toStep9 = state_.run.tickInterrupted;
     }
 
     if (!toStep9) {
       // 7. Is a tick due? The comparison is strict: ticks come 21 ms apart.
-      input.pendingKey = -1;
+      state_.input.pendingKey = -1;
       const uint32_t now = platform::Ticks();
-      if (now - timing.lastTickTime <= timing.tickInterval) {
+      if (now - state_.timing.lastTickTime <= state_.timing.tickInterval) {
         toStep10 = true;
         rest = true;
       } else {
         // 8. The tick.
-        timing.lastTickTime = now;
-        ++timing.tickCount;
+        state_.timing.lastTickTime = now;
+        ++state_.timing.tickCount;
         bool wiped = false;
         field_->Tick(&wiped);
         if (wiped) toStep10 = true;
-        timing.scrollPhase = field_->ScrollPhase();
+        state_.timing.scrollPhase = field_->ScrollPhase();
       }
     }
 
@@ -227,19 +185,19 @@ void GameWindow::RunMainLoop() {
     }
 
     // 10. Defeat, or a party no longer able to go on.
-    if (run.defeatRequest || field_->PartyWipedOut()) {
+    if (state_.run.defeatRequest || field_->PartyWipedOut()) {
       HandleDefeat();
       if (QuitRequested()) break;
     }
     // 11. Pages follow items, gold, flags and the party.
-    if (field_->pagesDirty) {
-      field_->pagesDirty = false;
+    if (state_.pagesDirty) {
+      state_.pagesDirty = false;
       field_->ReselectAllPages();
     }
     // 12.
     field_->ClearPendingVehicleAction();
-    input.pendingKey = -1;
-    if (rest) platform::IdleUntil(timing.lastTickTime + timing.tickInterval + 1);
+    state_.input.pendingKey = -1;
+    if (rest) platform::IdleUntil(state_.timing.lastTickTime + state_.timing.tickInterval + 1);
   }
   // The game routine erases the screen as the loop ends.
 }
@@ -262,15 +220,15 @@ void GameWindow::FillFieldState(platform::Json& state) {
   l.Set("display", Json(leader.display));
   state.Set("leader", std::move(l));
   state.Set("riding", Json(f.Riding()));
-  state.Set("movement_lock", Json(f.movementLock));
-  state.Set("in_battle", Json(run.nestedWindowOpen));
+  state.Set("movement_lock", Json(state_.movementLock));
+  state.Set("in_battle", Json(state_.run.nestedWindowOpen));
   Json scroll = Json::MakeObject();
   scroll.Set("x", Json(f.ScrollX()));
   scroll.Set("y", Json(f.ScrollY()));
   state.Set("scroll", std::move(scroll));
   Json flags = Json::MakeArray();
   for (int i = 0; i < field::kFlagCount; ++i) {
-    if (f.flags.test(static_cast<size_t>(i))) flags.Push(Json(i));
+    if (state_.flags.test(static_cast<size_t>(i))) flags.Push(Json(i));
   }
   state.Set("flags", std::move(flags));
   Json events = Json::MakeArray();
@@ -301,7 +259,7 @@ void GameWindow::FillFieldState(platform::Json& state) {
   }
   state.Set("vehicles", std::move(vehicles));
   Json runs = Json::MakeArray();
-  for (const field::EventRun& r : f.runs) {
+  for (const field::EventRun& r : f.Runs()) {
     Json o = Json::MakeObject();
     o.Set("event", Json(r.event));
     o.Set("page", Json(r.page));
@@ -310,15 +268,15 @@ void GameWindow::FillFieldState(platform::Json& state) {
   }
   state.Set("event_runs", std::move(runs));
   Json encounters = Json::MakeArray();
-  for (const field::EncounterRecord& e : f.encounters) {
+  for (const field::EncounterRecord& e : f.Encounters()) {
     Json o = Json::MakeObject();
     o.Set("party", Json(e.party));
     o.Set("step", Json(e.step));
     encounters.Push(std::move(o));
   }
   state.Set("encounters", std::move(encounters));
-  state.Set("encounter_steps", Json(f.encounterCounter));
-  state.Set("field_ticks", Json(static_cast<int64_t>(f.ticks)));
+  state.Set("encounter_steps", Json(f.EncounterSteps()));
+  state.Set("field_ticks", Json(static_cast<int64_t>(f.Ticks())));
 }
 
 }  // namespace app

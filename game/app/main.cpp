@@ -1,11 +1,11 @@
 // kivora: plays a finished game from its folder.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "game/app/CommandLine.h"
 #include "game/app/GameApplication.h"
+#include "platform/Files.h"
 #include "platform/System.h"
 
 int main(int argc, char** argv) {
@@ -26,10 +26,7 @@ int main(int argc, char** argv) {
   std::string folder = cl.gameFolder.empty() ? app::DefaultGameFolder() : cl.gameFolder;
   // The game changes to its folder once it runs; every later lookup must
   // still find the same folder.
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
-  if (!ec) folder = absolute.lexically_normal().string();
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  folder = platform::AbsolutePath(folder);
 
   std::string error;
   if (!platform::Initialize(cl.options, &error)) {

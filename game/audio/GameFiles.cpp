@@ -1,8 +1,5 @@
 #include "game/audio/GameFiles.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
 #include <optional>
 
 #include "platform/Cp932.h"
@@ -21,13 +18,6 @@ std::string ResolveGameFile(const std::string& gameFolder, std::string_view name
   return {};
 }
 
-bool FileExists(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  struct stat st{};
-  const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-  std::fclose(f);
-  return regular;
-}
+bool FileExists(const std::string& path) { return platform::IsReadableFile(path); }
 
 }  // namespace audio

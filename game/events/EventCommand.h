@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/field/EventFile.h"
+#include "game/data/EventFile.h"
 
 namespace events {
 
@@ -28,7 +28,7 @@ struct EventCommand {
   int16_t label = 0;
   int16_t depth = 0;
 
-  static EventCommand Decode(const field::EventCommandRecord& r) {
+  static EventCommand Decode(const data::EventCommandRecord& r) {
     auto s32 = [&](size_t o) {
       return static_cast<int32_t>(r[o] | (uint32_t(r[o + 1]) << 8) | (uint32_t(r[o + 2]) << 16) |
                                   (uint32_t(r[o + 3]) << 24));

@@ -56,12 +56,12 @@ Interpreter::Interpreter(const EventWorld& world)
       systemMusic_(world_.data.project.musicEntries) {}
 
 std::string_view Interpreter::Text(int32_t n) const {
-  if (!file_ || n < 0 || n >= static_cast<int32_t>(field::kEventTextSlots)) return {};
+  if (!file_ || n < 0 || n >= static_cast<int32_t>(data::kEventTextSlots)) return {};
   const std::optional<std::string>& t = file_->texts[static_cast<size_t>(n)];
   return t ? std::string_view(*t) : std::string_view();
 }
 
-field::Bytes Interpreter::Route(int32_t n) const {
+data::Bytes Interpreter::Route(int32_t n) const {
   if (!file_ || n < 0 || n >= static_cast<int32_t>(file_->routes.size())) return {};
   return file_->routes[static_cast<size_t>(n)];
 }
@@ -77,17 +77,17 @@ void Interpreter::CancelSuspension() {
   world_.field.Resume() = field::ResumePoint{};
 }
 
-game::ScriptEnd Interpreter::RunScript(const field::EventFile& file, int eventNumber, int page,
+game::ScriptEnd Interpreter::RunScript(const data::EventFile& file, int eventNumber, int page,
                                        int index, field::EventCharacter* character) {
   game::GameState& state = world_.state;
   field::Field& f = world_.field;
   file_ = &file;
   event_ = eventNumber;
-  page_ = std::clamp(page, 0, field::kPageCount - 1);
+  page_ = std::clamp(page, 0, data::kPageCount - 1);
   suspend_ = false;
   leftMap_ = false;
   battleLost_ = false;
-  const std::vector<field::EventCommandRecord>& script = file.commands[static_cast<size_t>(page_)];
+  const std::vector<data::EventCommandRecord>& script = file.commands[static_cast<size_t>(page_)];
   const int size = static_cast<int>(script.size());
   auto opcodeAt = [&](int i) {
     return i >= 0 && i < size ? EventCommand::Decode(script[static_cast<size_t>(i)]).opcode : 0;
@@ -337,7 +337,7 @@ int Interpreter::ExecuteCommand(const EventCommand& cmd, field::EventCharacter*&
       return kGoOn;
     case 0x21: {
       CloseMessage();
-      const field::Bytes route = Route(cmd.a);
+      const data::Bytes route = Route(cmd.a);
       f.PlayerCharacter().AttachRoute(route);
       // An empty route ends at once: waiting for its end would wait forever.
       if (route.empty() && suspend_) CancelSuspension();
@@ -349,7 +349,7 @@ int Interpreter::ExecuteCommand(const EventCommand& cmd, field::EventCharacter*&
     case 0x23: {
       CloseMessage();
       if (!character) return kGoOn;
-      const field::Bytes route = Route(cmd.a);
+      const data::Bytes route = Route(cmd.a);
       character->AttachRoute(route);
       if (route.empty() && suspend_) {
         suspend_ = false;

@@ -12,7 +12,7 @@
 #include "game/events/EventWorld.h"
 #include "game/events/MessageWindow.h"
 #include "game/events/Shop.h"
-#include "game/field/EventFile.h"
+#include "game/data/EventFile.h"
 #include "game/state/GameState.h"
 
 namespace field {
@@ -34,7 +34,7 @@ class Interpreter {
 
   // Runs page `page` of event `eventNumber` (loaded as `file`) from `index`
   // with its character (or none), then closes the message window.
-  game::ScriptEnd RunScript(const field::EventFile& file, int eventNumber, int page, int index,
+  game::ScriptEnd RunScript(const data::EventFile& file, int eventNumber, int page, int index,
                             field::EventCharacter* character);
 
   // One command: kGoOn, kLeaveCase, or n >= 1 to jump to the case labelled n.
@@ -56,7 +56,7 @@ class Interpreter {
 
  private:
   std::string_view Text(int32_t n) const;
-  field::Bytes Route(int32_t n) const;
+  data::Bytes Route(int32_t n) const;
   void CloseMessage() { messages_.Close(true); }
   void RedrawCharacters();
   void CancelSuspension();
@@ -68,7 +68,7 @@ class Interpreter {
   bool noEscape_ = false;
 
   // The run under way.
-  const field::EventFile* file_ = nullptr;
+  const data::EventFile* file_ = nullptr;
   int event_ = -1;
   int page_ = 0;
   int nextOpcode_ = 0;

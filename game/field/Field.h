@@ -16,9 +16,12 @@
 #include "game/data/Battler.h"
 #include "game/data/Database.h"
 #include "game/data/ProjectFile.h"
+#include "game/data/SystemText.h"
 #include "game/data/TileAttributes.h"
-#include "game/field/EventFile.h"
+#include "game/data/EventFile.h"
 #include "game/field/MapCharacter.h"
+#include "game/state/GameData.h"
+#include "game/state/GameState.h"
 #include "platform/Surface.h"
 #include "platform/Types.h"
 
@@ -33,17 +36,12 @@ constexpr int kViewColumns = 20;
 constexpr int kViewRows = 15;
 constexpr int kCell = 32;
 constexpr int kVehicleSlots = 10;
-constexpr int kFlagCount = 1024;
+using game::kFlagCount;
 
 // Pending vehicle actions.
 constexpr int kVehicleActionNone = -1;
 constexpr int kVehicleActionBoard = 47;
 constexpr int kVehicleActionLeave = 48;
-
-// ScreenState values the field sets and reads.
-constexpr int kFieldShown = 0;
-constexpr int kFieldErased = 3;
-constexpr int kBeforeFirstMap = -1;
 
 // The characters drawn this frame, by layer and view cell (rows -1..15,
 // columns -1..20).
@@ -96,44 +94,28 @@ struct EncounterRecord {
   int step = 0;
 };
 
-// The party as the game window keeps it; the field reads the order, items,
-// gold and equipment and takes poison damage from the members.
-struct PartyView {
-  std::array<data::Battler, data::kHeroCount>* members = nullptr;
-  int* partySize = nullptr;
-  std::array<uint8_t, data::kHeroCount>* order = nullptr;
-  std::array<int16_t, data::kItemCount>* items = nullptr;
-  int32_t* gold = nullptr;
-  std::array<std::array<int8_t, 5>, data::kHeroCount>* equipment = nullptr;
-};
-
-// Flags of the game window's run control the field reads and sets.
-struct RunLinks {
-  bool* tickInterrupted = nullptr;
-  bool* scriptRunning = nullptr;
-  bool* firstTick = nullptr;
-  int* screenState = nullptr;
-  int* quitRequest = nullptr;
-  bool* defeatRequest = nullptr;
-};
-
-// What the field asks of the rest of the game.
-struct FieldHooks {
-  std::function<void()> closeAllWindows;
-  std::function<void(bool waitRelease)> flushInput;
+// What the field asks of the rest of the game. The game window implements
+// it; tests give a recording stand-in.
+class FieldServices {
+ public:
+  virtual ~FieldServices() = default;
+  // Closes every toolkit window; with reset a menu request and the mouse
+  // walking end too.
+  virtual void CloseAllWindows(bool reset) = 0;
+  // Closes the message window only (the end of a script).
+  virtual void CloseMessageWindow() = 0;
+  virtual void FlushInput(bool waitRelease) = 0;
   // System music entry 0..6 of a vehicle kind.
-  std::function<void(int vehicleKind)> playVehicleMusic;
+  virtual void PlayVehicleMusic(int vehicleKind) = 0;
   // A random encounter with enemy party p (1-based); the battle may be fled.
-  std::function<void(int party)> startBattle;
+  virtual void StartBattle(int party) = 0;
   // The battle message of a member downed by poison (CP932 text).
-  std::function<void(const std::string& text)> showBattleMessage;
-  // The loaded event's page runs from the index; the interpreter comes here.
-  std::function<void(const EventFile& file, int page, int index, EventCharacter* character)>
-      runScript;
+  virtual void ShowBattleMessage(const std::string& text) = 0;
+  // Runs the loaded event's page from the index.
+  virtual game::ScriptEnd RunScript(const EventFile& file, int page, int index,
+                                    EventCharacter* character) = 0;
   // Ends a mouse drag (map entry).
-  std::function<void()> endMouseDrag;
-  // A blocked mouse auto-walk ends: the drag has no direction any more.
-  std::function<void()> endAutoWalk;
+  virtual void EndMouseDrag() = 0;
 };
 
 // Input for one pass's field input (step 6): the pending key and what is held.
@@ -148,8 +130,7 @@ struct FieldInput {
 
 class Field {
  public:
-  Field(const data::ProjectFile& project, const data::TileAttributeTable& attributes,
-        const data::DatabaseTables& databases, std::string gameFolder);
+  Field(game::GameState& state, const game::GameData& data, FieldServices& services);
   ~Field();
   Field(const Field&) = delete;
   Field& operator=(const Field&) = delete;
@@ -159,10 +140,6 @@ class Field {
     screen_ = screen;
     bitmaps_ = bitmaps;
   }
-  void SetParty(const PartyView& party);
-  void SetRunLinks(const RunLinks& links);
-  void SetTextOf45(std::string text) { downText_ = std::move(text); }
-  FieldHooks hooks;
 
   // ---- the party ---------------------------------------------------------------
   // The walkers of the party at the project's start position.
@@ -248,11 +225,12 @@ class Field {
   void ApplyPageSettings(EventCharacter& c);
   void CheckAtParty(int mode);
   void Touch(MapCharacter& c);
-  void RunEvent(int number, EventCharacter* character);
+  // Loads and runs an event; says how the script ended.
+  game::ScriptEnd RunEvent(int number, EventCharacter* character);
   // Loads an event file of the game folder; nullopt when missing or bad.
   std::optional<EventFile> LoadEvent(int number, std::string* problem = nullptr) const;
   ResumePoint& Resume() { return resume_; }
-  void ResumeAfterPlayerRoute();
+  game::ScriptEnd ResumeAfterPlayerRoute();
 
   // ---- the main loop's pieces ----------------------------------------------------
   // Step 6: input on the idle field. Returns false when the pass was
@@ -269,31 +247,18 @@ class Field {
   int ScrollDirection() const { return scrollDirection_; }
   void RandomEncounterTest();
 
-  // ---- global game state the events change -------------------------------------
-  int movementLock = 0;
-  bool pagesDirty = false;
-  std::bitset<kFlagCount> flags;
-
   // ---- for the state dump ------------------------------------------------------
-  std::vector<EventRun> runs;
-  std::vector<EncounterRecord> encounters;
-  int encounterCounter = 0;
-  int lastArea = -1;
-
-  // Ticks taken so far.
-  uint64_t ticks = 0;
+  const std::vector<EventRun>& Runs() const { return runs_; }
+  const std::vector<EncounterRecord>& Encounters() const { return encounters_; }
+  int EncounterSteps() const { return encounterCounter_; }
+  int EncounterArea() const { return lastArea_; }
+  uint64_t Ticks() const { return ticks_; }
 
  private:
   friend struct FieldDrawing;
-  bool Interrupted() const { return *links_.tickInterrupted; }
-  void Interrupt() { *links_.tickInterrupted = true; }
-  bool FieldShownNow() const { return *links_.screenState == kFieldShown; }
-  void CloseAllWindows() {
-    if (hooks.closeAllWindows) hooks.closeAllWindows();
-  }
-  void FlushInput(bool wait) {
-    if (hooks.flushInput) hooks.flushInput(wait);
-  }
+  bool Interrupted() const { return state_.run.tickInterrupted; }
+  void Interrupt() { state_.Interrupt(); }
+  bool FieldShownNow() const { return state_.screenState == game::ScreenState::FieldShown; }
   void CreateMapEvents();
   void BuildAreaMap();
   bool WrapCell(int& x, int& y) const;  // false: outside a bounded map
@@ -311,30 +276,23 @@ class Field {
   bool PoisonStep();
   void AfterStep(bool* wipedOut, bool& ok);
 
+  game::GameState& state_;
+  game::PartyRoster& party_;
+  FieldServices& services_;
   const data::ProjectFile& project_;
   const data::TileAttributeTable& attributes_;
   const data::DatabaseTables& databases_;
+  const data::SystemText& texts_;
   std::string gameFolder_;
   graphics::Screen* screen_ = nullptr;
   graphics::FieldBitmaps* bitmaps_ = nullptr;
 
-  // Stand-ins for what the game window supplies.
-  struct OwnRun {
-    bool tickInterrupted = false, scriptRunning = false, firstTick = false;
-    int screenState = kBeforeFirstMap, quitRequest = 0;
-    bool defeatRequest = false;
-  } ownRun_;
-  RunLinks links_;
-  struct OwnParty {
-    std::array<data::Battler, data::kHeroCount> members{};
-    int partySize = 0;
-    std::array<uint8_t, data::kHeroCount> order{};
-    std::array<int16_t, data::kItemCount> items{};
-    int32_t gold = 0;
-    std::array<std::array<int8_t, 5>, data::kHeroCount> equipment{};
-  } ownParty_;
-  PartyView party_;
-  std::string downText_;
+  // What the state dump shows of the field's history.
+  std::vector<EventRun> runs_;
+  std::vector<EncounterRecord> encounters_;
+  int encounterCounter_ = 0;
+  int lastArea_ = -1;
+  uint64_t ticks_ = 0;
 
   // Map.
   int currentMap_ = -1;
@@ -349,8 +307,8 @@ class Field {
   // The last frame drawn, so that a frame whose tiles did not move redraws
   // and presents only around the figures instead of the whole view.
   struct LastFrame {
-    bool plain = false;      // the tiles were the cache as it is
-    bool presented = false;  // and the frame went to the window
+    bool plain = false;                    // the tiles were the cache as it is
+    bool presented = false;                // and the frame went to the window
     platform::Surface::Stamp back, cache;  // both surfaces right after it
     std::vector<platform::Rect> figures;   // where figures were drawn
   } lastFrame_;

@@ -54,13 +54,14 @@ void KeyedCopy(platform::Surface& dst, int x, int y, const platform::Surface& sr
 }  // namespace
 
 void Field::ShowField() {
-  int& state = *links_.screenState;
-  if (state == kFieldShown) return;
+  game::ScreenState& state = state_.screenState;
+  using game::ScreenState;
+  if (state == ScreenState::FieldShown) return;
   if (screen_) {
-    if (state == 2 || state == -2) {
+    if (state == ScreenState::PictureOnBlack || state == ScreenState::PictureBeforeFirstMap) {
       screen_->ApplyTint(graphics::TintMode::Fade, graphics::Tint{0, 0, 0, 0}, false);
       graphics::ResetGamePalette(*screen_, true, false, gameFolder_);
-    } else if (state == kFieldErased || state == kBeforeFirstMap) {
+    } else if (state == ScreenState::Erased || state == ScreenState::BeforeFirstMap) {
       graphics::ResetGamePalette(*screen_, false, false, gameFolder_);
     }
   }
@@ -70,13 +71,13 @@ void Field::ShowField() {
     graphics::ShowScreen(*screen_,
                          static_cast<graphics::TransitionEffect>(project_.transitionEffects[0]));
   }
-  state = kFieldShown;
+  state = ScreenState::FieldShown;
 }
 
 void Field::EraseField(int effect) {
   if (screen_)
     graphics::EraseScreen(*screen_, static_cast<graphics::TransitionEffect>(effect), true);
-  *links_.screenState = kFieldErased;
+  state_.screenState = game::ScreenState::Erased;
 }
 
 // Draws the part (clipX, clipY, clipW, clipH) of a 32x32 tile at (px, py).
@@ -240,7 +241,7 @@ void Field::DrawCharacters(bool frozen) {
   for (int layer = 0; layer < 3; ++layer) {
     for (auto& e : events_) {
       if (std::clamp(e->layer, 0, 2) != layer) continue;
-      DrawCharacter(*e, frozen || (movementLock == 1 && e->resumeIndex == 0));
+      DrawCharacter(*e, frozen || (state_.movementLock == 1 && e->resumeIndex == 0));
     }
     for (int i = 0; i < kVehicleSlots; ++i) {
       VehicleSlot& s = slots_[static_cast<size_t>(i)];
@@ -248,7 +249,7 @@ void Field::DrawCharacters(bool frozen) {
       if (i == 0 && riding_) continue;
       if (s.map != static_cast<uint32_t>(currentMap_)) continue;
       if (std::clamp(s.character->layer, 0, 2) != layer) continue;
-      DrawCharacter(*s.character, frozen || (movementLock == 1 && s.character->resumeIndex == 0));
+      DrawCharacter(*s.character, frozen || (state_.movementLock == 1 && s.character->resumeIndex == 0));
     }
     if (riding_ && slots_[0].character && std::clamp(slots_[0].character->layer, 0, 2) == layer) {
       DrawCharacter(*slots_[0].character, frozen);

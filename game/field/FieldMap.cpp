@@ -6,45 +6,28 @@
 
 namespace field {
 
-Field::Field(const data::ProjectFile& project, const data::TileAttributeTable& attributes,
-             const data::DatabaseTables& databases, std::string gameFolder)
-    : project_(project),
-      attributes_(attributes),
-      databases_(databases),
-      gameFolder_(std::move(gameFolder)) {
-  SetRunLinks({});
-  SetParty({});
+Field::Field(game::GameState& state, const game::GameData& data, FieldServices& services)
+    : state_(state),
+      party_(state.party),
+      services_(services),
+      project_(data.project),
+      attributes_(data.tileAttributes),
+      databases_(data.databases),
+      texts_(data.texts),
+      gameFolder_(data.gameFolder) {
   followerQueue_.fill(kNoCommand);
 }
 
 Field::~Field() = default;
 
-void Field::SetParty(const PartyView& p) {
-  party_.members = p.members ? p.members : &ownParty_.members;
-  party_.partySize = p.partySize ? p.partySize : &ownParty_.partySize;
-  party_.order = p.order ? p.order : &ownParty_.order;
-  party_.items = p.items ? p.items : &ownParty_.items;
-  party_.gold = p.gold ? p.gold : &ownParty_.gold;
-  party_.equipment = p.equipment ? p.equipment : &ownParty_.equipment;
-}
-
-void Field::SetRunLinks(const RunLinks& l) {
-  links_.tickInterrupted = l.tickInterrupted ? l.tickInterrupted : &ownRun_.tickInterrupted;
-  links_.scriptRunning = l.scriptRunning ? l.scriptRunning : &ownRun_.scriptRunning;
-  links_.firstTick = l.firstTick ? l.firstTick : &ownRun_.firstTick;
-  links_.screenState = l.screenState ? l.screenState : &ownRun_.screenState;
-  links_.quitRequest = l.quitRequest ? l.quitRequest : &ownRun_.quitRequest;
-  links_.defeatRequest = l.defeatRequest ? l.defeatRequest : &ownRun_.defeatRequest;
-}
-
 // ---- the party -------------------------------------------------------------------
 
 void Field::PlacePartyAtStart() {
-  const int size = std::clamp(*party_.partySize, 0, static_cast<int>(data::kHeroCount));
+  const int size = std::clamp(party_.partySize, 0, static_cast<int>(data::kHeroCount));
   heroMask_ = 0;
   listed_ = 0;
   for (int i = 0; i < size; ++i) {
-    const int hero = (*party_.order)[i] & 7;
+    const int hero = party_.order[i] & 7;
     MapCharacter& w = walkers_[hero];
     w = MapCharacter{};
     w.PlaceAt(static_cast<int>(project_.startX), static_cast<int>(project_.startY));
@@ -85,10 +68,10 @@ const MapCharacter& Field::PlayerCharacter() const {
 }
 
 bool Field::PartyWipedOut() const {
-  const int size = std::clamp(*party_.partySize, 0, static_cast<int>(data::kHeroCount));
+  const int size = std::clamp(party_.partySize, 0, static_cast<int>(data::kHeroCount));
   if (size == 0) return false;
   for (int i = 0; i < size; ++i) {
-    const data::Battler& m = (*party_.members)[i];
+    const data::Battler& m = party_.members[i];
     if (m.hp > 0 && !(m.status & data::kStatusParalysis)) return false;
   }
   return true;
@@ -96,10 +79,10 @@ bool Field::PartyWipedOut() const {
 
 bool Field::MemberFrozen(int listed) const {
   // Walkers stand still while their member is down or paralysed.
-  const int size = std::clamp(*party_.partySize, 0, static_cast<int>(data::kHeroCount));
+  const int size = std::clamp(party_.partySize, 0, static_cast<int>(data::kHeroCount));
   const int hero = walkerHero_[listed] & 7;
   for (int i = 0; i < size; ++i) {
-    const data::Battler& m = (*party_.members)[i];
+    const data::Battler& m = party_.members[i];
     if ((m.heroNumber & 7) != hero) continue;
     return m.hp <= 0 || (m.status & data::kStatusParalysis);
   }
@@ -116,10 +99,11 @@ bool Field::EnterMap(int map, int x, int y) {
   if (record.IsArea()) return false;
   if (x < 0 || y < 0 || x >= record.width || y >= record.height) return false;
 
-  *links_.firstTick = true;
-  CloseAllWindows();
-  const int state = *links_.screenState;
-  if (state != kFieldErased && state != kBeforeFirstMap) {
+  state_.run.firstTickAfterMapEntry = true;
+  // Entering a map also drops a menu request and the mouse walking.
+  services_.CloseAllWindows(true);
+  const game::ScreenState state = state_.screenState;
+  if (state != game::ScreenState::Erased && state != game::ScreenState::BeforeFirstMap) {
     EraseField(static_cast<int>(project_.transitionEffects[0]));
   }
 
@@ -157,15 +141,17 @@ bool Field::EnterMap(int map, int x, int y) {
     BuildAreaMap();
     CreateMapEvents();
   }
-  lastArea = currentMap_;
-  encounterCounter = 0;
+  lastArea_ = currentMap_;
+  encounterCounter_ = 0;
 
   scrollDirection_ = -1;
   scrollPhase_ = 0;
   RecomputeMargins();
-  if (hooks.endMouseDrag) hooks.endMouseDrag();
-  FlushInput(false);
+  services_.EndMouseDrag();
+  services_.FlushInput(false);
   if (previous != -1) ShowField();
+  // The world changed under the running pass.
+  Interrupt();
   return true;
 }
 

@@ -12,11 +12,11 @@ namespace field {
 
 void Field::PlayerInput(const FieldInput& in) {
   MapCharacter& leader = PlayerCharacter();
-  if (leader.command != kNoCommand || *links_.firstTick) return;
+  if (leader.command != kNoCommand || state_.run.firstTickAfterMapEntry) return;
 
   const bool confirm =
       in.pendingKey == platform::VK_SPACE || in.pendingKey == platform::VK_RETURN || in.confirmHeld;
-  if (movementLock <= 1 && !leader.HasRoute() && in.keyReleased && confirm) {
+  if (state_.movementLock <= 1 && !leader.HasRoute() && in.keyReleased && confirm) {
     if (riding_ && leader.movementType != kMoveLeaving) {
       LeaveVehicle();
     } else {
@@ -36,7 +36,7 @@ void Field::PlayerInput(const FieldInput& in) {
     }
     if (ended) {
       if (FieldShownNow()) {
-        CloseAllWindows();
+        services_.CloseAllWindows(false);
         DrawFrame(-2, true);
       }
       ResumeAfterPlayerRoute();
@@ -45,7 +45,7 @@ void Field::PlayerInput(const FieldInput& in) {
   }
   switch (player.movementType) {
     case kMovePlayer:
-      if (movementLock <= 1 && in.directionHeld) {
+      if (state_.movementLock <= 1 && in.directionHeld) {
         // Up, left, down, right: the first held wins.
         for (int d : {0, 3, 2, 1}) {
           if (in.directionHeld(d)) {
@@ -63,7 +63,8 @@ void Field::PlayerInput(const FieldInput& in) {
       if (in.dragDirection >= 0 && in.dragDirection <= 3) StartStep(player, in.dragDirection);
       if (in.dragDirection < 0 || in.dragDirection > 3 || player.command != in.dragDirection) {
         player.movementType = kMovePlayer;
-        if (hooks.endAutoWalk) hooks.endAutoWalk();
+        state_.input.drag.direction = 5;
+        state_.input.drag.autoWalk = false;
       }
       break;
     case kMoveRandom:
@@ -76,7 +77,7 @@ void Field::PlayerInput(const FieldInput& in) {
 
 bool Field::Tick(bool* wipedOut) {
   if (wipedOut) *wipedOut = false;
-  ++ticks;
+  ++ticks_;
   MapCharacter& leader = PlayerCharacter();
   if (++leader.speedCounter >= leader.speed) {
     leader.speedCounter = 0;
@@ -105,7 +106,7 @@ bool Field::Tick(bool* wipedOut) {
     }
   }
 
-  if (!*links_.firstTick) {
+  if (!state_.run.firstTickAfterMapEntry) {
     for (int i = 0; i < kVehicleSlots; ++i) {
       VehicleSlot& s = slots_[static_cast<size_t>(i)];
       if (!s.character) break;
@@ -143,12 +144,12 @@ bool Field::Tick(bool* wipedOut) {
       if (Interrupted()) return false;
     }
   }
-  *links_.firstTick = false;
+  state_.run.firstTickAfterMapEntry = false;
 
   if (scrollPhase_ == 4) {
     scrollDirection_ = -1;
     RecomputeMargins();
-    FlushInput(false);
+    services_.FlushInput(false);
     scrollPhase_ = 0;
     CheckAtParty(1);
     if (Interrupted()) return false;
@@ -167,10 +168,10 @@ bool Field::Tick(bool* wipedOut) {
 }
 
 bool Field::PoisonStep() {
-  const int size = std::clamp(*party_.partySize, 0, static_cast<int>(data::kHeroCount));
+  const int size = std::clamp(party_.partySize, 0, static_cast<int>(data::kHeroCount));
   bool flashed = false;
   for (int i = 0; i < size; ++i) {
-    data::Battler& m = (*party_.members)[static_cast<size_t>(i)];
+    data::Battler& m = party_.members[static_cast<size_t>(i)];
     if (m.hp <= 0 || !(m.status & data::kStatusPoison)) continue;
     m.hp = static_cast<int16_t>(m.hp - 5);
     if (!flashed) {
@@ -179,20 +180,20 @@ bool Field::PoisonStep() {
     }
     if (m.hp < 1) {
       m.hp = 0;
-      if (hooks.showBattleMessage) hooks.showBattleMessage(std::string(m.name.View()) + downText_);
+      services_.ShowBattleMessage(std::string(m.name.View()) + texts_[45]);
     }
   }
   return PartyWipedOut();
 }
 
 void Field::RandomEncounterTest() {
-  encounterCounter = std::min(encounterCounter + 1, 10000);
+  encounterCounter_ = std::min(encounterCounter_ + 1, 10000);
   const MapCharacter& leader = PlayerCharacter();
   if (leader.vehicle >= kBalloon || leader.movementType == kMoveLeaving) return;
   const int area = AreaAt(leader.x, leader.y);
-  if (area != lastArea) {
-    encounterCounter = 0;
-    lastArea = area;
+  if (area != lastArea_) {
+    encounterCounter_ = 0;
+    lastArea_ = area;
     return;
   }
   game::Random::Next();
@@ -209,10 +210,10 @@ void Field::RandomEncounterTest() {
     int threshold = s + game::Random::Next() % (2 * spread + 1) - spread;
     if (HasRear(leader.vehicle)) threshold *= 2;
     if (p > static_cast<int>(data::kEnemyPartyCount)) continue;
-    if (encounterCounter >= threshold && terrain == databases_.Party(p - 1).terrain) {
-      encounters.push_back({p, encounterCounter});
-      encounterCounter = 0;
-      if (hooks.startBattle) hooks.startBattle(p);
+    if (encounterCounter_ >= threshold && terrain == databases_.Party(p - 1).terrain) {
+      encounters_.push_back({p, encounterCounter_});
+      encounterCounter_ = 0;
+      services_.StartBattle(p);
       return;
     }
   }

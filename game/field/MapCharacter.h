@@ -7,9 +7,35 @@
 #include <span>
 #include <vector>
 
-#include "game/field/EventFile.h"
+#include "game/data/EventFile.h"
 
 namespace field {
+
+// The event file's records as the field knows them.
+using data::Bytes;
+using data::EventCommandRecord;
+using data::EventFile;
+using data::EventFileName;
+using data::EventFileProblems;
+using data::EventHeader;
+using data::EventPageTable;
+using data::EventReadResult;
+using data::EventString;
+using data::kCondFlag;
+using data::kCondGold;
+using data::kCondItem;
+using data::kCondParty;
+using data::kEventCommandSize;
+using data::kEventHeaderSize;
+using data::kEventRouteSlots;
+using data::kEventTextSlots;
+using data::kPageCount;
+using data::kTriggerAction;
+using data::kTriggerAuto;
+using data::kTriggerTouch;
+using data::ReadEventFile;
+using data::ReadEventHeader;
+using data::WriteEventFile;
 
 // Display modes.
 constexpr int kShown = 25;

@@ -81,10 +81,10 @@ EventCharacter* Field::FindEvent(int number) {
 
 std::array<int, data::kItemCount> Field::ItemCountsWithEquipment() const {
   std::array<int, data::kItemCount> counts{};
-  for (size_t i = 0; i < counts.size(); ++i) counts[i] = (*party_.items)[i];
-  const int size = std::clamp(*party_.partySize, 0, static_cast<int>(data::kHeroCount));
+  for (size_t i = 0; i < counts.size(); ++i) counts[i] = party_.items[i];
+  const int size = std::clamp(party_.partySize, 0, static_cast<int>(data::kHeroCount));
   for (int i = 0; i < size; ++i) {
-    for (int8_t item : (*party_.equipment)[(*party_.order)[i] & 7]) {
+    for (int8_t item : party_.equipment[party_.order[i] & 7]) {
       if (item >= 0 && static_cast<size_t>(item) < counts.size()) ++counts[item];
     }
   }
@@ -94,8 +94,8 @@ std::array<int, data::kItemCount> Field::ItemCountsWithEquipment() const {
 bool Field::SelectPage(EventCharacter& c, const std::array<int, data::kItemCount>& counts,
                        int64_t gold) {
   uint32_t partyMask = 0;
-  const int size = std::clamp(*party_.partySize, 0, static_cast<int>(data::kHeroCount));
-  for (int i = 0; i < size; ++i) partyMask |= 1u << ((*party_.order)[i] & 7);
+  const int size = std::clamp(party_.partySize, 0, static_cast<int>(data::kHeroCount));
+  for (int i = 0; i < size; ++i) partyMask |= 1u << (party_.order[i] & 7);
   int page = 0;
   for (int p = 3; p >= 1; --p) {
     const uint32_t cond = c.pages.conditions(p);
@@ -111,7 +111,7 @@ bool Field::SelectPage(EventCharacter& c, const std::array<int, data::kItemCount
     if (cond & kCondGold) holds = holds && gold >= static_cast<int64_t>(c.pages.gold(p));
     if (cond & kCondFlag) {
       const int flag = c.pages.flag(p);
-      holds = holds && flag < kFlagCount && flags.test(static_cast<size_t>(flag));
+      holds = holds && flag < kFlagCount && state_.flags.test(static_cast<size_t>(flag));
     }
     if (cond & kCondParty) holds = holds && (mask & partyMask) == mask;
     if (holds) {
@@ -149,7 +149,7 @@ void Field::ApplyPageSettings(EventCharacter& c) {
 
 void Field::ReselectAllPages() {
   const std::array<int, data::kItemCount> counts = ItemCountsWithEquipment();
-  const int64_t gold = *party_.gold;
+  const int64_t gold = party_.gold;
   auto one = [&](EventCharacter& c) {
     if (SelectPage(c, counts, gold) && resume_.character == &c) resume_.character = nullptr;
   };
@@ -206,7 +206,7 @@ void Field::CheckAtParty(int mode) {
     DrawFrame(-2, true);
   }
   RunEvent(candidate->eventNumber, candidate);
-  FlushInput(mode == 0);
+  services_.FlushInput(mode == 0);
 }
 
 void Field::Touch(MapCharacter& c) {
@@ -218,16 +218,16 @@ void Field::Touch(MapCharacter& c) {
   FaceEachOther(leader, e);
   DrawFrame(-2, true);
   RunEvent(e.eventNumber, &e);
-  FlushInput(true);
+  services_.FlushInput(true);
 }
 
-void Field::RunEvent(int number, EventCharacter* c) {
-  *links_.scriptRunning = true;
+game::ScriptEnd Field::RunEvent(int number, EventCharacter* c) {
+  state_.run.scriptRunning = true;
   std::optional<EventFile> file = LoadEvent(number);
   // A table longer than its header says is not trusted.
   if (!file || file->problems.stringTableLong) {
-    *links_.scriptRunning = false;
-    return;
+    state_.run.scriptRunning = false;
+    return game::ScriptEnd::Finished;
   }
   int page = 0, index = 0;
   if (number == 0) {
@@ -244,8 +244,8 @@ void Field::RunEvent(int number, EventCharacter* c) {
       EventCharacter probe;
       probe.pages = file->header.pages;
       std::array<int, data::kItemCount> counts{};
-      for (size_t i = 0; i < counts.size(); ++i) counts[i] = (*party_.items)[i];
-      SelectPage(probe, counts, *party_.gold);
+      for (size_t i = 0; i < counts.size(); ++i) counts[i] = party_.items[i];
+      SelectPage(probe, counts, party_.gold);
       page = std::max(probe.currentPage, 0);
     }
   } else if (!c) {
@@ -259,32 +259,40 @@ void Field::RunEvent(int number, EventCharacter* c) {
   }
   page = std::clamp(page, 0, kPageCount - 1);
   resume_ = ResumePoint{};
-  runs.push_back({number, page, index});
+  runs_.push_back({number, page, index});
   const uint64_t generation = eventsGeneration_;
-  if (hooks.runScript) hooks.runScript(*file, page, index, c);
+  game::ScriptEnd end = services_.RunScript(*file, page, index, c);
   // A script that left the map took its character with it.
-  if (eventsGeneration_ != generation) c = nullptr;
+  if (eventsGeneration_ != generation) {
+    c = nullptr;
+    if (end == game::ScriptEnd::Finished) end = game::ScriptEnd::LeftMap;
+  }
   AfterRun(c);
+  if (state_.run.QuitRequested()) end = game::ScriptEnd::Stopped;
+  return end;
 }
 
 void Field::AfterRun(EventCharacter* c) {
   if (c) c->cooldown = c->Trigger() == kTriggerAuto ? -1 : 10;
-  CloseAllWindows();
+  // Only the message window goes: a menu request or a mouse walk survives
+  // the end of a script.
+  services_.CloseMessageWindow();
   const bool routePending = PlayerCharacter().HasRoute() || (c && c->HasRoute());
-  const bool erasedWithRoute = *links_.screenState == kFieldErased && routePending;
-  if (*links_.quitRequest == 0 && !PartyWipedOut() && !erasedWithRoute) ShowField();
-  *links_.scriptRunning = false;
+  const bool erasedWithRoute = state_.screenState == game::ScreenState::Erased && routePending;
+  if (state_.run.quitRequest == 0 && !PartyWipedOut() && !erasedWithRoute) ShowField();
+  state_.run.scriptRunning = false;
+  // The end of a script changed the world under the running pass.
+  Interrupt();
 }
 
-void Field::ResumeAfterPlayerRoute() {
-  if (resume_.event == -1) return;
+game::ScriptEnd Field::ResumeAfterPlayerRoute() {
+  if (resume_.event == -1) return game::ScriptEnd::Finished;
   if (EventCharacter* c = resume_.character) {
     c->currentPage = resume_.page;
     c->resumeIndex = resume_.index;
-    RunEvent(resume_.event, c);
-  } else {
-    RunEvent(resume_.event, nullptr);
+    return RunEvent(resume_.event, c);
   }
+  return RunEvent(resume_.event, nullptr);
 }
 
 }  // namespace field

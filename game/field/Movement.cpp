@@ -243,7 +243,7 @@ void Field::FollowersStart() {
 
 void Field::EventTick(EventCharacter& c) {
   if (c.cooldown > 0) --c.cooldown;
-  if (movementLock == 1 && c.resumeIndex == 0) return;
+  if (state_.movementLock == 1 && c.resumeIndex == 0) return;
   const MapCharacter& leader = PlayerCharacter();
   if (c.speed == leader.speed && leader.speedCounter == 0) c.speedCounter = c.speed;
   if (++c.speedCounter < c.speed) return;
@@ -251,7 +251,7 @@ void Field::EventTick(EventCharacter& c) {
   if (c.command == kNoCommand) {
     if (RouteStep(c, leader.x, leader.y)) {
       if (FieldShownNow()) {
-        CloseAllWindows();
+        services_.CloseAllWindows(false);
         DrawFrame(-2, true);
       }
       if (c.resumeIndex != 0) {

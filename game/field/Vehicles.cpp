@@ -22,8 +22,8 @@ bool Field::LeaveVehicle() {
   if (CharacterAtCell(tx, ty, &v) == -2) return false;
 
   listed_ = 0;
-  const int size = std::clamp(*party_.partySize, 0, static_cast<int>(data::kHeroCount));
-  for (int i = 0; i < size; ++i) walkerHero_[listed_++] = (*party_.order)[i] & 7;
+  const int size = std::clamp(party_.partySize, 0, static_cast<int>(data::kHeroCount));
+  for (int i = 0; i < size; ++i) walkerHero_[listed_++] = party_.order[i] & 7;
   if (listed_ == 0) walkerHero_[0] = 0;
   for (int i = 0; i < std::max(listed_, 1); ++i) {
     MapCharacter& w = Walker(i);
@@ -39,7 +39,7 @@ bool Field::LeaveVehicle() {
   first.display = kShown;
   StartStep(first, f);
   v.movementType = kMoveStand;
-  movementLock = 1;
+  state_.movementLock = 1;
   return true;
 }
 
@@ -47,7 +47,7 @@ void Field::FinishLeaving() {
   MapCharacter& leader = Walker(0);
   leader.movementType = kMovePlayer;
   leader.phase = 0;
-  movementLock = 0;
+  state_.movementLock = 0;
   if (slots_[0].character) {
     EventCharacter& v = *slots_[0].character;
     if (v.currentPage >= 0) ApplyPageSettings(v);
@@ -59,14 +59,14 @@ void Field::FinishLeaving() {
   }
   followerQueue_.fill(kNoCommand);
   DrawFrame(-2, true);
-  if (hooks.playVehicleMusic) hooks.playVehicleMusic(kOnFoot);
+  services_.PlayVehicleMusic(kOnFoot);
   CheckAtParty(1);
   if (!Interrupted()) ResumeAfterPlayerRoute();
 }
 
 bool Field::Board(EventCharacter& vehicle) {
   if (riding_) return false;
-  CloseAllWindows();
+  services_.CloseAllWindows(false);
   std::unique_ptr<EventCharacter> owned;
   int from = -1;
   for (int i = 0; i < kVehicleSlots; ++i) {
@@ -98,14 +98,15 @@ bool Field::Board(EventCharacter& vehicle) {
   player.movementType = kMoveBoarding;
   StartStep(player, kCommandWait);
   player.display = kHidden;
-  movementLock = 1;
+  state_.movementLock = 1;
+  Interrupt();
   return true;
 }
 
 void Field::FinishBoarding() {
   MapCharacter& leader = PlayerCharacter();
   leader.phase = 0;
-  movementLock = 0;
+  state_.movementLock = 0;
   for (int i = 0; i < std::max(listed_, 1); ++i) {
     MapCharacter& w = Walker(i);
     w.PlaceAt(w.x, w.y);
@@ -121,7 +122,7 @@ void Field::FinishBoarding() {
   v.animType = kAnimWalk;
   riding_ = true;
   DrawFrame(-2, true);
-  if (hooks.playVehicleMusic) hooks.playVehicleMusic(v.vehicle);
+  services_.PlayVehicleMusic(v.vehicle);
   if (resume_.event != -1) RunEvent(resume_.event, nullptr);
 }
 

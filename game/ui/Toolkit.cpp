@@ -7,6 +7,11 @@
 
 namespace ui {
 
+ToolkitHost& Toolkit::NullHost() {
+  static ToolkitHost host;
+  return host;
+}
+
 namespace {
 
 using platform::Point;
@@ -118,7 +123,7 @@ void Toolkit::CloseWindowSlot(int slot, bool repaint) {
 void Toolkit::CloseAllWindows(bool reset) {
   for (int slot = 0; slot < kSlotCount; ++slot) CloseWindowSlot(slot, false);
   PumpPending();
-  if (reset && hooks.resetFieldInput) hooks.resetFieldInput();
+  if (reset) host_->ResetFieldInput();
 }
 
 void Toolkit::SetFieldText(ToolkitWindow* window, std::string_view text, int field) {
@@ -152,7 +157,7 @@ void Toolkit::ShowPopup(ToolkitWindow* anchor, std::string_view text) {
 // ---- input -----------------------------------------------------------------
 
 bool Toolkit::Stopped() const {
-  return (hooks.stopRequested && hooks.stopRequested()) || platform::QuitPosted();
+  return host_->StopRequested() || platform::QuitPosted();
 }
 
 bool Toolkit::PumpPending() {
@@ -168,11 +173,11 @@ void Toolkit::WaitForInput(int tenths, bool untilMovieEnds) {
     if (ConfirmFlag) break;
     const uint32_t elapsed = platform::Ticks() - start;
     if (tenths > 0 && elapsed / 100 >= static_cast<uint32_t>(tenths)) break;
-    if (hooks.battleActive && hooks.battleActive() && platform::IsKeyDown(platform::VK_SHIFT))
+    if (host_->BattleActive() && platform::IsKeyDown(platform::VK_SHIFT))
       break;
     if (!PumpPending()) break;
     if (Stopped()) break;
-    const bool movie = hooks.movieWindowOpen && hooks.movieWindowOpen();
+    const bool movie = host_->MovieWindowOpen();
     if (untilMovieEnds && tenths == 0 && !movie) break;
     if (ConfirmFlag || MessageWaiting()) continue;
     // Nothing to do: rest until input arrives or a little time has passed.
@@ -224,16 +229,14 @@ void Toolkit::OnSelect(int slot, int value) {
   ConfirmFlag = true;
   if (!(slot == kMessageSlot && CreatingList)) FlushInput(true);
   ConfirmFlag = true;
-  if (hooks.menuOrBattleActive && hooks.menuOrBattleActive() && hooks.dispatchSelect)
-    hooks.dispatchSelect(slot, value);
+  if (host_->MenuOrBattleActive()) host_->DispatchSelect(slot, value);
 }
 
 void Toolkit::OnCancel(int slot) {
   if (slot == kMessageSlot && SlotWindow(kChoiceSlot)) return;
   if (slot == kBattleStatusSlot) return;
   ConfirmFlag = true;
-  if (hooks.menuOrBattleActive && hooks.menuOrBattleActive() && hooks.dispatchCancel)
-    hooks.dispatchCancel(slot);
+  if (host_->MenuOrBattleActive()) host_->DispatchCancel(slot);
 }
 
 }  // namespace ui

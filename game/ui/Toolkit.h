@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -23,6 +22,24 @@ inline constexpr char kWindowFontFace[] =
 
 // Character height of the window font in pixels.
 constexpr int kWindowFontPixels = 16;
+
+// What the toolkit asks of the game that owns it.
+class ToolkitHost {
+ public:
+  virtual ~ToolkitHost() = default;
+  // The game's stop flag (quit request 1): every wait ends.
+  virtual bool StopRequested() const { return false; }
+  // A menu or a battle waits for choices: selections and cancels go on to
+  // DispatchSelect / DispatchCancel.
+  virtual bool MenuOrBattleActive() const { return false; }
+  virtual void DispatchSelect(int /*slot*/, int /*value*/) {}
+  virtual void DispatchCancel(int /*slot*/) {}
+  // A battle runs (Shift then cuts message waits short).
+  virtual bool BattleActive() const { return false; }
+  virtual bool MovieWindowOpen() const { return false; }
+  // CloseAllWindows(reset): drop the menu request and the mouse walking.
+  virtual void ResetFieldInput() {}
+};
 
 class Toolkit {
  public:
@@ -46,23 +63,9 @@ class Toolkit {
   platform::Point LastMouseSelection{-1, -1};
   bool CreatingList = false;  // on while OpenListWindow runs
 
-  // ---- what the owner tells the toolkit --------------------------------------
-  struct Hooks {
-    // A menu or a battle waits for choices: selections and cancels go on to
-    // dispatchSelect / dispatchCancel.
-    std::function<bool()> menuOrBattleActive;
-    std::function<void(int slot, int value)> dispatchSelect;
-    std::function<void(int slot)> dispatchCancel;
-    // A battle runs (Shift then cuts message waits short).
-    std::function<bool()> battleActive;
-    // The game's stop flag (quit request 1): every wait ends.
-    std::function<bool()> stopRequested;
-    // A movie window is open.
-    std::function<bool()> movieWindowOpen;
-    // CloseAllWindows(reset): drop the menu request and the mouse walking.
-    std::function<void()> resetFieldInput;
-  };
-  Hooks hooks;
+  // The owner answers what the toolkit asks of the game (none: a toolkit of
+  // its own, as in tests).
+  void SetHost(ToolkitHost* host) { host_ = host ? host : &NullHost(); }
 
   // ---- font ------------------------------------------------------------------
   const std::shared_ptr<platform::Font>& Font();
@@ -110,7 +113,10 @@ class Toolkit {
   bool Stopped() const;
   void FreeClosedWindows();
 
+  static ToolkitHost& NullHost();
+
   platform::Window& gameWindow_;
+  ToolkitHost* host_ = &NullHost();
   std::array<std::unique_ptr<ToolkitWindow>, kSlotCount> slots_;
   std::vector<std::unique_ptr<ToolkitWindow>> closed_;
   std::shared_ptr<platform::Font> font_;

@@ -2,6 +2,7 @@
 // records (message boxes, the log) for the headless test interface.
 #include "platform/System.h"
 
+#include <chrono>
 #include <unistd.h>
 
 #include <cstdio>
@@ -197,6 +198,10 @@ void SetFullscreen(bool fullscreen) { detail::CurrentBackendObject().SetFullscre
 // ---- clock -------------------------------------------------------------------
 
 uint32_t Ticks() { return detail::CurrentBackendObject().Ticks(); }
+
+uint32_t WallClockSeed() {
+  return static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
 void BusyWait(uint32_t ms) { detail::CurrentBackendObject().BusyWait(ms); }
 void IdleUntil(uint32_t ticks) { detail::CurrentBackendObject().IdleUntil(ticks); }
 

@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game/data/GameDataLoad.h"
+#include "game/state/GameDataLoad.h"
 #include "platform/Dialogs.h"
 #include "tests/data/Fixtures.h"
 
 using namespace data;
+using namespace game;
 namespace fs = std::filesystem;
 
 namespace {

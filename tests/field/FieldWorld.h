@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/field/EventFile.h"
+#include "game/data/EventFile.h"
 #include "game/field/Field.h"
 #include "platform/Files.h"
 #include "platform/Keys.h"
@@ -26,24 +26,63 @@ constexpr int kShallows = 4;
 constexpr int kWall = 9;
 constexpr int kCounter = 13;
 
-struct World {
-  data::ProjectFile project;
-  data::TileAttributeTable attributes;
-  data::DatabaseTables databases;
-  std::string folder;
-  std::unique_ptr<field::Field> field;
-  std::array<data::Battler, data::kHeroCount> members{};
-  int partySize = 1;
-  std::array<uint8_t, data::kHeroCount> order{0, 1, 2, 3, 4, 5, 6, 7};
-  std::array<int16_t, data::kItemCount> items{};
-  int32_t gold = 0;
-  std::array<std::array<int8_t, 5>, data::kHeroCount> equipment{};
-  bool tickInterrupted = false, scriptRunning = false, firstTick = false, defeat = false;
-  int screenState = field::kBeforeFirstMap, quit = 0;
-  // What a script does when it runs (the interpreter's stand-in).
+// The field's services as a test sees them: each request is recorded, and
+// a script runs the test's stand-in for the interpreter.
+struct RecordingServices : field::FieldServices {
+  int closeAll = 0, closeAllWithReset = 0, closeMessage = 0;
+  std::vector<int> battles;
+  std::vector<std::string> battleMessages;
+  std::vector<int> vehicleMusic;
   std::function<void(const field::EventFile&, int page, int index, field::EventCharacter*)> script;
+  game::ScriptEnd scriptEnd = game::ScriptEnd::Finished;
 
+  void CloseAllWindows(bool reset) override {
+    ++closeAll;
+    if (reset) ++closeAllWithReset;
+  }
+  void CloseMessageWindow() override { ++closeMessage; }
+  void FlushInput(bool) override {}
+  void PlayVehicleMusic(int kind) override { vehicleMusic.push_back(kind); }
+  void StartBattle(int party) override { battles.push_back(party); }
+  void ShowBattleMessage(const std::string& text) override { battleMessages.push_back(text); }
+  game::ScriptEnd RunScript(const field::EventFile& f, int page, int index,
+                            field::EventCharacter* c) override {
+    if (script) script(f, page, index, c);
+    return scriptEnd;
+  }
+  void EndMouseDrag() override {}
+};
+
+struct World {
+  game::GameState state;
+  game::GameData data;
+  RecordingServices services;
+  data::ProjectFile& project = data.project;
+  data::TileAttributeTable& attributes = data.tileAttributes;
+  data::DatabaseTables& databases = data.databases;
+  std::string& folder = data.gameFolder;
+  std::unique_ptr<field::Field> field;
+  std::array<data::Battler, data::kHeroCount>& members = state.party.members;
+  int& partySize = state.party.partySize;
+  std::array<uint8_t, data::kHeroCount>& order = state.party.order;
+  std::array<int16_t, data::kItemCount>& items = state.party.items;
+  int32_t& gold = state.party.gold;
+  std::array<std::array<int8_t, 5>, data::kHeroCount>& equipment = state.party.equipment;
+  bool& tickInterrupted = state.run.tickInterrupted;
+  bool& scriptRunning = state.run.scriptRunning;
+  bool& firstTick = state.run.firstTickAfterMapEntry;
+  bool& defeat = state.run.defeatRequest;
+  game::ScreenState& screenState = state.screenState;
+  int& quit = state.run.quitRequest;
+  // What a script does when it runs (the interpreter's stand-in).
+  std::function<void(const field::EventFile&, int page, int index, field::EventCharacter*)>&
+      script = services.script;
+
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
   World() {
+    partySize = 1;
+    order = {0, 1, 2, 3, 4, 5, 6, 7};
     for (int t = 0; t < 14; ++t)
       attributes.terrain[static_cast<size_t>(t)] = static_cast<uint8_t>(t);
     for (auto& e : equipment) e.fill(-1);
@@ -97,17 +136,10 @@ struct World {
     project.startMap = static_cast<uint32_t>(m);
     project.startX = static_cast<uint32_t>(x);
     project.startY = static_cast<uint32_t>(y);
-    field = std::make_unique<field::Field>(project, attributes, databases, folder);
-    field->SetParty({&members, &partySize, &order, &items, &gold, &equipment});
-    field->SetRunLinks(
-        {&tickInterrupted, &scriptRunning, &firstTick, &screenState, &quit, &defeat});
-    field->hooks.runScript = [this](const field::EventFile& f, int page, int index,
-                                    field::EventCharacter* c) {
-      if (script) script(f, page, index, c);
-    };
+    field = std::make_unique<field::Field>(state, data, services);
     field->PlacePartyAtStart();
     const bool ok = field->EnterMap(m, x, y);
-    screenState = field::kFieldShown;
+    screenState = game::ScreenState::FieldShown;
     return ok;
   }
   field::MapCharacter& Leader() { return field->PlayerCharacter(); }
@@ -125,8 +157,8 @@ struct World {
       field->Tick();
       field->FinishPendingVehicleAction();
     }
-    if (field->pagesDirty) {
-      field->pagesDirty = false;
+    if (state.pagesDirty) {
+      state.pagesDirty = false;
       field->ReselectAllPages();
     }
   }

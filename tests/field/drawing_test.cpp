@@ -49,7 +49,7 @@ struct DrawnWorld : World {
   bool StartDrawn(int m, int x, int y) {
     const bool ok = Start(m, x, y);
     field->SetScreen(&screen, &bitmaps);
-    screenState = field::kFieldErased;
+    screenState = game::ScreenState::Erased;
     field->ShowField();
     return ok;
   }
@@ -211,12 +211,12 @@ TEST(FieldDrawing, ErasingAndShowing) {
   w.AddMap(1, 30, 20, data::kMapBounded, 1);
   w.AddMap(2, 30, 20, data::kMapBounded, 2);
   ASSERT_TRUE(w.StartDrawn(1, 5, 5));
-  EXPECT_EQ(w.screenState, field::kFieldShown);
+  EXPECT_EQ(w.screenState, game::ScreenState::FieldShown);
   ASSERT_TRUE(w.field->EnterMap(2, 5, 5));
-  EXPECT_EQ(w.screenState, field::kFieldShown);
+  EXPECT_EQ(w.screenState, game::ScreenState::FieldShown);
   EXPECT_EQ(w.Back(0, 0), 22);
   w.field->EraseField(0);
-  EXPECT_EQ(w.screenState, field::kFieldErased);
+  EXPECT_EQ(w.screenState, game::ScreenState::Erased);
 }
 
 }  // namespace

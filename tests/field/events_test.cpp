@@ -144,7 +144,7 @@ TEST(MapEvents, PageSelection) {
     if (c.equipped) w.equipment[0][2] = 12;
     w.gold = c.gold;
     ASSERT_TRUE(w.Start(1, 3, 3));
-    w.field->flags.set(7, c.flag);
+    w.state.flags.set(7, c.flag);
     w.field->ReselectAllPages();
     EXPECT_EQ(w.field->FindEvent(5)->currentPage, c.page)
         << c.flag << " " << c.gold << " " << c.carried << " " << c.equipped;
@@ -199,8 +199,8 @@ TEST(MapEvents, GraphicAndFacingFromThePage) {
   field::EventCharacter* e = w.field->FindEvent(5);
   EXPECT_EQ(e->graphic, 5);
   EXPECT_EQ(e->facing, 3);
-  w.field->flags.set(1);
-  w.field->pagesDirty = true;
+  w.state.flags.set(1);
+  w.state.pagesDirty = true;
   w.Pass();
   EXPECT_EQ(e->graphic, 300);
 }
@@ -307,7 +307,7 @@ TEST(MapEventTriggers, MovementLockOneHoldsEventsWithoutASuspendedRoute) {
     w.PlaceEvent(1, 8, 8, 9);
     ASSERT_TRUE(w.Start(1, 3, 3));
     field::EventCharacter* e = w.field->FindEvent(9);
-    w.field->movementLock = 1;
+    w.state.movementLock = 1;
     if (suspended) e->resumeIndex = 4;
     w.Passes(40);
     EXPECT_EQ(e->x, suspended ? 11 : 8) << suspended;
@@ -320,8 +320,8 @@ TEST(MapEventTriggers, AutomaticRunsOnceUntilItsPageChanges) {
   w.Passes(20);
   EXPECT_EQ(w.ran, std::vector<int>{0});
   EXPECT_EQ(w.field->FindEvent(9)->cooldown, -1);
-  w.field->flags.set(3);
-  w.field->pagesDirty = true;
+  w.state.flags.set(3);
+  w.state.pagesDirty = true;
   w.Passes(5);
   EXPECT_EQ(w.ran, (std::vector<int>{0, 1}));
 }
@@ -365,8 +365,8 @@ TEST(RunEvent, StartPageAndIndex) {
   EXPECT_FALSE(w.scriptRunning);
   using T = std::tuple<int, int, int>;
   EXPECT_EQ(started, (std::vector<T>{T{0, 0, 0}, T{3, 17, 0}, T{0, 0, 0}, T{2, 6, 0}}));
-  ASSERT_EQ(w.field->runs.size(), 4u);
-  EXPECT_EQ(w.field->runs[3].event, 8);
+  ASSERT_EQ(w.field->Runs().size(), 4u);
+  EXPECT_EQ(w.field->Runs()[3].event, 8);
 }
 
 TEST(RunEvent, TableLongerThanDeclaredDoesNotRun) {

@@ -86,7 +86,7 @@ TEST(FieldMovement, SpeedTwoCrossesACellInEightTicks) {
     w.Pass(1);
     if (w.Leader().x != x) {
       x = w.Leader().x;
-      arrivals.push_back(w.field->ticks);
+      arrivals.push_back(w.field->Ticks());
     }
   }
   ASSERT_GE(arrivals.size(), 3u);
@@ -352,10 +352,10 @@ TEST(FieldVehicles, BoardSailAndLeaveABoat) {
   w.Passes(3);
   w.Leader().facing = 1;
   w.Pass(-1, platform::VK_SPACE);  // the boat's script boards it
-  EXPECT_EQ(w.field->movementLock, 1);
+  EXPECT_EQ(w.state.movementLock, 1);
   for (int i = 0; i < 40 && !w.field->Riding(); ++i) w.Pass();
   ASSERT_TRUE(w.field->Riding());
-  EXPECT_EQ(w.field->movementLock, 0);
+  EXPECT_EQ(w.state.movementLock, 0);
   EXPECT_EQ(w.Leader().vehicle, field::kBoat);
   EXPECT_EQ(w.Leader().eventNumber, 0);
   EXPECT_EQ(w.field->Slot(0).eventNumber, 20);
@@ -372,7 +372,7 @@ TEST(FieldVehicles, BoardSailAndLeaveABoat) {
   EXPECT_FALSE(w.field->LeaveVehicle());
   w.Leader().facing = 0;
   w.Pass(-1, platform::VK_RETURN);
-  for (int i = 0; i < 40 && w.field->movementLock != 0; ++i) w.Pass();
+  for (int i = 0; i < 40 && w.state.movementLock != 0; ++i) w.Pass();
   EXPECT_FALSE(w.field->Riding());
   EXPECT_EQ(w.Leader().y, 4);
   EXPECT_EQ(w.Leader().vehicle, field::kOnFoot);
@@ -442,15 +442,15 @@ TEST(FieldEncounters, StepsTenFireBetweenNineAndEleven) {
       w.Pass();
       w.Leader().vehicle = c.vehicle;
       int steps = 0;
-      while (w.field->encounters.empty() && steps < 60) {
+      while (w.field->Encounters().empty() && steps < 60) {
         w.Step(1);
         ++steps;
       }
-      ASSERT_EQ(w.field->encounters.size(), 1u) << seed;
-      EXPECT_EQ(w.field->encounters[0].party, 7);
+      ASSERT_EQ(w.field->Encounters().size(), 1u) << seed;
+      EXPECT_EQ(w.field->Encounters()[0].party, 7);
       EXPECT_GE(steps, c.low) << seed;
       EXPECT_LE(steps, c.high) << seed;
-      EXPECT_EQ(w.field->encounterCounter, 0);
+      EXPECT_EQ(w.field->EncounterSteps(), 0);
     }
   }
 }
@@ -462,16 +462,16 @@ TEST(FieldEncounters, TerrainMustMatchAndAirshipsMeetNothing) {
   w.databases.enemyParties[0].terrain = kSnow;
   ASSERT_TRUE(w.Start(1, 5, 5));
   for (int i = 0; i < 20; ++i) w.Step(1);
-  EXPECT_TRUE(w.field->encounters.empty());
+  EXPECT_TRUE(w.field->Encounters().empty());
   for (int x = 0; x < 200; ++x) w.SetTile(1, x, 5, kSnow);
   w.field->EnterMap(1, 30, 5);
   w.Pass();
   w.Leader().vehicle = field::kAirship;
   for (int i = 0; i < 20; ++i) w.Step(1);
-  EXPECT_TRUE(w.field->encounters.empty());
+  EXPECT_TRUE(w.field->Encounters().empty());
   w.Leader().vehicle = field::kOnFoot;
   for (int i = 0; i < 20; ++i) w.Step(1);
-  EXPECT_FALSE(w.field->encounters.empty());
+  EXPECT_FALSE(w.field->Encounters().empty());
 }
 
 TEST(FieldEncounters, EnteringAnotherAreaRestartsTheCount) {
@@ -482,10 +482,10 @@ TEST(FieldEncounters, EnteringAnotherAreaRestartsTheCount) {
   area.areaX = 20, area.areaY = 0;
   ASSERT_TRUE(w.Start(1, 10, 5));
   for (int i = 0; i < 9; ++i) w.Step(1);
-  EXPECT_EQ(w.field->encounterCounter, 9);
+  EXPECT_EQ(w.field->EncounterSteps(), 9);
   w.Step(1);  // onto x = 20: the area
-  EXPECT_EQ(w.field->encounterCounter, 0);
-  EXPECT_EQ(w.field->lastArea, 2);
+  EXPECT_EQ(w.field->EncounterSteps(), 0);
+  EXPECT_EQ(w.field->EncounterArea(), 2);
 }
 
 TEST(FieldParty, PoisonStepDamagesFlashesAndDowns) {
@@ -495,18 +495,16 @@ TEST(FieldParty, PoisonStepDamagesFlashesAndDowns) {
   w.members[0].hp = 7;
   w.members[1].status = data::kStatusPoison;
   w.members[1].hp = 30;
-  std::vector<std::string> messages;
   w.AddMap(1, 30, 20);
   ASSERT_TRUE(w.Start(1, 5, 5));
-  w.field->SetTextOf45("!");
+  w.data.texts.entries[45].text = "!";
   w.members[0].name.Set("A");
-  w.field->hooks.showBattleMessage = [&](const std::string& t) { messages.push_back(t); };
   w.Step(1);
   EXPECT_EQ(w.members[0].hp, 2);
   EXPECT_EQ(w.members[1].hp, 25);
   w.Step(1);
   EXPECT_EQ(w.members[0].hp, 0);
-  EXPECT_EQ(messages, std::vector<std::string>{"A!"});
+  EXPECT_EQ(w.services.battleMessages, std::vector<std::string>{"A!"});
   EXPECT_FALSE(w.field->PartyWipedOut());
   w.members[1].status |= data::kStatusParalysis;
   EXPECT_TRUE(w.field->PartyWipedOut());

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "game/data/ProjectFile.h"
-#include "game/field/EventFile.h"
+#include "game/data/EventFile.h"
 #include "platform/Files.h"
 #include "tests/e2e/PlayerRun.h"
 
@@ -73,11 +73,11 @@ TEST(FieldPlayer, NewGameRunsEventZeroAndRecordsIt) {
   std::filesystem::copy(
       kDemo, folder,
       std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  field::EventFile zero;
-  zero.header.pages = field::EventPageTable::Defaults();
+  data::EventFile zero;
+  zero.header.pages = data::EventPageTable::Defaults();
   zero.commands[0].resize(1);
-  ASSERT_TRUE(platform::WriteWholeFile(folder + "/" + field::EventFileName(0),
-                                       field::WriteEventFile(zero)));
+  ASSERT_TRUE(platform::WriteWholeFile(folder + "/" + data::EventFileName(0),
+                                       data::WriteEventFile(zero)));
   e2e::PlayerResult r = e2e::RunPlayer(folder, {"--until", "12000"}, kNewGame);
   ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
   const platform::Json* runs = r.state.Find("event_runs");
@@ -142,11 +142,11 @@ TEST(FieldPlayer, ActionKeyAcrossACounterWithItsCooldown) {
   uint32_t& clerk = start->cells[static_cast<size_t>(y + 2) * start->width + x];
   clerk = (clerk & 0xFFFF) | (50u << 16);
   ASSERT_TRUE(platform::WriteWholeFile(folder + "/game.rpg", data::WriteProjectFile(project)));
-  field::EventFile event;
-  event.header.pages = field::EventPageTable::Defaults();
+  data::EventFile event;
+  event.header.pages = data::EventPageTable::Defaults();
   event.header.pages.SetGraphic(0, 6);
-  ASSERT_TRUE(platform::WriteWholeFile(folder + "/" + field::EventFileName(50),
-                                       field::WriteEventFile(event)));
+  ASSERT_TRUE(platform::WriteWholeFile(folder + "/" + data::EventFileName(50),
+                                       data::WriteEventFile(event)));
   // Twice at once (the second falls in the cooldown), once again later.
   e2e::PlayerResult r =
       e2e::RunPlayer(folder, {"--until", "13000"},

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "game/data/ProjectFile.h"
-#include "game/field/EventFile.h"
+#include "game/data/EventFile.h"
 #include "platform/Cp932.h"
 #include "tests/tools/ToolsTestUtil.h"
 #include "tools/dump/Dumper.h"
@@ -19,11 +19,11 @@ namespace {
 const std::string kGame = "version \"0.96\"\nstart 1 0 0\n";
 const std::string kMap = "name \"村\"\nsize 2 2\nlegend . 0\ntiles\n..\n..\n";
 
-int32_t S32(const field::EventCommandRecord& r, size_t o) {
+int32_t S32(const data::EventCommandRecord& r, size_t o) {
   return static_cast<int32_t>(r[o] | (uint32_t(r[o + 1]) << 8) | (uint32_t(r[o + 2]) << 16) |
                               (uint32_t(r[o + 3]) << 24));
 }
-int16_t S16(const field::EventCommandRecord& r, size_t o) {
+int16_t S16(const data::EventCommandRecord& r, size_t o) {
   return static_cast<int16_t>(r[o] | (r[o + 1] << 8));
 }
 
@@ -32,7 +32,7 @@ struct Cmd {
   int16_t label = 0, depth = 0;
   bool operator==(const Cmd&) const = default;
 };
-std::vector<Cmd> Commands(const field::EventFile& e, int page) {
+std::vector<Cmd> Commands(const data::EventFile& e, int page) {
   std::vector<Cmd> out;
   for (const auto& r : e.commands[page])
     out.push_back({S32(r, 0), S32(r, 4), S32(r, 8), S32(r, 12), S16(r, 16), S16(r, 18)});
@@ -40,7 +40,7 @@ std::vector<Cmd> Commands(const field::EventFile& e, int page) {
 }
 
 // Compiles a source holding one event and reads its file back.
-field::EventFile CompileEvent(const std::string& source, const std::string& name = "e00012.txt",
+data::EventFile CompileEvent(const std::string& source, const std::string& name = "e00012.txt",
                               const std::string& output = "eve00012.dat") {
   TempDir t;
   WriteFile(t.Sub("src/game.txt"), kGame);
@@ -48,25 +48,25 @@ field::EventFile CompileEvent(const std::string& source, const std::string& name
   WriteFile(t.Sub("src/events/" + name), source);
   pack::CompileResult r = pack::CompileGame(t.Sub("src"), t.Sub("game"));
   EXPECT_TRUE(r.ok) << r.error;
-  field::EventFile e;
+  data::EventFile e;
   auto bytes = platform::ReadWholeFile(t.Sub("game/" + output));
   EXPECT_TRUE(bytes.has_value()) << output;
   if (!bytes) return e;
-  EXPECT_EQ(field::ReadEventFile(*bytes, e), field::EventReadResult::Ok);
+  EXPECT_EQ(data::ReadEventFile(*bytes, e), data::EventReadResult::Ok);
   EXPECT_FALSE(e.problems.Any());
   return e;
 }
 
 TEST(EventSource, PageSettingsLandInThePageTable) {
-  const field::EventFile e = CompileEvent(
+  const data::EventFile e = CompileEvent(
       "header-4 hex:0102030405060708\n"
       "page 0\n  trigger touch\n  graphic 6 facing left\n  layer below\n  movement random\n"
       "  animation spin-back\n  speed 7\n  vehicle airship\n  display hidden\n  route 0 1 17*3 29\n"
       "page 3\n  trigger auto\n  condition flag 1023\n  condition gold 100000\n"
       "  condition item 9\n  condition party 0 7\n  graphic tile 2\n  movement 4\n");
-  const field::EventPageTable& t = e.header.pages;
+  const data::EventPageTable& t = e.header.pages;
   EXPECT_EQ(e.header.editor1, (std::array<uint8_t, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(t.trigger(0), field::kTriggerTouch);
+  EXPECT_EQ(t.trigger(0), data::kTriggerTouch);
   EXPECT_EQ(t.graphic(0), 6 | 3 << 6);
   EXPECT_EQ(t.layer(0), 0);
   EXPECT_EQ(t.movement(0), 3);
@@ -74,10 +74,10 @@ TEST(EventSource, PageSettingsLandInThePageTable) {
   EXPECT_EQ(t.speed(0), 7);
   EXPECT_EQ(t.vehicle(0), 6);
   EXPECT_EQ(t.display(0), 26);
-  EXPECT_EQ(e.header.pageRoutes[0], (field::Bytes{0, 1, 17, 17, 17, 29}));
-  EXPECT_EQ(t.trigger(3), field::kTriggerAuto);
+  EXPECT_EQ(e.header.pageRoutes[0], (data::Bytes{0, 1, 17, 17, 17, 29}));
+  EXPECT_EQ(t.trigger(3), data::kTriggerAuto);
   EXPECT_EQ(t.conditions(3),
-            field::kCondItem | field::kCondGold | field::kCondFlag | field::kCondParty);
+            data::kCondItem | data::kCondGold | data::kCondFlag | data::kCondParty);
   EXPECT_EQ(t.flag(3), 1023);
   EXPECT_EQ(t.gold(3), 100000u);
   EXPECT_EQ(t.item(3), 9);
@@ -85,7 +85,7 @@ TEST(EventSource, PageSettingsLandInThePageTable) {
   EXPECT_EQ(t.graphic(3), 258);
   EXPECT_EQ(t.movement(3), 4);
   // Pages the source leaves out keep the defaults.
-  const field::EventPageTable d = field::EventPageTable::Defaults();
+  const data::EventPageTable d = data::EventPageTable::Defaults();
   for (int p : {1, 2}) {
     EXPECT_EQ(t.display(p), d.display(p));
     EXPECT_EQ(t.speed(p), d.speed(p));
@@ -94,7 +94,7 @@ TEST(EventSource, PageSettingsLandInThePageTable) {
 }
 
 TEST(EventSource, CommandsBecomeRecordsAndTextsTakeFreeSlots) {
-  const field::EventFile e = CompileEvent(
+  const data::EventFile e = CompileEvent(
       "page 1\n  commands\n"
       "    message \"ようこそ\" confirm bottom\n"
       "    transfer 3 40 25\n"
@@ -118,7 +118,7 @@ TEST(EventSource, CommandsBecomeRecordsAndTextsTakeFreeSlots) {
 // Choice blocks count their depths: cases lie one level below the block
 // end, and a nested block one level deeper again.
 TEST(EventSource, ChoiceBlocksGetTheirDepthsAndLabels) {
-  const field::EventFile e = CompileEvent(
+  const data::EventFile e = CompileEvent(
       "page 0\n  commands\n"
       "    choices \"はい,いいえ\" 1 2\n"
       "    case 1\n"
@@ -181,7 +181,7 @@ TEST(EventSource, ReadableCommandsGiveTheirRecords) {
       {"clear-vehicles 2", {0x36, 2, 0, 0}},
   };
   for (const Case& c : cases) {
-    const field::EventFile e =
+    const data::EventFile e =
         CompileEvent(std::string("page 0\n  commands\n    ") + c.source + "\n");
     const auto cmds = Commands(e, 0);
     ASSERT_EQ(cmds.size(), 1u) << c.source;
@@ -190,7 +190,7 @@ TEST(EventSource, ReadableCommandsGiveTheirRecords) {
 }
 
 TEST(EventSource, CommandsWithTextsAndShops) {
-  const field::EventFile e = CompileEvent(
+  const data::EventFile e = CompileEvent(
       "page 0\n  commands\n"
       "    shop \"いらっしゃい\\nまいど\\nまたどうぞ\" 1 3 buy-only\n"
       "    inn \"やど\\nおはよう\\nまたね\" 20 restore-hp restore-mp cure-poison\n"
@@ -217,7 +217,7 @@ TEST(EventSource, CommandsWithTextsAndShops) {
 TEST(EventSource, ManyTextsSkipTheEndSlot) {
   std::string src = "page 0\n  commands\n";
   for (int i = 0; i < 30; ++i) src += "    message \"t" + std::to_string(i) + "\"\n";
-  const field::EventFile e = CompileEvent(src);
+  const data::EventFile e = CompileEvent(src);
   const auto cmds = Commands(e, 0);
   ASSERT_EQ(cmds.size(), 30u);
   EXPECT_EQ(cmds[24].a, 25);
@@ -249,18 +249,18 @@ TEST(EventSource, AnEventPlacedWithoutItsFileIsReported) {
 
 // ---- event files an editor could leave, through dump and pack ----
 
-field::EventCommandRecord Rec(std::initializer_list<uint8_t> head) {
-  field::EventCommandRecord r{};
+data::EventCommandRecord Rec(std::initializer_list<uint8_t> head) {
+  data::EventCommandRecord r{};
   std::copy(head.begin(), head.end(), r.begin());
   return r;
 }
 
-field::EventFile OddEvent() {
-  field::EventFile e;
-  e.header.pages = field::EventPageTable::Defaults();
+data::EventFile OddEvent() {
+  data::EventFile e;
+  e.header.pages = data::EventPageTable::Defaults();
   for (int i = 0; i < 8; ++i) e.header.editor1[i] = static_cast<uint8_t>(0xF0 + i);
   for (int i = 0; i < 16; ++i) e.header.editor2[i] = static_cast<uint8_t>(i * 17);
-  field::EventPageTable& t = e.header.pages;
+  data::EventPageTable& t = e.header.pages;
   t.SetConditions(1, 0x12345670);  // bits the player does not know
   t.SetItem(1, 0xFFFF);
   t.SetGold(2, 77);  // a gold value without the gold bit
@@ -272,17 +272,17 @@ field::EventFile OddEvent() {
   t.SetDisplay(3, 0);
   t.SetSpeed(3, 0);
   t.SetAnimation(1, 99);
-  e.header.pageRoutes[2] = field::Bytes(255, 0x1C);
+  e.header.pageRoutes[2] = data::Bytes(255, 0x1C);
   e.commands[0] = {
       Rec({0x01, 0, 0, 0, 0x19}),
       Rec({0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0x80, 0x00, 0xFF, 0x7F})};
   e.commands[3] = {Rec({}), Rec({0x21, 0, 0, 0, 3})};
   e.strings = {{0x19, "\x95\x5C"}, {0x1A, "after 25"}, {0, ""}, {0xFF, "a\"b\\c\r\n"}};
-  e.routes = {{}, {0, 1, 2, 3}, field::Bytes(255, 7)};
+  e.routes = {{}, {0, 1, 2, 3}, data::Bytes(255, 7)};
   return e;
 }
 
-field::Bytes Patched(field::Bytes b, size_t at, uint8_t v) {
+data::Bytes Patched(data::Bytes b, size_t at, uint8_t v) {
   b[at] = v;
   return b;
 }
@@ -290,26 +290,26 @@ field::Bytes Patched(field::Bytes b, size_t at, uint8_t v) {
 struct EventCase {
   const char* what;
   std::string fileName;
-  field::Bytes bytes;
+  data::Bytes bytes;
   bool understood;  // written as an event source, not copied into files/
 };
 
 std::vector<EventCase> EventCases() {
-  const field::Bytes odd = field::WriteEventFile(OddEvent());
-  field::EventFile many;
-  many.header.pages = field::EventPageTable::Defaults();
+  const data::Bytes odd = data::WriteEventFile(OddEvent());
+  data::EventFile many;
+  many.header.pages = data::EventPageTable::Defaults();
   for (int i = 0; i < 103; ++i) many.routes.push_back({static_cast<uint8_t>(i)});
-  field::Bytes manyBytes = field::WriteEventFile(many);  // writes the first 100 only
+  data::Bytes manyBytes = data::WriteEventFile(many);  // writes the first 100 only
   for (int i = 100; i < 103; ++i) manyBytes.insert(manyBytes.end(), {1, static_cast<uint8_t>(i)});
-  field::Bytes plain = field::WriteEventFile([] {
-    field::EventFile e;
-    e.header.pages = field::EventPageTable::Defaults();
+  data::Bytes plain = data::WriteEventFile([] {
+    data::EventFile e;
+    e.header.pages = data::EventPageTable::Defaults();
     e.strings = {{3, "x"}};
     return e;
   }());
-  field::Bytes cut = odd;
+  data::Bytes cut = odd;
   cut.resize(200);  // inside the command lists
-  field::Bytes unended = plain;
+  data::Bytes unended = plain;
   unended.pop_back();  // the 0x1A is gone
   return {
       {"values the editor could leave", "eve00001.dat", odd, true},
@@ -360,7 +360,7 @@ TEST(EventFiles, NoiseBehindAValidHeaderRoundTrips) {
   };
   for (int seed = 0; seed < 12; ++seed) {
     TempDir t;
-    field::Bytes b = {136, 0, 0, 0};
+    data::Bytes b = {136, 0, 0, 0};
     const size_t n = 140 + static_cast<size_t>(seed) * 97;
     for (size_t i = 4; i < n; ++i) b.push_back(next());
     // Small command counts and page routes, so the reader gets to the tables.
@@ -415,12 +415,12 @@ TEST(DemoEvents, EveryPlacedEventHasItsFileAndTheVillageIsLively) {
     for (uint32_t cell : m.cells) {
       const int number = static_cast<int>(cell >> 16);
       if (!number) continue;
-      auto bytes = platform::ReadWholeFile(t.Sub("game/" + field::EventFileName(number)));
+      auto bytes = platform::ReadWholeFile(t.Sub("game/" + data::EventFileName(number)));
       ASSERT_TRUE(bytes) << "map " << m.number << " places event " << number;
-      field::EventFile e;
-      ASSERT_EQ(field::ReadEventFile(*bytes, e), field::EventReadResult::Ok) << number;
+      data::EventFile e;
+      ASSERT_EQ(data::ReadEventFile(*bytes, e), data::EventReadResult::Ok) << number;
       if (m.number != p.startMap) continue;
-      const field::EventPageTable& pg = e.header.pages;
+      const data::EventPageTable& pg = e.header.pages;
       if (pg.movement(0) == 3 && pg.animation(0) == 18 && pg.vehicle(0) == 0) ++walkers;
       if (pg.vehicle(0) == 3) ++boats;
       if (pg.vehicle(0) == 6) ++airships;

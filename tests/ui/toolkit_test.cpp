@@ -1,9 +1,26 @@
 // The toolkit's windows on the headless display: keys, mouse, paging, the
 // messages they post and how the game window's side treats them.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "ToolkitFixture.h"
 #include "platform/Keys.h"
+
+// A host whose answers the test sets.
+struct ScriptedHost : ui::ToolkitHost {
+  std::function<bool()> stop, menu, movie;
+  std::function<void(int, int)> select;
+  std::function<void(int)> cancel;
+  bool StopRequested() const override { return stop && stop(); }
+  bool MenuOrBattleActive() const override { return menu && menu(); }
+  bool MovieWindowOpen() const override { return movie && movie(); }
+  void DispatchSelect(int slot, int value) override {
+    if (select) select(slot, value);
+  }
+  void DispatchCancel(int slot) override {
+    if (cancel) cancel(slot);
+  }
+};
 
 namespace {
 
@@ -287,11 +304,11 @@ TEST_F(ListWindowTest, OpenListWindowPlacesSizesAndKeepsAnOccupiedSlot) {
 TEST_F(ListWindowTest, SelectAndCancelRulesOfTheGameWindow) {
   std::vector<std::pair<int, int>> dispatched;
   bool inMenu = false;
-  toolkit_->hooks.menuOrBattleActive = [&] { return inMenu; };
-  toolkit_->hooks.dispatchSelect = [&](int slot, int value) {
-    dispatched.push_back({slot, value});
-  };
-  toolkit_->hooks.dispatchCancel = [&](int slot) { dispatched.push_back({slot, -1}); };
+  ScriptedHost host;
+  host.menu = [&] { return inMenu; };
+  host.select = [&](int slot, int value) { dispatched.push_back({slot, value}); };
+  host.cancel = [&](int slot) { dispatched.push_back({slot, -1}); };
+  toolkit_->SetHost(&host);
 
   struct Case {
     const char* what;
@@ -402,7 +419,9 @@ TEST_F(ToolkitTest, WaitForInputEndsOnAClickOnTheTimeOrTheStopFlag) {
   EXPECT_LT(Ticks() - start, 600u);
 
   bool stop = false;
-  toolkit_->hooks.stopRequested = [&] { return stop; };
+  ScriptedHost host;
+  host.stop = [&] { return stop; };
+  toolkit_->SetHost(&host);
   game_->onProbe = [&] { stop = true; };
   PostMessage(game_.get(), uitest::kProbeMessage);
   start = Ticks();
@@ -413,7 +432,9 @@ TEST_F(ToolkitTest, WaitForInputEndsOnAClickOnTheTimeOrTheStopFlag) {
 
 TEST_F(ToolkitTest, WaitingForAMovie) {
   bool movie = false;
-  toolkit_->hooks.movieWindowOpen = [&] { return movie; };
+  ScriptedHost host;
+  host.movie = [&] { return movie; };
+  toolkit_->SetHost(&host);
   // No movie: one pass.
   uint32_t start = Ticks();
   toolkit_->WaitForInput(0, true);

@@ -14,7 +14,7 @@
 #include "game/data/ProjectFile.h"
 #include "game/data/SystemText.h"
 #include "game/data/TileAttributes.h"
-#include "game/field/EventFile.h"
+#include "game/data/EventFile.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "tools/pack/Art.h"
@@ -289,11 +289,11 @@ class Compiler {
     for (const data::MapRecord& m : p.maps) {
       for (uint32_t cell : m.cells) {
         const uint32_t ev = cell >> 16;
-        if (ev && !Has(field::EventFileName(static_cast<int>(ev))) &&
+        if (ev && !Has(data::EventFileName(static_cast<int>(ev))) &&
             missingEvents.insert(ev).second)
           result_.warnings.push_back("map " + std::to_string(m.number) + " places event " +
                                      std::to_string(ev) + ", but nothing writes " +
-                                     field::EventFileName(static_cast<int>(ev)));
+                                     data::EventFileName(static_cast<int>(ev)));
       }
     }
     std::set<std::string> reported;

@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "game/field/EventFile.h"
+#include "game/data/EventFile.h"
 
 namespace pack {
 
@@ -91,26 +91,26 @@ Bytes RouteBytes(Args& a) {
   return out;
 }
 
-void PutS32(field::EventCommandRecord& r, size_t o, int32_t v) {
+void PutS32(data::EventCommandRecord& r, size_t o, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
   for (int i = 0; i < 4; ++i) r[o + i] = static_cast<uint8_t>(u >> (8 * i));
 }
-void PutS16(field::EventCommandRecord& r, size_t o, int16_t v) {
+void PutS16(data::EventCommandRecord& r, size_t o, int16_t v) {
   const auto u = static_cast<uint16_t>(v);
   r[o] = static_cast<uint8_t>(u);
   r[o + 1] = static_cast<uint8_t>(u >> 8);
 }
-int32_t GetS32(const field::EventCommandRecord& r, size_t o) {
+int32_t GetS32(const data::EventCommandRecord& r, size_t o) {
   return static_cast<int32_t>(r[o] | (uint32_t(r[o + 1]) << 8) | (uint32_t(r[o + 2]) << 16) |
                               (uint32_t(r[o + 3]) << 24));
 }
-int16_t GetS16(const field::EventCommandRecord& r, size_t o) {
+int16_t GetS16(const data::EventCommandRecord& r, size_t o) {
   return static_cast<int16_t>(r[o] | (r[o + 1] << 8));
 }
 
-field::EventCommandRecord Record(int32_t opcode, int32_t a, int32_t b, int32_t c, int16_t label = 0,
+data::EventCommandRecord Record(int32_t opcode, int32_t a, int32_t b, int32_t c, int16_t label = 0,
                                  int16_t depth = 0) {
-  field::EventCommandRecord r{};
+  data::EventCommandRecord r{};
   PutS32(r, 0, opcode);
   PutS32(r, 4, a);
   PutS32(r, 8, b);
@@ -123,8 +123,8 @@ field::EventCommandRecord Record(int32_t opcode, int32_t a, int32_t b, int32_t c
 class EventCompiler {
  public:
   EventCompiler(SourceFile& f, int number) : f_(f) {
-    out_.output = field::EventFileName(number);
-    file_.header.pages = field::EventPageTable::Defaults();
+    out_.output = data::EventFileName(number);
+    file_.header.pages = data::EventPageTable::Defaults();
   }
 
   CompiledEvent Run() {
@@ -133,7 +133,7 @@ class EventCompiler {
       Args a(s);
       if (a.Keyword() == "page" || TopLevelKeyword(a.Keyword())) CloseBlocks();
       if (a.Keyword() == "page") {
-        const int p = static_cast<int>(a.Int(0, field::kPageCount - 1, "the page number"));
+        const int p = static_cast<int>(a.Int(0, data::kPageCount - 1, "the page number"));
         if (pageSeen_[p]) a.Error("page " + std::to_string(p) + " is described twice");
         pageSeen_[p] = true;
         page_ = p;
@@ -156,7 +156,7 @@ class EventCompiler {
     }
     CloseBlocks();
     AssignTexts();
-    Bytes bytes = field::WriteEventFile(file_);
+    Bytes bytes = data::WriteEventFile(file_);
     if (stringTableSize_) {
       for (int i = 0; i < 4; ++i)
         bytes[132 + i] = static_cast<uint8_t>(*stringTableSize_ >> (8 * i));
@@ -198,7 +198,7 @@ class EventCompiler {
     } else if (k == "string-table-size") {
       stringTableSize_ = static_cast<uint32_t>(a.Int(0, UINT32_MAX, "the string table size"));
     } else if (k == "route-table") {
-      const int64_t n = a.Int(0, field::kEventRouteSlots - 1, "the route number");
+      const int64_t n = a.Int(0, data::kEventRouteSlots - 1, "the route number");
       if (n != static_cast<int64_t>(file_.routes.size()))
         a.Error("routes are numbered in order from 0; expected " +
                 std::to_string(file_.routes.size()));
@@ -212,7 +212,7 @@ class EventCompiler {
   }
 
   void PageSetting(Args& a) {
-    field::EventPageTable& t = file_.header.pages;
+    data::EventPageTable& t = file_.header.pages;
     const int p = page_;
     const std::string& k = a.Keyword();
     if (k == "trigger") {
@@ -248,19 +248,19 @@ class EventCompiler {
     } else if (k == "condition") {
       const std::string what = a.Word("the condition (item, gold, flag, party)");
       if (what == "item") {
-        t.SetConditions(p, t.conditions(p) | field::kCondItem);
+        t.SetConditions(p, t.conditions(p) | data::kCondItem);
         t.SetItem(p, static_cast<int>(a.Int(0, 0xFFFF, "the item number")));
       } else if (what == "gold") {
-        t.SetConditions(p, t.conditions(p) | field::kCondGold);
+        t.SetConditions(p, t.conditions(p) | data::kCondGold);
         t.SetGold(p, static_cast<uint32_t>(a.Int(0, UINT32_MAX, "the gold")));
       } else if (what == "flag") {
-        t.SetConditions(p, t.conditions(p) | field::kCondFlag);
+        t.SetConditions(p, t.conditions(p) | data::kCondFlag);
         t.SetFlag(p, static_cast<int>(a.Int(0, 1023, "the flag number")));
       } else if (what == "party") {
         if (!a.More()) a.Error("'condition party' names one or more heroes 0..7");
         int mask = t.partyMask(p);
         while (a.More()) mask |= 1 << a.Int(0, 7, "a hero number");
-        t.SetConditions(p, t.conditions(p) | field::kCondParty);
+        t.SetConditions(p, t.conditions(p) | data::kCondParty);
         t.SetPartyMask(p, mask);
       } else {
         a.Error("unknown condition '" + what + "' (item, gold, flag, party)");
@@ -527,10 +527,10 @@ class EventCompiler {
 
   SourceFile& f_;
   CompiledEvent out_;
-  field::EventFile file_;
+  data::EventFile file_;
   int page_ = -1;
   bool inCommands_ = false;
-  std::array<bool, field::kPageCount> pageSeen_{};
+  std::array<bool, data::kPageCount> pageSeen_{};
   std::set<int> explicitSlots_;
   std::vector<Pending> pendingTexts_;
   std::vector<std::string> blocks_;  // where each open choice block began
@@ -555,31 +555,31 @@ bool AllZero(const std::array<uint8_t, N>& a) {
   return true;
 }
 
-std::string Source(const field::EventFile& e, const Bytes& trailing, bool sizeDiffers,
+std::string Source(const data::EventFile& e, const Bytes& trailing, bool sizeDiffers,
                    const std::string& fileName, int number) {
   std::ostringstream o;
   o << "# event " << number << "\n";
-  if (fileName != field::EventFileName(number)) o << "file " << QuoteUtf8(fileName) << "\n";
+  if (fileName != data::EventFileName(number)) o << "file " << QuoteUtf8(fileName) << "\n";
   if (!AllZero(e.header.editor1))
     o << "header-4 " << Hex(e.header.editor1.data(), e.header.editor1.size()) << "\n";
   if (!AllZero(e.header.editor2))
     o << "header-100 " << Hex(e.header.editor2.data(), e.header.editor2.size()) << "\n";
-  const field::EventPageTable& t = e.header.pages;
-  const field::EventPageTable d = field::EventPageTable::Defaults();
-  for (int p = 0; p < field::kPageCount; ++p) {
+  const data::EventPageTable& t = e.header.pages;
+  const data::EventPageTable d = data::EventPageTable::Defaults();
+  for (int p = 0; p < data::kPageCount; ++p) {
     std::ostringstream q;
     if (t.trigger(p) != d.trigger(p)) q << "  trigger " << NameOf(kTriggers, t.trigger(p)) << "\n";
     const uint32_t cond = t.conditions(p);
     // The readable form holds when every value belongs to a condition that is set.
-    const bool readable = (cond & ~0xFu) == 0 && ((cond & field::kCondItem) || t.item(p) == 0) &&
-                          ((cond & field::kCondGold) || t.gold(p) == 0) &&
-                          ((cond & field::kCondFlag) || t.flag(p) == 0) && t.flag(p) <= 1023 &&
-                          ((cond & field::kCondParty) ? t.partyMask(p) != 0 : t.partyMask(p) == 0);
+    const bool readable = (cond & ~0xFu) == 0 && ((cond & data::kCondItem) || t.item(p) == 0) &&
+                          ((cond & data::kCondGold) || t.gold(p) == 0) &&
+                          ((cond & data::kCondFlag) || t.flag(p) == 0) && t.flag(p) <= 1023 &&
+                          ((cond & data::kCondParty) ? t.partyMask(p) != 0 : t.partyMask(p) == 0);
     if (readable) {
-      if (cond & field::kCondItem) q << "  condition item " << t.item(p) << "\n";
-      if (cond & field::kCondGold) q << "  condition gold " << t.gold(p) << "\n";
-      if (cond & field::kCondFlag) q << "  condition flag " << t.flag(p) << "\n";
-      if (cond & field::kCondParty) {
+      if (cond & data::kCondItem) q << "  condition item " << t.item(p) << "\n";
+      if (cond & data::kCondGold) q << "  condition gold " << t.gold(p) << "\n";
+      if (cond & data::kCondFlag) q << "  condition flag " << t.flag(p) << "\n";
+      if (cond & data::kCondParty) {
         q << "  condition party";
         for (int h = 0; h < 8; ++h)
           if (t.partyMask(p) & (1 << h)) q << " " << h;
@@ -622,7 +622,7 @@ std::string Source(const field::EventFile& e, const Bytes& trailing, bool sizeDi
     if (!q.str().empty()) o << "\npage " << p << "\n" << q.str();
   }
   if (!e.strings.empty()) o << "\n# texts: slot \"text\"\n";
-  for (const field::EventString& s : e.strings)
+  for (const data::EventString& s : e.strings)
     o << "string " << static_cast<int>(s.slot) << " " << QuoteCp932(s.text) << "\n";
   if (sizeDiffers) o << "string-table-size " << e.header.stringTableSize << "\n";
   if (!e.routes.empty()) o << "\n# move routes the commands name: number codes\n";
@@ -662,12 +662,12 @@ CompiledEvent CompileEventSource(SourceFile& f, int number) {
 
 std::optional<std::string> EventSourceText(std::span<const uint8_t> bytes,
                                            const std::string& fileName, int number) {
-  field::EventFile e;
+  data::EventFile e;
   // Damage the reader noted shows up below: the source would not give the
   // same bytes back.
-  if (field::ReadEventFile(bytes, e) != field::EventReadResult::Ok) return std::nullopt;
+  if (data::ReadEventFile(bytes, e) != data::EventReadResult::Ok) return std::nullopt;
   // Whatever follows what the reader took as the file's contents.
-  const Bytes plain = field::WriteEventFile(e);
+  const Bytes plain = data::WriteEventFile(e);
   uint32_t computed = 0;
   for (int i = 0; i < 4; ++i) computed |= uint32_t(plain[132 + i]) << (8 * i);
   const bool sizeDiffers = computed != e.header.stringTableSize;

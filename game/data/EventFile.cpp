@@ -1,8 +1,8 @@
-#include "game/field/EventFile.h"
+#include "game/data/EventFile.h"
 
 #include <cstdio>
 
-namespace field {
+namespace data {
 
 namespace {
 
@@ -192,4 +192,4 @@ std::string EventFileName(int number) {
   return name;
 }
 
-}  // namespace field
+}  // namespace data

@@ -14,39 +14,39 @@
 #include "game/data/SystemText.h"
 #include "game/data/TileAttributes.h"
 
-namespace data {
+namespace game {
 
 // Loads the project file `cp932Name` of the game folder into `out`, which
 // first takes the built-in defaults. When the file cannot be opened, shows
 // "Can't open file!!!" with the file's path as the caption and returns false:
 // the defaults stay and there are no maps.
-bool LoadProjectFile(const std::string& gameFolder, std::string_view cp932Name, ProjectFile& out);
+bool LoadProjectFile(const std::string& gameFolder, std::string_view cp932Name, data::ProjectFile& out);
 
 // Fills the 1024-entry table from the .ATR files of the map's four tile sets.
 // A missing file, or a name that leaves the game folder (a drive or ".."),
 // gives zeros for its set.
-void LoadTileAttributes(const std::string& gameFolder, const MapRecord& map,
-                        TileAttributeTable& out);
+void LoadTileAttributes(const std::string& gameFolder, const data::MapRecord& map,
+                        data::TileAttributeTable& out);
 
 // First half of the database set-up: EPARTY.DAT, then the MONSTPIC.DAT index.
 // A missing file shows "ﾌｧｲﾙ[%s]が見つかりません" (caption "Kivora", stop icon)
 // and returns false at once.
-bool LoadEnemyPartiesAndPictureIndex(const std::string& gameFolder, DatabaseTables& tables);
+bool LoadEnemyPartiesAndPictureIndex(const std::string& gameFolder, data::DatabaseTables& tables);
 // Second half: CHARA.DAT, ITEM.DAT, MAGIC.DAT. Missing files are silent and
 // leave their table as it was; without ITEM.DAT, MAGIC.DAT is not read either.
-void LoadMonstersItemsMagic(const std::string& gameFolder, DatabaseTables& tables);
+void LoadMonstersItemsMagic(const std::string& gameFolder, data::DatabaseTables& tables);
 // Both halves in order (the second only when the first succeeded).
-bool LoadDatabases(const std::string& gameFolder, DatabaseTables& tables);
+bool LoadDatabases(const std::string& gameFolder, data::DatabaseTables& tables);
 
 // The pictures of a battle's monster slots (slots below the party's count).
 // Shows the missing-file message for MONSTPIC.DAT and returns false when it
 // cannot be opened. A slot whose picture cannot be read is left empty
 // (width and height 0).
-bool LoadMonsterPictures(const std::string& gameFolder, const DatabaseTables& tables,
-                         const EnemyParty& party, std::array<MonsterPicture, kEnemySlots>& out);
+bool LoadMonsterPictures(const std::string& gameFolder, const data::DatabaseTables& tables,
+                         const data::EnemyParty& party, std::array<data::MonsterPicture, data::kEnemySlots>& out);
 
 // Reads strings.dat when the folder has one; true when it did. Without it the
 // table keeps the built-in texts, silently.
-bool LoadSystemText(const std::string& gameFolder, SystemText& out);
+bool LoadSystemText(const std::string& gameFolder, data::SystemText& out);
 
-}  // namespace data
+}  // namespace game

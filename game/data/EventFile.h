@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace field {
+#include "game/data/ByteIO.h"
 
-using Bytes = std::vector<uint8_t>;
+namespace data {
 
 constexpr uint32_t kEventHeaderSize = 136;
 constexpr size_t kEventCommandSize = 20;
@@ -141,4 +141,4 @@ Bytes WriteEventFile(const EventFile& file);
 // "eve%05d.dat".
 std::string EventFileName(int number);
 
-}  // namespace field
+}  // namespace data

@@ -1,4 +1,4 @@
-#include "game/data/GameDataLoad.h"
+#include "game/state/GameDataLoad.h"
 
 #include <optional>
 
@@ -6,7 +6,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 
-namespace data {
+namespace game {
+
+using namespace data;
 
 namespace {
 
@@ -137,4 +139,4 @@ bool LoadSystemText(const std::string& gameFolder, SystemText& out) {
   return true;
 }
 
-}  // namespace data
+}  // namespace game
