@@ -3,6 +3,9 @@
 // interpreter, the battle runner) and keeps no rules of its own.
 #include "game/app/GameWindow.h"
 #include "game/audio/Music.h"
+#include "game/events/EventServices.h"
+#include "game/events/Interpreter.h"
+#include "game/field/Field.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
 #include "platform/System.h"
@@ -34,10 +37,12 @@ void GameWindow::ShowBattleMessage(const std::string& text) {
   platform::Log("kivora: " + platform::Cp932ToUtf8(text));
 }
 
-game::ScriptEnd GameWindow::RunScript(const field::EventFile& /*file*/, int /*page*/, int /*index*/,
-                                      field::EventCharacter* /*character*/) {
-  // The interpreter plugs in here.
-  return game::ScriptEnd::Finished;
+game::ScriptEnd GameWindow::RunScript(const field::EventFile& file, int page, int index,
+                                      field::EventCharacter* character) {
+  if (!interpreter_) return game::ScriptEnd::Finished;
+  // The field has just recorded the run it hands over.
+  const int event = field_->Runs().empty() ? -1 : field_->Runs().back().event;
+  return interpreter_->RunScript(file, event, page, index, character);
 }
 
 void GameWindow::EndMouseDrag() {

@@ -8,6 +8,8 @@
 #include "game/audio/SoundSystem.h"
 #include "game/common/Random.h"
 #include "game/state/GameDataLoad.h"
+#include "game/events/EventServices.h"
+#include "game/events/Interpreter.h"
 #include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/BuiltinPictures.h"
@@ -87,6 +89,7 @@ GameWindow::~GameWindow() {
   soundSystem_.reset();
   if (mixer_) mixer_->CloseMixer();  // the lines get their volumes back
   mixer_.reset();
+  interpreter_.reset();  // it works on the field and the toolkit
   field_.reset();  // its characters draw into the screen and the sheets
   toolkit_.reset();
   if (fieldBitmaps_) fieldBitmaps_->Release();
@@ -186,6 +189,10 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
       return 0;
     case ui::WM_TOOLKIT_SELECT:
       toolkit_->OnSelect(static_cast<int>(wparam), static_cast<int>(lparam));
+      return 0;
+    case ui::WM_TOOLKIT_PAGE_BACK:
+    case ui::WM_TOOLKIT_PAGE_FORWARD:
+      if (interpreter_) interpreter_->OnPageChange(static_cast<int>(wparam), static_cast<int>(lparam));
       return 0;
     case ui::WM_TOOLKIT_CANCEL:
       toolkit_->OnCancel(static_cast<int>(wparam));
@@ -465,6 +472,7 @@ void GameWindow::FillStateDump(platform::Json& state) {
   }
   state.Set("windows", std::move(windows));
   FillFieldState(state);
+  if (interpreter_) interpreter_->FillState(state, &eventServices_->calls);
 }
 
 }  // namespace app

@@ -24,6 +24,10 @@ class SoundSystem;
 class Music;
 class MixerVolume;
 }  // namespace audio
+namespace events {
+class Interpreter;
+class StandInEventServices;
+}  // namespace events
 namespace app {
 
 class GameFrame;
@@ -92,6 +96,10 @@ class GameWindow : public platform::Window, private field::FieldServices, privat
   void HandleDefeat();
   void FillFieldState(platform::Json& state);
   std::unique_ptr<field::Field> field_;
+  // The event interpreter, made with the field; the subsystems a script asks
+  // for that are not there yet are stood in for.
+  std::unique_ptr<events::StandInEventServices> eventServices_;
+  std::unique_ptr<events::Interpreter> interpreter_;
   // ---- what the field asks of the game (GameServices.cpp) ----
   void CloseAllWindows(bool reset) override;
   void CloseMessageWindow() override;

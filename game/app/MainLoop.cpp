@@ -5,6 +5,8 @@
 // one instead of spinning.
 #include "game/app/GameTexts.h"
 #include "game/app/GameWindow.h"
+#include "game/events/EventServices.h"
+#include "game/events/Interpreter.h"
 #include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/Screen.h"
@@ -22,6 +24,10 @@ void GameWindow::CreateField() {
   field_ = std::make_unique<field::Field>(state_, data_, services);
   field_->SetScreen(screen_.get(), fieldBitmaps_.get());
   field_->PlacePartyAtStart();
+  eventServices_ = std::make_unique<events::StandInEventServices>();
+  interpreter_ = std::make_unique<events::Interpreter>(
+      events::EventWorld{state_, data_, *field_, *toolkit_, *eventServices_, screen_.get(),
+                         music_.get(), soundSystem_.get(), mixer_.get()});
 }
 
 void GameWindow::EnterStartMapAndRunEventZero() {

@@ -147,8 +147,8 @@ game::ScriptEnd Interpreter::RunScript(const data::EventFile& file, int eventNum
     ++at;
   }
 
+  // The field closes the message window as the run ends.
   world_.services.CloseMovieWindow();
-  messages_.Close(true);
   file_ = nullptr;
   if (state.run.Stopping()) return game::ScriptEnd::Stopped;
   if (suspend_) return game::ScriptEnd::Suspended;
