@@ -89,7 +89,8 @@ class PlayerWindow : public platform::Window {
     if (answers.empty()) return;
     ui::ToolkitWindow* w = toolkit->SlotWindow(answers.front().slot);
     if (!w || w->Locked() || w->Inactive() ||
-        (answers.front().slot != ui::kMessageSlot && toolkit->SlotWindow(ui::kPopupSlot))) {
+        (answers.front().slot != ui::kMessageSlot && answers.front().slot != ui::kPopupSlot &&
+         toolkit->SlotWindow(ui::kPopupSlot))) {
       seen_ = nullptr;
       return;
     }
