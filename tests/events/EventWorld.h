@@ -37,6 +37,8 @@ inline std::string S(const char* utf8) { return platform::Utf8ToCp932(utf8); }
 // One answer: once a window stands in the slot (ready for keys) for a while,
 // the keys go to it; `before` sees the world just before.
 struct Answer {
+  Answer(int s, std::vector<int> k, std::function<void()> b = nullptr)
+      : slot(s), keys(std::move(k)), before(std::move(b)) {}
   int slot;
   std::vector<int> keys;
   std::function<void()> before;
