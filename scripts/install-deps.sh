@@ -11,7 +11,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libarchive-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth jlha-utils desktop-file-utils xdotool
+  xvfb xauth jlha-utils desktop-file-utils xdotool ffmpeg
 )
 
 missing=()
