@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "game/data/EventFile.h"
 #include "game/events/EventCommand.h"
 #include "game/events/EventWorld.h"
 #include "game/events/MessageWindow.h"
 #include "game/events/Shop.h"
-#include "game/data/EventFile.h"
 #include "game/state/GameState.h"
 
 namespace field {

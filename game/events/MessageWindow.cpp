@@ -114,8 +114,9 @@ int MessageWindow::ShowChoices(const EventCommand& command, std::string_view tex
       ExpandText(joined, ExpansionValuesOf(state_, data_), ignoredOverride);
   const std::string entries =
       expanded && expanded->size() < kChoiceExpansionBytes ? *expanded : joined;
-  for (const std::string& e : ui::SplitEntries(entries)) {
-    choicesOffered.push_back(platform::Cp932ToUtf8(e));
+  const std::vector<std::string> pieces = ui::SplitEntries(entries);
+  for (size_t n = 0; n < pieces.size() && n < static_cast<size_t>(count); ++n) {
+    choicesOffered.push_back(platform::Cp932ToUtf8(pieces[n]));
   }
   toolkit_.OpenListWindow(-1, kChoiceTop, kChoiceWidth, count, entries, widest, ui::kWrapCentre,
                           ui::kChoiceSlot, 0);
