@@ -109,7 +109,8 @@ void WaitJingleEnd(EventWorld& world, bool musicJingle) {
       music->SetJinglePlaying(false);
       return;
     }
-    if (!world.toolkit.PumpPending() || world.state.run.Stopping()) return;
+    if (!world.toolkit.PumpPending() || world.state.run.Stopping() || platform::QuitPosted())
+      return;
     const bool going = (musicJingle && music->JinglePlaying()) || effectsPlaying();
     if (!going) return;
     platform::IdleUntil(platform::Ticks() + 10);
@@ -134,7 +135,7 @@ void RunInn(EventWorld& world, MessageWindow& messages, const EventCommand& comm
   toolkit.CloseWindowSlot(ui::kChoiceSlot, true);
 
   std::string reply;
-  if (chosen == 0 && !state.run.Stopping()) {
+  if (chosen == 0 && !messages.Stopping()) {
     if (state.party.gold < command.b) {
       reply = texts[114];
     } else {

@@ -79,7 +79,6 @@ void Interpreter::CancelSuspension() {
 
 game::ScriptEnd Interpreter::RunScript(const data::EventFile& file, int eventNumber, int page,
                                        int index, field::EventCharacter* character) {
-  game::GameState& state = world_.state;
   field::Field& f = world_.field;
   file_ = &file;
   event_ = eventNumber;
@@ -94,7 +93,7 @@ game::ScriptEnd Interpreter::RunScript(const data::EventFile& file, int eventNum
   };
 
   int at = std::max(index, 0);  // the record being run; `at + 1` names the next command
-  while (at < size && !state.run.Stopping()) {
+  while (at < size && !messages_.Stopping()) {
     const EventCommand command = EventCommand::Decode(script[static_cast<size_t>(at)]);
     if (command.opcode == kOpEnd) break;
     int next = at + 1;
@@ -150,7 +149,7 @@ game::ScriptEnd Interpreter::RunScript(const data::EventFile& file, int eventNum
   // The field closes the message window as the run ends.
   world_.services.CloseMovieWindow();
   file_ = nullptr;
-  if (state.run.Stopping()) return game::ScriptEnd::Stopped;
+  if (messages_.Stopping()) return game::ScriptEnd::Stopped;
   if (suspend_) return game::ScriptEnd::Suspended;
   if (leftMap_) return game::ScriptEnd::LeftMap;
   return game::ScriptEnd::Finished;

@@ -7,6 +7,7 @@
 #include "game/state/GameState.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
+#include "platform/System.h"
 
 namespace events {
 
@@ -63,6 +64,12 @@ std::optional<std::string> MessageWindow::Expand(std::string_view text) {
 std::string MessageWindow::ExpandOrKeep(std::string_view text) {
   std::optional<std::string> expanded = Expand(text);
   return expanded ? *expanded : std::string(text);
+}
+
+bool MessageWindow::Stopping() const {
+  // A quit from the window system ends the waits at once, so a loop around
+  // them must end too.
+  return state_.run.Stopping() || platform::QuitPosted();
 }
 
 void MessageWindow::Close(bool repaint) { toolkit_.CloseWindowSlot(ui::kMessageSlot, repaint); }
@@ -123,10 +130,10 @@ int MessageWindow::ShowChoices(const EventCommand& command, std::string_view tex
   toolkit_.WaitForInput(kChoiceGuardTenths);
   toolkit_.Selection = -1;
   // A cancel does not end the wait: a choice must be made.
-  while (toolkit_.Selection == -1 && !state_.run.Stopping()) toolkit_.WaitForInput(0);
+  while (toolkit_.Selection == -1 && !Stopping()) toolkit_.WaitForInput(0);
   const int chosen = toolkit_.Selection;
   toolkit_.CloseWindowSlot(ui::kChoiceSlot, true);
-  if (state_.run.Stopping() || chosen < 0 || chosen >= count) return 0;
+  if (Stopping() || chosen < 0 || chosen >= count) return 0;
   return static_cast<int>((static_cast<uint32_t>(command.c) >> (8 * (3 - chosen))) & 0xFF);
 }
 

@@ -46,6 +46,8 @@ class MessageWindow {
   void ShowMessage(std::string_view text, double factor, bool bottom);
   // Closes the message window.
   void Close(bool repaint);
+  // The game is quitting: every wait and loop ends.
+  bool Stopping() const;
 
   // Expands with the game's present values and takes the $W override.
   std::optional<std::string> Expand(std::string_view text);

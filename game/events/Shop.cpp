@@ -166,7 +166,7 @@ void Shop::RunShop(const EventCommand& command, std::string_view goods, std::str
   const data::SystemText& texts = world_.data.texts;
   const bool buyOnly = command.c == 1;
   int deals = 0;
-  while (!state.run.Stopping()) {
+  while (!messages_.Stopping()) {
     if (deals >= 1) {
       messages_.ShowMessage(texts[105], 0.1, false);
     } else {
