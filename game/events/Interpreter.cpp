@@ -80,6 +80,7 @@ void Interpreter::CancelSuspension() {
 game::ScriptEnd Interpreter::RunScript(const data::EventFile& file, int eventNumber, int page,
                                        int index, field::EventCharacter* character) {
   field::Field& f = world_.field;
+  removed_.clear();
   file_ = &file;
   event_ = eventNumber;
   page_ = std::clamp(page, 0, data::kPageCount - 1);
@@ -475,6 +476,8 @@ int Interpreter::ExecuteCommand(const EventCommand& cmd, field::EventCharacter*&
           // Whatever still names the vehicle forgets it before it goes.
           if (character == slot.character.get()) character = nullptr;
           if (f.Resume().character == slot.character.get()) f.Resume().character = nullptr;
+          removed_.push_back(std::move(slot.character));
+          f.ClearGrid();
         }
         slot = field::VehicleSlot{};
       }

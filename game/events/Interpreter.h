@@ -5,7 +5,9 @@
 // window owns one Interpreter and hands the field's runs to RunScript.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "game/data/EventFile.h"
@@ -13,11 +15,9 @@
 #include "game/events/EventWorld.h"
 #include "game/events/MessageWindow.h"
 #include "game/events/Shop.h"
+#include "game/field/MapCharacter.h"
 #include "game/state/GameState.h"
 
-namespace field {
-struct EventCharacter;
-}
 namespace platform {
 class Json;
 }
@@ -75,6 +75,9 @@ class Interpreter {
   bool suspend_ = false;
   bool leftMap_ = false;
   bool battleLost_ = false;
+  // Vehicles that 0x36 took off the field: the field may still hold the
+  // script's character until the run has ended, so they go at the next run.
+  std::vector<std::unique_ptr<field::EventCharacter>> removed_;
 };
 
 }  // namespace events

@@ -504,3 +504,43 @@ TEST_F(Scripts, TextAndRouteNumbersThatNameNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace eventtest;
+
+class Vehicles : public EventTest {};
+
+TEST_F(Vehicles, ClearingVehiclesFromAVehiclesOwnScript) {
+  Start();
+  // Two parked vehicles in slots 0 and 1; the first one's own script clears
+  // them all while it runs, and the run still ends in order.
+  for (int i = 0; i < 2; ++i) {
+    field::VehicleSlot& slot = w_.field->Slot(i);
+    slot.eventNumber = static_cast<uint16_t>(70 + i);
+    slot.map = 1;
+    slot.character = std::make_unique<field::EventCharacter>();
+    slot.character->eventNumber = static_cast<uint16_t>(70 + i);
+    slot.character->PlaceAt(6 + i, 5);
+    slot.character->vehicle = field::kBoat;
+    slot.character->currentPage = 0;
+  }
+  field::EventCharacter* boat = w_.field->Slot(0).character.get();
+  w_.field->Resume() = field::ResumePoint{70, 0, 1, boat};
+  WriteEvent(70, {Cmd(0x36, 2), Cmd(0x2A, 0, 9), Cmd(0x0A, 1, 0, 1)});
+  EXPECT_EQ(Run(70, {}, boat), game::ScriptEnd::Finished);
+  EXPECT_EQ(w_.gold, 1);
+  EXPECT_EQ(w_.state.places.returnTown, 2);
+  for (int i = 0; i < field::kVehicleSlots; ++i) {
+    EXPECT_EQ(w_.field->Slot(i).character, nullptr) << i;
+    EXPECT_EQ(w_.field->Slot(i).eventNumber, 0) << i;
+  }
+  EXPECT_EQ(w_.field->Resume().character, nullptr);
+  // The field goes on without them.
+  w_.Passes(5);
+  WriteEvent(kEvent, {Cmd(0x0A, 1, 0, 1)});
+  Run(kEvent);
+  EXPECT_EQ(w_.gold, 2);
+}
+
+}  // namespace
