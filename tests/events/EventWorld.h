@@ -37,15 +37,15 @@ inline std::string S(const char* utf8) { return platform::Utf8ToCp932(utf8); }
 // One answer: once a window stands in the slot (ready for keys) for a while,
 // the keys go to it; `before` sees the world just before.
 struct Answer {
-  Answer(int s, std::vector<int> k, std::function<void()> b = nullptr)
-      : slot(s), keys(std::move(k)), before(std::move(b)) {}
+  Answer(int s, std::vector<int> k, std::function<void()> b = nullptr, uint32_t after = 300)
+      : slot(s), keys(std::move(k)), before(std::move(b)), delayMs(after) {}
   int slot;
   std::vector<int> keys;
   std::function<void()> before;
+  uint32_t delayMs;  // how long the window has stood before the keys come
 };
 
 constexpr uintptr_t kPlayerTimer = 77;
-constexpr uint32_t kAnswerDelayMs = 300;
 // A run that is still waiting after this is stopped.
 constexpr uint32_t kRunLimitMs = 20000;
 
@@ -90,7 +90,7 @@ class PlayerWindow : public platform::Window {
     }
     if (answers.empty()) return;
     ui::ToolkitWindow* w = toolkit->SlotWindow(answers.front().slot);
-    if (!w || w->Locked() || w->Inactive() ||
+    if (!w || w->Inactive() ||
         (answers.front().slot != ui::kMessageSlot && answers.front().slot != ui::kPopupSlot &&
          toolkit->SlotWindow(ui::kPopupSlot))) {
       seen_ = nullptr;
@@ -101,12 +101,14 @@ class PlayerWindow : public platform::Window {
       since_ = platform::Ticks();
       return;
     }
-    if (platform::Ticks() - since_ < kAnswerDelayMs) return;
+    if (platform::Ticks() - since_ < answers.front().delayMs) return;
     eventtest::Answer a = std::move(answers.front());
     answers.pop_front();
     if (a.before) a.before();
     toolkit->TopSlot = a.slot;
     for (int vk : a.keys) {
+      // The game window activates the top window before it hands on a key.
+      platform::SendMessage(w, ui::WM_TOOLKIT_ACTIVATE);
       toolkit->KeyReleased = true;
       // The game window's key forwarding: Enter and Space confirm too.
       if (vk == VK_RETURN) toolkit->ConfirmFlag = true;
@@ -148,6 +150,8 @@ class EventTest : public ::testing::Test {
     if (started_) return;
     platform::Options options;
     options.backend = platform::BackendKind::Headless;
+    // Every test of a binary runs on one clock: no end to it.
+    options.untilMs = int64_t{1} << 31;
     std::string error;
     started_ = platform::Initialize(options, &error);
     ASSERT_TRUE(started_) << error;

@@ -146,6 +146,20 @@ TEST_F(Scripts, AMissingCaseOrBlockEndEndsTheScript) {
   EXPECT_EQ(w_.gold, 2);
 }
 
+TEST_F(Scripts, AChoiceDiscardsAConfirmInItsFirstFifthOfASecond) {
+  Start();
+  WriteEvent(kEvent,
+             {Cmd(0x02, 1, 2, 0x01020000), Cmd(0x0C, 1, 0, 0, 1, 1), Cmd(0x0A, 1, 0, 1, 0, 1),
+              Cmd(0x0C, 2, 0, 0, 2, 1), Cmd(0x0A, 2, 0, 1, 0, 1), Cmd(0x03)},
+             {{1, "a,b"}});
+  // Enter at once is dropped; Down and Enter later choose the second entry.
+  EXPECT_EQ(Run(kEvent, {{ui::kChoiceSlot, {VK_RETURN}, nullptr, 40},
+                         {ui::kChoiceSlot, {VK_DOWN, VK_RETURN}}}),
+            ScriptEnd::Finished);
+  EXPECT_FALSE(game_->stoppedByLimit);
+  EXPECT_EQ(w_.gold, 2);
+}
+
 TEST_F(Scripts, TheStopFlagEndsAChoice) {
   Start();
   WriteEvent(kEvent, {Cmd(0x02, 1, 2, 0x01020000), Cmd(0x0A, 5, 0, 1)}, {{1, "a,b"}});
