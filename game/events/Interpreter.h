@@ -7,8 +7,8 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "game/data/EventFile.h"
 #include "game/events/EventCommand.h"
@@ -49,6 +49,8 @@ class Interpreter {
   // The system music table as the scripts have changed it.
   SystemMusicTable& SystemMusic() { return systemMusic_; }
   bool NoEscape() const { return noEscape_; }
+  // The sound system is made again around a movie: the new one comes here.
+  void SetSoundSystem(audio::SoundSystem* sounds) { world_.sounds = sounds; }
 
   // The events' part of the state dump: messages, choices, the stand-in
   // requests (when given) and the interpreter's own values.
