@@ -88,3 +88,48 @@ put("strings", "full", b"".join(l + b"\n" for l in lines))
 put("strings", "short", b"a\nb\r\n" + b"y" * 255 + b"\nend")
 put("tileattr", "full", bytes(i % 14 for i in range(256)))
 put("tileattr", "short", bytes(range(10)))
+
+
+def save_character(base, route_length=0, route_reference=0):
+    b = struct.pack("<6i", *range(base, base + 6)) + struct.pack("<H", base + 100)
+    b += struct.pack("<16i", *range(base + 6, base + 22))
+    return b + struct.pack("<5i", route_length, 2, 0, 1, route_reference)
+
+
+def save_file(slots, riding, records, heroes):
+    b = struct.pack("<i", 3)
+    for event, map_number, reference in slots + [(0, 0, 0)] * (10 - len(slots)):
+        b += struct.pack("<HII", event, map_number, reference)
+    b += struct.pack("<I", riding) + b"".join(records)
+    b += struct.pack("<ii", len(heroes), len(heroes)) + bytes(heroes).ljust(8, b"\0")
+    b += b"".join(save_character(1000 * (h + 1)) for h in range(8))
+    party = bytearray(4416)
+    struct.pack_into("<i", party, 12, min(len(heroes), 4))
+    for i in range(8):
+        party[48 + 184 * i] = 1
+        party[48 + 184 * i + 0xAF] = i
+    party[1524:1564] = b"\xff" * 40
+    party[1564 + 7] = 1
+    struct.pack_into("<i", party, 2408, 500)
+    b += bytes(party) + struct.pack("<100h", *([3] + [0] * 99)) + struct.pack("<i", 500)
+    b += bytes(128)
+    for i in range(12):
+        b += struct.pack("<III", 0, 50 | (10 << 16), 0xA0) + b"m%d.mid\n" % i
+    b += struct.pack("<III", 0, 50 | (10 << 16), 0xA0) + "演奏停止".encode("cp932") + b"\n"
+    b += struct.pack("<III", 5, 12, 14) + bytes([100, 100, 100, 0])
+    b += b"".join(bytes([i, i, i, 0]) for i in range(256))
+    b += struct.pack("<100h", *([2, 4] + [0] * 98)) + struct.pack("<hhi", 0, 2, 0)
+    return b
+
+
+def save_event_character(base, route, page_routes):
+    b = save_character(base, len(route), 0x100 if route else 0)
+    b += struct.pack("<Iib", 0, 0, 1) + bytes(range(88)) + bytes(16) + bytes(route)
+    return b + b"".join(bytes([len(r)]) + bytes(r) for r in page_routes)
+
+
+put("save", "on-foot", save_file([], 0, [], [0, 2]))
+put("save", "riding", save_file(
+    [(12, 3, 1), (0, 0, 0), (30, 8, 1)], 1,
+    [save_event_character(10, [1, 1, 2], [[0, 3], [], [9], []]),
+     save_event_character(20, [], [[], [], [], []])], [1]))

@@ -18,7 +18,7 @@ enum class ArchiveEntryKind { File, Directory, Symlink };
 
 struct ArchiveEntry {
   std::string rawName;  // as stored, '/' between folders (CP932 bytes as a rule)
-  std::string name;     // UTF-8 relative path written on disk; empty when refused
+  std::string name;     // UTF-8 relative path as stored; empty when refused
   ArchiveEntryKind kind = ArchiveEntryKind::File;
   std::string linkTarget;  // UTF-8, symlinks only
   uint64_t size = 0;       // unpacked size of a file
@@ -28,7 +28,7 @@ struct ArchiveEntry {
 struct ArchiveReport {
   bool ok = false;                   // every entry read and written
   std::string error;                 // UTF-8, the first problem met ("" when ok)
-  std::vector<std::string> written;  // UTF-8 relative names written
+  std::vector<std::string> written;  // UTF-8 names of the files and links left in the folder
   std::vector<std::string> refused;  // "name: reason" for entries refused as unsafe
 };
 
@@ -51,10 +51,29 @@ std::optional<std::vector<ArchiveEntry>> ScanArchive(const Bytes& data, std::str
 std::optional<std::vector<ArchiveEntry>> ScanArchiveFile(const std::string& path,
                                                          std::string* error);
 
-// Unpacks every entry of the archive into destFolder (which must exist),
-// overwriting files of the same name. Files are written with normal,
-// writable permissions. Unsafe entries are refused and reported; writing
-// never follows a symlink, so nothing lands outside destFolder.
+// What a full read of an archive found, and where the damage lies.
+struct ArchiveCheck {
+  bool ok = false;           // every header and every file's data read
+  bool endsEarly = false;    // the data stop inside a header, a file or before the end mark
+  bool unsupported = false;  // the file is packed with a method the reader lacks (lh1 to lh4)
+  std::string error;         // UTF-8, the library's words ("" when ok)
+  std::string damagedEntry;  // stored name (CP932 bytes) of the file whose data is bad
+  uint64_t damageFrom = 0;   // the bytes of the archive that hold the damage
+  uint64_t damageTo = 0;
+  uint64_t size = 0;  // of the archive file
+};
+
+// Reads every header and every file's data, writing nothing. With
+// needEndMark an archive must end with the zero byte that closes it: a
+// split archive joined only up to a file boundary reads as whole otherwise.
+ArchiveCheck CheckArchiveFile(const std::string& path, bool needEndMark);
+
+// Unpacks every file of the archive into destFolder itself (which must
+// exist): stored folder names are dropped, as the game finds its files by
+// name in its folder, and of two entries with the same name (ASCII case
+// ignored) the later one wins. Files are written with normal, writable
+// permissions. Unsafe entries are refused and reported; writing never
+// follows a symlink, so nothing lands outside destFolder.
 ArchiveReport ExtractArchive(const std::string& archivePath, const std::string& destFolder);
 
 }  // namespace platform

@@ -10,12 +10,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/Archive.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "setup/PlayerProgram.h"
 #include "setup/SetupTexts.h"
 #include "setup/VolumeLabel.h"
 
@@ -23,15 +25,27 @@ namespace setup {
 
 namespace {
 
-// Fills the one "%s" or "%d" of a CP932 format ('%' is never a trail byte).
+// Fills the "%s" and "%d" of a CP932 format in order ('%' is never a trail
+// byte). Values are put in as they are: a '%' in a file name stays.
+std::string Format(std::string_view format, std::initializer_list<std::string_view> values) {
+  std::string out;
+  auto next = values.begin();
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && next != values.end()) {
+      out += *next++;
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
 std::string Format(std::string_view format, std::string_view value) {
-  const size_t at = format.find('%');
-  if (at == std::string_view::npos || at + 1 >= format.size()) return std::string(format);
-  return std::string(format.substr(0, at)) + std::string(value) +
-         std::string(format.substr(at + 2));
+  return Format(format, {value});
 }
 std::string Format(std::string_view format, int value) {
-  return Format(format, std::to_string(value));
+  const std::string number = std::to_string(value);
+  return Format(format, {std::string_view(number)});
 }
 
 // A CP932 name as a native (UTF-8) name; names that came from disk without a
@@ -73,10 +87,6 @@ std::string WithSlash(std::string path) {
   return path;
 }
 
-bool IsExecutable(const std::string& path) {
-  return access(path.c_str(), X_OK) == 0 && platform::FileExists(path);
-}
-
 // Copies everything from one open file to the end of another.
 bool CopyData(int in, int out) {
   std::vector<char> buffer(1 << 16);
@@ -116,6 +126,11 @@ bool CopyFile(const std::string& from, const std::string& to) {
   return ok;
 }
 
+uint64_t FileSize(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
 // Appends a whole file to another; on any error the target is cut back to
 // its old length, so a half-read part never ends up in the joined archive.
 bool AppendFile(const std::string& from, const std::string& to) {
@@ -142,8 +157,9 @@ SetupEnvironment DefaultEnvironment() {
   env.dataHome = platform::UserDataFolder();
   env.configHome = platform::UserConfigFolder();
   env.tempFolder = platform::TempFolder();
-  const std::string beside = platform::JoinPath(platform::ProgramFolder(), "kivora");
-  env.gameProgram = IsExecutable(beside) ? beside : "kivora";
+  const char* path = std::getenv("PATH");
+  env.gameProgram =
+      ChooseGameProgram(path ? path : "", platform::ProgramFolder(), IsOnRemovableMedium);
   return env;
 }
 
@@ -167,6 +183,42 @@ std::string JoinPath(std::string_view path, std::string_view name) {
   return out;
 }
 
+std::string DescribeDamage(const platform::ArchiveCheck& check,
+                           const std::vector<ArchivePart>& parts, bool split) {
+  std::string lines;
+  auto add = [&](const std::string& line) {
+    if (!lines.empty()) lines += '\n';
+    lines += line;
+  };
+  for (const ArchivePart& p : parts)
+    if (p.size == 0) add(Format(text::kPartUnreadable, p.name));
+  // The part that holds all of the damaged bytes, when one does; a fault in
+  // a file's data may lie anywhere in it, so a file over two parts names none.
+  const ArchivePart* holder = nullptr;
+  const ArchivePart* last = nullptr;
+  uint64_t start = 0;
+  for (const ArchivePart& p : parts) {
+    const uint64_t end = start + p.size;
+    if (p.size > 0) last = &p;
+    if (!holder && p.size > 0 && check.damageFrom >= start && check.damageFrom < end &&
+        check.damageTo <= end)
+      holder = &p;
+    start = end;
+  }
+  if (check.endsEarly) {
+    add(last ? Format(text::kArchiveCutShort, last->name) : std::string(text::kArchiveDamaged));
+    if (split) add(text::kDiskMissing);
+  } else if (check.unsupported && !check.damagedEntry.empty()) {
+    add(Format(text::kUnsupportedMethod, check.damagedEntry));
+  } else if (!check.damagedEntry.empty()) {
+    add(holder ? Format(text::kEntryDamagedIn, {holder->name, check.damagedEntry})
+               : Format(text::kEntryDamaged, check.damagedEntry));
+  } else {
+    add(holder ? Format(text::kFileDamaged, holder->name) : std::string(text::kArchiveDamaged));
+  }
+  return lines;
+}
+
 SetupDialog::SetupDialog(SetupEnvironment env, SetupHost& host)
     : env_(std::move(env)), host_(host) {
   controls_[kMessageLine] = {};
@@ -179,6 +231,7 @@ SetupDialog::SetupDialog(SetupEnvironment env, SetupHost& host)
   controls_[kCancelButton] = {text::kCancel};
   controls_[kStatusLine] = {text::kStatusResource, false};
   controls_[kOkButton] = {text::kOk, false};
+  controls_[kFolderLine] = {"", false};
 }
 
 SetupDialog::~SetupDialog() { RemoveJoinFolder(); }
@@ -335,12 +388,16 @@ bool SetupDialog::JoinPart(const DiskInDrive& disk) {
       return false;
     }
     joinFolder_ = folder;
+    parts_.clear();
     const int fd =
         open(JoinedArchivePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) close(fd);
   }
   const std::optional<std::string> part = FindFile(disk.folder, PartName(diskNumber_));
-  if (!part || !AppendFile(*part, JoinedArchivePath())) {
+  const uint64_t before = FileSize(JoinedArchivePath());
+  const bool joined = part && AppendFile(*part, JoinedArchivePath());
+  parts_.push_back({PartName(diskNumber_), joined ? FileSize(JoinedArchivePath()) - before : 0});
+  if (!joined) {
     lastError_ = "cannot read " + NativeName(PartName(diskNumber_));
     return false;
   }
@@ -349,21 +406,36 @@ bool SetupDialog::JoinPart(const DiskInDrive& disk) {
 
 bool SetupDialog::IsLastDisk(const DiskInDrive& disk) const {
   if (disk.label && LabelNumber(*disk.label)) return disk.label->substr(0, 8).rfind("END", 0) == 0;
-  // Without labels the last disk is the one after which the joined archive
-  // is whole, unless the next part lies right here as well.
-  if (FindFile(disk.folder, PartName(diskNumber_ + 1))) return false;
-  return platform::ScanArchiveFile(JoinedArchivePath(), nullptr).has_value();
+  // Without a disk label the medium shows whether more follows: the next
+  // part lies beside this one. Whether the joined data read as a whole
+  // archive says nothing: a part may end just where a file ends.
+  return !FindFile(disk.folder, PartName(diskNumber_ + 1)).has_value();
 }
 
 bool SetupDialog::ExtractArchive() {
+  damage_.clear();
+  const bool split = kind_ == SourceKind::SplitArchive;
   std::string archive;
-  if (kind_ == SourceKind::SplitArchive) {
+  if (split) {
     archive = JoinedArchivePath();
   } else {
     archive = FindFile(env_.sourceFolder, sourceFile_).value_or(std::string());
   }
   if (archive.empty()) {
     lastError_ = "the archive is missing";
+    return false;
+  }
+  // The whole archive is read before anything is written, so a damaged one
+  // leaves no half game behind and the user learns what is damaged. A
+  // joined archive must also reach its end mark: its last part may end just
+  // where a file ends.
+  const platform::ArchiveCheck check = platform::CheckArchiveFile(archive, split);
+  if (!check.ok) {
+    const std::vector<ArchivePart> parts =
+        split ? parts_ : std::vector<ArchivePart>{{sourceFile_, check.size}};
+    damage_ = DescribeDamage(check, parts, split);
+    lastError_ = check.error;
+    if (split) RemoveJoinFolder();
     return false;
   }
   const platform::ArchiveReport report = platform::ExtractArchive(archive, destination_);
@@ -373,7 +445,10 @@ bool SetupDialog::ExtractArchive() {
 }
 
 void SetupDialog::CopyGameFiles() {
-  static constexpr const char* kPatterns[] = {"*.EXE", "*.DAT", "*.ATR", "*.BMP", "*.WAV", "*.RPG"};
+  // The game's MIDI music and movies are copied as well: a game installed
+  // without them has no music.
+  static constexpr const char* kPatterns[] = {"*.EXE", "*.DAT", "*.ATR", "*.BMP",
+                                              "*.WAV", "*.RPG", "*.MID", "*.AVI"};
   for (const char* pattern : kPatterns) {
     for (const std::string& name : platform::ListFolder(env_.sourceFolder, pattern)) {
       if (platform::WildcardMatch("SETUP.EXE", name))
@@ -408,13 +483,17 @@ bool SetupDialog::RegisterStartMenu(const std::string& targetFolder) {
   return ConvertGroups(ini, MenuLocationsFor(env_), &menuEntryPath_, &lastError_);
 }
 
-void SetupDialog::Finish(const char* status) {
+void SetupDialog::Finish(const char* status, const std::string& folderLine) {
   SetText(kMessageLine, "");
   for (int id :
        {kMessageLine, kDestLabel, kNextButton, kBackButton, kBrowseButton, kDestBox, kCancelButton})
     Show(id, false);
   SetText(kStatusLine, status);
   Show(kStatusLine, true);
+  if (!folderLine.empty()) {
+    SetText(kFolderLine, folderLine);
+    Show(kFolderLine, true);
+  }
   Show(kOkButton, true);
 }
 
@@ -482,8 +561,11 @@ NextResult SetupDialog::OnNext() {
       if (!ExtractArchive()) {
         // An archive that does not unpack is said so; the game is not
         // registered as if it had been installed.
-        const std::string message =
-            std::string(text::kExtractFailed) + "\n" + platform::Utf8ToCp932(lastError_);
+        // What is damaged in Japanese; the library's own words only as a
+        // detail line below.
+        std::string message = text::kExtractFailed;
+        if (!damage_.empty()) message += "\n" + damage_;
+        if (!lastError_.empty()) message += "\n(" + platform::Utf8ToCp932(lastError_) + ")";
         host_.ShowMessage(message, text::kKivora, platform::MB_OK | platform::MB_ICONSTOP);
         Finish(text::kAborted);
         return NextResult::Failed;
@@ -495,7 +577,8 @@ NextResult SetupDialog::OnNext() {
     RegisterStartMenu(destination_);
   }
   host_.WaitHandlingMessages(5000);
-  Finish(text::kFinished);
+  Finish(text::kFinished, Format(registerOnly ? text::kRegisteredIn : text::kInstalledIn,
+                                 platform::Utf8ToCp932(destination_)));
   return NextResult::Finished;
 }
 

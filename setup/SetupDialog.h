@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/Archive.h"
 #include "setup/MenuEntry.h"
 
 namespace setup {
@@ -27,6 +29,7 @@ enum ControlId : int {
   kMessageLine = 110,
   kDestLabel = 111,
   kStatusLine = 112,
+  kFolderLine = 113,  // where the game went, on the finished page (ours)
 };
 
 struct ControlState {
@@ -92,6 +95,19 @@ MenuLocations MenuLocationsFor(const SetupEnvironment& env);
 // Appends name to path with one separator between them.
 std::string JoinPath(std::string_view path, std::string_view name);
 
+// One file of an archive as it was read: a part of a split archive in disk
+// order, or the one archive.
+struct ArchivePart {
+  std::string name;   // CP932, as on the medium
+  uint64_t size = 0;  // bytes it added; 0 when it could not be read
+};
+
+// The Japanese lines (CP932) that say what of an archive that did not read
+// is damaged: the part that holds the fault when that is known, the file of
+// the archive it hit, or where the data stop.
+std::string DescribeDamage(const platform::ArchiveCheck& check,
+                           const std::vector<ArchivePart>& parts, bool split);
+
 class SetupDialog {
  public:
   SetupDialog(SetupEnvironment env, SetupHost& host);
@@ -122,6 +138,8 @@ class SetupDialog {
   // The .desktop file written by the last registration ("" when none).
   const std::string& MenuEntryPath() const { return menuEntryPath_; }
   const std::string& LastError() const { return lastError_; }
+  // The parts joined so far, in disk order.
+  const std::vector<ArchivePart>& JoinedParts() const { return parts_; }
 
   // True when the disk in the drive now is the one the next press wants.
   bool RightDiskInDrive() const { return IsRightDisk(CurrentDisk()); }
@@ -144,7 +162,7 @@ class SetupDialog {
   void SetText(int id, std::string text);
   void Show(int id, bool visible);
   void Enable(int id, bool enabled);
-  void Finish(const char* status);
+  void Finish(const char* status, const std::string& folderLine = {});
 
   SetupEnvironment env_;
   SetupHost& host_;
@@ -158,6 +176,8 @@ class SetupDialog {
   bool destinationVerified_ = false;
   std::string destination_;  // verified destination, native, ending in '/'
   std::string joinFolder_;   // private folder holding the joined archive
+  std::vector<ArchivePart> parts_;
+  std::string damage_;  // CP932 lines on what of the archive is damaged
   std::string menuEntryPath_;
   std::string lastError_;
 };

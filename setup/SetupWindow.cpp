@@ -23,6 +23,7 @@ const Rect kDestRect{60, 166, 468, 194};
 const Rect kBrowseRect{476, 166, 580, 194};
 const Rect kCheckRect{60, 214, 600, 240};
 const Rect kStatusRect{20, 270, 620, 330};
+const Rect kFolderRect{20, 334, 620, 400};
 const Rect kBackRect{238, 410, 338, 442};
 const Rect kNextRect{346, 410, 446, 442};
 const Rect kCancelRect{480, 410, 580, 442};
@@ -71,12 +72,12 @@ bool SetupWindow::Open() {
   ok_.CreateButton(this, kOkRect, text::kOk, kOkButton);
   ready_ = true;
   for (int id : {kMessageLine, kDestLabel, kDestBox, kBrowseButton, kRegisterOnlyBox, kBackButton,
-                 kNextButton, kCancelButton, kStatusLine, kOkButton})
+                 kNextButton, kCancelButton, kStatusLine, kOkButton, kFolderLine})
     SyncControl(id);
   platform::SetStateProvider([this](platform::Json& state) {
     platform::Json controls = platform::Json::MakeObject();
     for (int id : {kMessageLine, kDestLabel, kDestBox, kBrowseButton, kRegisterOnlyBox, kBackButton,
-                   kNextButton, kCancelButton, kStatusLine, kOkButton}) {
+                   kNextButton, kCancelButton, kStatusLine, kOkButton, kFolderLine}) {
       const ControlState& c = dialog_.Control(id);
       platform::Json j = platform::Json::MakeObject();
       j.Set("text", id == kDestBox ? c.text : platform::Cp932ToUtf8(c.text));
@@ -130,7 +131,10 @@ void SetupWindow::SyncControl(int id) {
   platform::Window* w = ControlWindow(id);
   if (!w) {
     // Texts are painted by the page itself.
-    const Rect r = id == kMessageLine ? kMessageRect : id == kDestLabel ? kLabelRect : kStatusRect;
+    const Rect r = id == kMessageLine  ? kMessageRect
+                   : id == kDestLabel  ? kLabelRect
+                   : id == kFolderLine ? kFolderRect
+                                       : kStatusRect;
     Invalidate(&r);
     return;
   }
@@ -301,6 +305,7 @@ void SetupWindow::OnPaint(platform::Canvas& canvas, const Rect&) {
   text(kDestLabel, kLabelRect, platform::DT_LEFT | platform::DT_VCENTER | platform::DT_SINGLELINE,
        *font_);
   text(kStatusLine, kStatusRect, platform::DT_CENTER | platform::DT_WORDBREAK, *bigFont_);
+  text(kFolderLine, kFolderRect, platform::DT_CENTER | platform::DT_WORDBREAK, *font_);
 }
 
 }  // namespace setup

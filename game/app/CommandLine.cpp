@@ -1,7 +1,8 @@
 #include "game/app/CommandLine.h"
 
-
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "platform/Files.h"
@@ -70,7 +71,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       o.backend = platform::BackendKind::Headless;
     } else if (a == "--scale") {
       if (!value(v)) break;
-      if (!ParseNumber(v, 1, 16, n)) { cl.error = "--scale needs a number from 1 to 16"; break; }
+      if (!ParseNumber(v, 1, 16, n)) {
+        cl.error = "--scale needs a number from 1 to 16";
+        break;
+      }
       o.scale = static_cast<int>(n);
     } else if (a == "--until") {
       if (!value(v)) break;
@@ -118,6 +122,21 @@ std::string DefaultGameFolder() {
     return programFolder;
   }
   return platform::AbsolutePath(".");
+}
+
+std::string CheckGameFolder(const std::string& folder) {
+  std::string problem;
+  switch (platform::FolderState(folder, &problem)) {
+    case platform::PathState::Folder:
+      return {};
+    case platform::PathState::Missing:
+      return "game folder not found: " + folder;
+    case platform::PathState::NotAFolder:
+      return "not a folder: " + folder;
+    case platform::PathState::Unreadable:
+      break;
+  }
+  return "cannot open the game folder " + folder + ": " + problem;
 }
 
 }  // namespace app

@@ -24,4 +24,9 @@ std::string UsageText();
 // The folder of the program file when it holds a *.rpg, else the current directory.
 std::string DefaultGameFolder();
 
+// Why a game folder named on the command line cannot be used, naming it;
+// empty when it is a folder. (A folder without a project file is the
+// game's own refusal, with its message box.)
+std::string CheckGameFolder(const std::string& folder);
+
 }  // namespace app

@@ -10,7 +10,16 @@ namespace {
 constexpr uint32_t kFrameStyle = platform::WS_PICTURE | platform::WS_CAPTION |
                                  platform::WS_SYSMENU | platform::WS_MINIMIZEBOX |
                                  platform::WS_CLIPCHILDREN | platform::WS_VISIBLE;
+
+// Found once: the first switch makes the private folder; ending without one
+// makes nothing.
+const std::string& ModeSwitchPath(bool make) {
+  static std::string path;
+  if (path.empty() && make) path = platform::PrivateTempPath("_rpgtmp", ".sav");
+  return path;
 }
+
+}  // namespace
 
 GameFrame::GameFrame(std::string gameFolder) : gameFolder_(std::move(gameFolder)) {}
 
@@ -18,12 +27,10 @@ GameFrame::~GameFrame() {
   gameWindow_.reset();
   Destroy();
   // The carried-over game outlives a mode switch, but not the program.
-  platform::RemoveFile(ModeSwitchSavePath());
+  if (const std::string& path = ModeSwitchPath(false); !path.empty()) platform::RemoveFile(path);
 }
 
-std::string GameFrame::ModeSwitchSavePath() {
-  return platform::JoinPath(platform::TempFolder(), "_rpgtmp.sav");
-}
+std::string GameFrame::ModeSwitchSavePath() { return ModeSwitchPath(true); }
 
 bool GameFrame::Setup() {
   if (!Create(nullptr, {0, 0, platform::kDisplayWidth, platform::kDisplayHeight}, kFrameStyle,

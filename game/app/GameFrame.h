@@ -25,7 +25,9 @@ class GameFrame : public platform::Window {
   bool FullScreen() const { return fullScreen_; }
   GameWindow* CurrentGameWindow() const { return gameWindow_.get(); }
 
-  // "_rpgtmp.sav" in the system temporary folder (native path).
+  // The save that carries a game over a screen-mode switch: "_rpgtmp" in the
+  // user's private temporary folder, never a fixed name in the shared one
+  // (native path; empty when there is no private folder).
   static std::string ModeSwitchSavePath();
 
  protected:

@@ -6,6 +6,11 @@
 #include "game/events/EventServices.h"
 #include "game/events/Interpreter.h"
 #include "game/field/Field.h"
+#include "game/audio/SoundSystem.h"
+#include "game/battle/Battle.h"
+#include "game/graphics/Bitmap.h"
+#include "game/graphics/Screen.h"
+#include "game/graphics/Transitions.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
 #include "platform/System.h"
@@ -26,9 +31,9 @@ void GameWindow::PlayVehicleMusic(int vehicleKind) {
   if (music_) music_->PlaySystemMusic(vehicleKind, 0);
 }
 
-void GameWindow::StartBattle(int /*party*/) {
-  // The battle runner takes it from here once it exists; the field has
-  // recorded the encounter for the state dump.
+void GameWindow::StartBattle(int party) {
+  if (!screen_) return;
+  battle::RunBattle(state_, data_, *screen_, *toolkit_, *this, party - 1, false);
 }
 
 void GameWindow::ShowBattleMessage(const std::string& text) {
@@ -65,6 +70,90 @@ bool GameWindow::MenuOrBattleActive() const {
 bool GameWindow::BattleActive() const { return state_.run.nestedWindowOpen; }
 
 bool GameWindow::MovieWindowOpen() const { return false; }
+
+void GameWindow::DispatchSelect(int slot, int value) { battle::OnBattleSelect(slot, value); }
+
+void GameWindow::DispatchCancel(int slot) { battle::OnBattleCancel(slot); }
+
+// ---- a battle ------------------------------------------------------------------
+
+void GameWindow::PlaySystemMusic(int entry) {
+  // The battle music loops; the encounter, victory and level-up sounds play once.
+  if (music_) music_->PlaySystemMusic(entry, entry == data::kMusicBattle ? 0 : 1);
+}
+
+bool GameWindow::EncounterSoundPlaying() {
+  if (music_ && music_->JinglePlaying()) return true;
+  if (!soundSystem_) return false;
+  for (int channel = 1; channel <= 3; ++channel) {
+    const int n = soundSystem_->EffectChannels()[static_cast<size_t>(channel)];
+    if (n >= 0 && soundSystem_->IsSoundPlaying(n)) return true;
+  }
+  return false;
+}
+
+void GameWindow::SaveFieldMusic() {
+  if (music_) music_->SaveCurrentMusic();
+}
+
+void GameWindow::ResumeFieldMusic() {
+  if (music_) music_->ResumeSavedMusic();
+}
+
+void GameWindow::StopMusic() {
+  if (music_) music_->StopMusic();
+}
+
+void GameWindow::StopSounds() {
+  if (!soundSystem_) return;
+  for (int n : soundSystem_->EffectChannels()) {
+    if (audio::LoadedSound* sound = n >= 0 ? soundSystem_->Find(n) : nullptr) {
+      soundSystem_->StopSound(*sound);
+    }
+  }
+}
+
+void GameWindow::PlaySound(std::string_view fileName) {
+  if (soundSystem_) soundSystem_->PlaySystemSound(fileName);
+}
+
+void GameWindow::ReloadFieldSheets() {
+  if (!screen_ || !fieldBitmaps_ || !field_) return;
+  const data::MapRecord& map =
+      data_.project.Map(static_cast<uint32_t>(std::max(field_->CurrentMap(), 0)));
+  std::array<std::string, 4> names;
+  for (size_t i = 0; i < 4; ++i) names[i] = map.tileSetNames[i].text;
+  graphics::LoadSheets(*screen_, *fieldBitmaps_, data_.gameFolder, names);
+}
+
+void GameWindow::ShowField(int transition) {
+  if (!screen_ || !field_) return;
+  field_->RedrawTiles();
+  field_->DrawFrame(-2, false);
+  graphics::ShowScreen(*screen_, static_cast<graphics::TransitionEffect>(transition));
+}
+
+void GameWindow::MoveToTown(int map, int x, int y, int transition) {
+  if (!field_) return;
+  // The one map change made with the battle's own transition.
+  uint32_t& effect = data_.project.transitionEffects[0];
+  const uint32_t saved = effect;
+  effect = static_cast<uint32_t>(transition);
+  field_->EnterMap(map, x, y);
+  effect = saved;
+  state_.Interrupt();
+}
+
+void GameWindow::ReselectPages() {
+  state_.pagesDirty = false;
+  if (field_) field_->ReselectAllPages();
+}
+
+bool GameWindow::Riding() const { return field_ && field_->Riding(); }
+
+void GameWindow::SetBattleCursor(int resource) {
+  SetCursor(resource == 6 ? platform::Cursor::Cursor6 : platform::Cursor::Cursor7);
+}
 
 void GameWindow::ResetFieldInput() {
   // The field turns a leader in auto-walk back to player control when it

@@ -6,8 +6,9 @@
 #include "game/audio/MixerVolume.h"
 #include "game/audio/Music.h"
 #include "game/audio/SoundSystem.h"
+#include "game/battle/AnimationTables.h"
+#include "game/battle/Battle.h"
 #include "game/common/Random.h"
-#include "game/state/GameDataLoad.h"
 #include "game/events/EventServices.h"
 #include "game/events/Interpreter.h"
 #include "game/field/Field.h"
@@ -15,6 +16,7 @@
 #include "game/graphics/BuiltinPictures.h"
 #include "game/graphics/Screen.h"
 #include "game/graphics/Transitions.h"
+#include "game/state/GameDataLoad.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
@@ -29,8 +31,8 @@ using platform::Rect;
 
 namespace {
 
-constexpr uint32_t kGameWindowStyle = platform::WS_CHILD | platform::WS_VISIBLE |
-                                      platform::WS_CLIPCHILDREN | platform::WS_PICTURE;
+constexpr uint32_t kGameWindowStyle =
+    platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_CLIPCHILDREN | platform::WS_PICTURE;
 constexpr uintptr_t kJoystickTimer = 1;
 
 // The seed of a run: the local clock, unless the command line fixed one.
@@ -123,6 +125,7 @@ void GameWindow::SetupWindow() {
   BringToTop();
   SetFocus();
   game::LoadMonstersItemsMagic(data_.gameFolder, data_.databases);
+  battle::BuildAnimations(data_.databases);
   state_.party = game::BuildParty(data_.project, data_.databases);
   toolkit_->LineHeight();  // measures the window font once
   state_.run.setupComplete = true;
@@ -190,12 +193,16 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
     case ui::WM_TOOLKIT_SELECT:
       toolkit_->OnSelect(static_cast<int>(wparam), static_cast<int>(lparam));
       return 0;
-    case ui::WM_TOOLKIT_PAGE_BACK:
-    case ui::WM_TOOLKIT_PAGE_FORWARD:
-      if (interpreter_) interpreter_->OnPageChange(static_cast<int>(wparam), static_cast<int>(lparam));
-      return 0;
     case ui::WM_TOOLKIT_CANCEL:
       toolkit_->OnCancel(static_cast<int>(wparam));
+      return 0;
+    case ui::WM_TOOLKIT_PAGE_BACK:
+    case ui::WM_TOOLKIT_PAGE_FORWARD:
+      // The shop's goods list, else a battle's paged list.
+      if (!interpreter_ ||
+          !interpreter_->OnPageChange(static_cast<int>(wparam), static_cast<int>(lparam))) {
+        battle::OnBattlePage(static_cast<int>(wparam), static_cast<int>(lparam));
+      }
       return 0;
     case platform::WM_USER + 4:
       if (wparam == 999 && screen_) {
@@ -230,7 +237,8 @@ void GameWindow::RunGame() {
 
   screen_ = std::make_unique<graphics::Screen>(this, fullScreen_);
   if (!screen_->Ok()) {
-    platform::MessageBox(this, texts::kCannotRun, texts::kCaption, platform::MB_OK | platform::MB_ICONSTOP);
+    platform::MessageBox(this, texts::kCannotRun, texts::kCaption,
+                         platform::MB_OK | platform::MB_ICONSTOP);
     platform::PostQuitMessage(0);
     return;
   }
@@ -281,106 +289,11 @@ void GameWindow::RunGame() {
   EndGame();
 }
 
-void GameWindow::ShowPicture(const graphics::Bitmap& bitmap) {
-  platform::Surface& back = screen_->BackBuffer();
-  back.Fill(back.Bounds(), 0);
-  graphics::Bitmap copy = bitmap;
-  graphics::LoadPaletteFromDib(*screen_, copy, true);
-  std::unique_ptr<platform::Surface> surface = graphics::CreateSurfaceFromDib(*screen_, copy);
-  if (surface) {
-    const int w = std::min(surface->Width(), 640);
-    const int h = std::min(surface->Height(), 480);
-    const int x = std::max(0, (640 - w) / 2);
-    const int y = std::max(0, (480 - h) / 2);
-    screen_->BltToBack(Rect::FromSize(x, y, w, h), *surface, Rect::FromSize(0, 0, w, h), false);
-    pictureTop_ = y;
-    pictureHeight_ = h;
-  }
-  screen_->PresentAll();
-}
-
-void GameWindow::ClearPicture() {
-  platform::Surface& back = screen_->BackBuffer();
-  back.Fill(back.Bounds(), 0);
-  screen_->PresentAll();
-  Invalidate();
-}
-
-void GameWindow::FadeToBlack(graphics::TintMode mode) {
-  screen_->ApplyTint(mode, graphics::Tint{0, 0, 0, 0}, false);
-  ClearPicture();
-  state_.screenState = game::ScreenState::Erased;
-}
-
-bool GameWindow::WaitConfirmOrTimeout(uint32_t ms) {
-  toolkit_->ConfirmFlag = false;
-  toolkit_->WaitForInput(static_cast<int>(ms / 100));
-  return toolkit_->ConfirmFlag;
-}
-
-void GameWindow::RunTitleSequence() {
-  state_.run.scriptRunning = true;
-  // The two opening pictures: each up to three seconds or until confirmed.
-  for (int which = 1; which <= 2 && !QuitRequested(); ++which) {
-    ShowPicture(graphics::BuiltinPicture(which));
-    WaitConfirmOrTimeout(3000);
-    if (which == 2) ClearPicture();
-    FadeToBlack(graphics::TintMode::Fade);
-    graphics::ResetGamePalette(*screen_, true, false, data_.gameFolder);
-  }
-  if (QuitRequested()) {
-    state_.run.scriptRunning = false;
-    return;
-  }
-
-  int menuTop = 200;
-  titleShown_ = false;
-  if (std::optional<std::string> path = platform::ResolveInFolder(data_.gameFolder, "title.bmp")) {
-    std::string error;
-    if (std::optional<graphics::Bitmap> title = graphics::ReadBitmapFile(*path, &error)) {
-      ShowPicture(*title);
-      titleShown_ = true;
-      menuTop = pictureTop_ + pictureHeight_ * 2 / 3;
-      // Waits without limit until confirmed.
-      toolkit_->ConfirmFlag = false;
-      while (!toolkit_->ConfirmFlag && !QuitRequested()) toolkit_->WaitForInput(0);
-      toolkit_->FlushInput(true);
-    } else {
-      // An unreadable title picture is reported and skipped; the menu stands
-      // where it would without one.
-      platform::Log("kivora: title.bmp cannot be shown: " + error);
-      std::string text = graphics::kBitmapReadFailed;
-      text += "\ntitle.bmp";
-      platform::MessageBox(this, text, texts::kCaption, platform::MB_OK | platform::MB_ICONSTOP);
-    }
-  }
-
-  toolkit_->TranslucentWindows = false;
-  toolkit_->Selection = -1;
-  toolkit_->OpenListWindow(-1, menuTop, 140, 2, texts::kTitleMenu, 0, 0x10, ui::kChoiceSlot, 0);
-  while (toolkit_->Selection == -1 && !QuitRequested()) toolkit_->WaitForInput(0);
-  const int choice = toolkit_->Selection;
-
-  if (titleShown_) {
-    titleShown_ = false;
-    ClearPicture();
-    graphics::ResetGamePalette(*screen_, true, false, data_.gameFolder);
-  }
-  toolkit_->CloseWindowSlot(ui::kChoiceSlot, true);
-  if (choice == 1) {
-    state_.run.continueFlag = true;
-    // A marker only: the load dialog chooses the file.
-    state_.run.startFile = "island.sav";
-  }
-  toolkit_->TranslucentWindows = projectTranslucentWindows_;
-  state_.run.scriptRunning = false;
-  leftTitle_ = true;
-}
-
 void GameWindow::StartNewGame() {
   state_.screenState = game::ScreenState::BeforeFirstMap;
   EnterStartMapAndRunEventZero();
-  if (state_.screenState == game::ScreenState::BeforeFirstMap) state_.screenState = game::ScreenState::Erased;
+  if (state_.screenState == game::ScreenState::BeforeFirstMap)
+    state_.screenState = game::ScreenState::Erased;
 }
 
 void GameWindow::ContinueGame() {
@@ -401,78 +314,6 @@ void GameWindow::EndGame() {
 
 // ---- the state dump ------------------------------------------------------------
 
-void GameWindow::FillStateDump(platform::Json& state) {
-  using platform::Json;
-  state.Set("ticks", Json(static_cast<int64_t>(state_.timing.tickCount)));
-  state.Set("exit_code", Json(state_.run.exitCode));
-  state.Set("screen_state", Json(static_cast<int>(state_.screenState)));
-  state.Set("title_left", Json(leftTitle_));
-  state.Set("full_screen", Json(fullScreen_));
-  state.Set("gold", Json(state_.party.gold));
-  state.Set("save_allowed", Json(state_.saveAllowed));
-  state.Set("music", Json(platform::Cp932ToUtf8(music_ ? music_->CurrentMusicName() : state_.currentMusic)));
-  Json musicLog = Json::MakeArray();
-  for (const std::string& name : audio::MusicLog()) musicLog.Push(Json(name));
-  state.Set("music_log", std::move(musicLog));
-  Json soundLog = Json::MakeArray();
-  for (const std::string& name : audio::SoundLog()) soundLog.Push(Json(name));
-  state.Set("sound_log", std::move(soundLog));
-
-  Json party = Json::MakeArray();
-  for (int i = 0; i < state_.party.partySize; ++i) {
-    const game::PartyMember& m = state_.party.members[i];
-    Json member = Json::MakeObject();
-    member.Set("hero", Json(static_cast<int>(m.heroNumber)));
-    member.Set("name", Json(platform::Cp932ToUtf8(m.name.View())));
-    member.Set("level", Json(static_cast<int>(m.level)));
-    member.Set("hp", Json(static_cast<int>(m.hp)));
-    member.Set("max_hp", Json(static_cast<int>(m.maxHp)));
-    member.Set("mp", Json(static_cast<int>(m.mp)));
-    member.Set("max_mp", Json(static_cast<int>(m.maxMp)));
-    member.Set("exp", Json(static_cast<int64_t>(m.experience)));
-    member.Set("status", Json(static_cast<int>(m.status)));
-    member.Set("attack", Json(static_cast<int>(m.attack)));
-    member.Set("defence", Json(static_cast<int>(m.defence)));
-    member.Set("agility", Json(static_cast<int>(m.agility)));
-    member.Set("strength", Json(static_cast<int>(m.strength)));
-    member.Set("vitality", Json(static_cast<int>(m.vitality)));
-    member.Set("intelligence", Json(static_cast<int>(m.intelligence)));
-    member.Set("luck", Json(static_cast<int>(m.luck)));
-    Json equipment = Json::MakeArray();
-    for (int8_t item : state_.party.equipment[m.heroNumber & 7]) equipment.Push(Json(static_cast<int>(item)));
-    member.Set("equipment", std::move(equipment));
-    party.Push(std::move(member));
-  }
-  state.Set("party", std::move(party));
-
-  Json items = Json::MakeObject();
-  for (size_t i = 0; i < state_.party.items.size(); ++i) {
-    if (state_.party.items[i] != 0) items.Set(std::to_string(i), Json(static_cast<int>(state_.party.items[i])));
-  }
-  state.Set("items", std::move(items));
-
-  Json windows = Json::MakeArray();
-  for (int slot = 0; slot < ui::kSlotCount; ++slot) {
-    const ui::ToolkitWindow* w = toolkit_->SlotWindow(slot);
-    if (!w) continue;
-    Json entry = Json::MakeObject();
-    Rect r = w->WindowRect();
-    entry.Set("slot", Json(slot));
-    entry.Set("x", Json(r.left));
-    entry.Set("y", Json(r.top));
-    entry.Set("w", Json(r.Width()));
-    entry.Set("h", Json(r.Height()));
-    Json texts = Json::MakeArray();
-    for (int field = 1; field < ui::kMaxFields; ++field) {
-      if (!w->HasField(field) || w->FieldText(field).empty()) continue;
-      texts.Push(Json(platform::Cp932ToUtf8(w->FieldText(field))));
-    }
-    entry.Set("texts", std::move(texts));
-    windows.Push(std::move(entry));
-  }
-  state.Set("windows", std::move(windows));
-  FillFieldState(state);
-  if (interpreter_) interpreter_->FillState(state, &eventServices_->calls);
-}
-
+#include "game/events/EventServices.h"
+#include "game/events/Interpreter.h"
 }  // namespace app

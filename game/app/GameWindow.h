@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/battle/BattleServices.h"
 #include "game/field/Field.h"
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
@@ -48,7 +49,10 @@ constexpr int kJoyCancel = 32;
 
 // The game window implements the services the subsystems ask of the game
 // (GameServices.cpp); it keeps none of their rules.
-class GameWindow : public platform::Window, private field::FieldServices, private ui::ToolkitHost {
+class GameWindow : public platform::Window,
+                   private field::FieldServices,
+                   private ui::ToolkitHost,
+                   private battle::BattleServices {
  public:
   GameWindow(GameFrame* frame, std::string gameFolder, std::string startFile, bool fullScreen);
   ~GameWindow() override;
@@ -93,6 +97,10 @@ class GameWindow : public platform::Window, private field::FieldServices, privat
   void FieldAction();
   bool KeyHeld(int vk);
   void RunFieldMenu();
+  // Step 4 of a pass: the field menu the player asked for.
+  void OpenRequestedMenu();
+  // What the player holds and pressed, for the field's input of a pass.
+  field::FieldInput PassInput();
   void HandleDefeat();
   void FillFieldState(platform::Json& state);
   std::unique_ptr<field::Field> field_;
@@ -116,6 +124,22 @@ class GameWindow : public platform::Window, private field::FieldServices, privat
   bool BattleActive() const override;
   bool MovieWindowOpen() const override;
   void ResetFieldInput() override;
+  void DispatchSelect(int slot, int value) override;
+  void DispatchCancel(int slot) override;
+  // ---- what a battle asks of the game (GameServices.cpp) ----
+  void PlaySystemMusic(int entry) override;
+  bool EncounterSoundPlaying() override;
+  void SaveFieldMusic() override;
+  void ResumeFieldMusic() override;
+  void StopMusic() override;
+  void StopSounds() override;
+  void PlaySound(std::string_view fileName) override;
+  void ReloadFieldSheets() override;
+  void ShowField(int transition) override;
+  void MoveToTown(int map, int x, int y, int transition) override;
+  void ReselectPages() override;
+  bool Riding() const override;
+  void SetBattleCursor(int resource) override;
   bool fieldMenuOpen_ = false;
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "game/app/GameWindow.h"
+#include "game/battle/Battle.h"
 #include "game/field/Field.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Keys.h"
@@ -46,10 +47,10 @@ void GameWindow::OnKeyDown(int vk, bool alt, bool repeat) {
     return;
   }
   if ((vk == platform::VK_ESCAPE || confirmKey) && tk.KeyReleased) tk.ConfirmFlag = true;
+  if (vk == platform::VK_ESCAPE && state_.run.nestedWindowOpen) battle::StopAutoBattle();
   if (vk == platform::VK_ESCAPE && !fieldMenuOpen_) {
-    // Turning auto-battle off comes with the battle runner.
-    state_.input.menuRequest =
-        !state_.input.menuRequest && !state_.run.nestedWindowOpen && !state_.run.scriptRunning && LeaderOnCell();
+    state_.input.menuRequest = !state_.input.menuRequest && !state_.run.nestedWindowOpen &&
+                               !state_.run.scriptRunning && LeaderOnCell();
   }
   tk.KeyReleased = false;
   // Closing an open message window with other keys comes with the messages.
@@ -83,8 +84,8 @@ void GameWindow::OnJoystickTimer() {
     if (tk.KeyReleased) {
       key = state_.input.joystickButtonKey = platform::VK_ESCAPE;
       if (!fieldMenuOpen_) {
-        state_.input.menuRequest =
-            !state_.input.menuRequest && !state_.run.nestedWindowOpen && !state_.run.scriptRunning && LeaderOnCell();
+        state_.input.menuRequest = !state_.input.menuRequest && !state_.run.nestedWindowOpen &&
+                                   !state_.run.scriptRunning && LeaderOnCell();
       }
     }
   }
@@ -140,7 +141,9 @@ void GameWindow::OnMouse(uint32_t msg, uintptr_t /*wparam*/, intptr_t lparam) {
       break;
     case platform::WM_MOUSEMOVE: {
       toolkit_->KeyReleased = true;
-      if (!state_.input.drag.buttonDown || !f || state_.run.scriptRunning || state_.run.nestedWindowOpen) break;
+      if (!state_.input.drag.buttonDown || !f || state_.run.scriptRunning ||
+          state_.run.nestedWindowOpen)
+        break;
       field::MapCharacter& leader = f->PlayerCharacter();
       if (leader.movementType != field::kMovePlayer && leader.movementType != field::kMoveAutoWalk)
         break;
@@ -175,7 +178,10 @@ void GameWindow::OnMouse(uint32_t msg, uintptr_t /*wparam*/, intptr_t lparam) {
     }
     case platform::WM_RBUTTONDOWN:
       if (LeaderInAutoWalk(f)) f->PlayerCharacter().movementType = field::kMovePlayer;
-      if (state_.run.nestedWindowOpen) break;  // turning auto-battle off comes with the battle runner
+      if (state_.run.nestedWindowOpen) {
+        battle::StopAutoBattle();
+        break;
+      }
       if (state_.run.scriptRunning) break;
       if (state_.input.drag.buttonDown && LeaderOnCell()) {
         FieldAction();
@@ -188,7 +194,8 @@ void GameWindow::OnMouse(uint32_t msg, uintptr_t /*wparam*/, intptr_t lparam) {
       }
       break;
     case platform::WM_LBUTTONDBLCLK:
-      if (!state_.run.scriptRunning && !state_.run.nestedWindowOpen && LeaderOnCell()) FieldAction();
+      if (!state_.run.scriptRunning && !state_.run.nestedWindowOpen && LeaderOnCell())
+        FieldAction();
       break;
     default:
       break;

@@ -33,7 +33,8 @@ void GameWindow::CreateField() {
 void GameWindow::EnterStartMapAndRunEventZero() {
   if (!field_) CreateField();
   field_->SetCurrentMap(-1);
-  if (!field_->EnterMap(static_cast<int>(data_.project.startMap), static_cast<int>(data_.project.startX),
+  if (!field_->EnterMap(static_cast<int>(data_.project.startMap),
+                        static_cast<int>(data_.project.startX),
                         static_cast<int>(data_.project.startY))) {
     platform::Log("kivora: the start map " + std::to_string(data_.project.startMap) +
                   " cannot be entered at (" + std::to_string(data_.project.startX) + ", " +
@@ -89,22 +90,55 @@ void GameWindow::HandleDefeat() {
     field_->RedrawTiles();
     field_->DrawFrame(-2, false);
     if (screen_) {
-      graphics::ShowScreen(*screen_,
-                           static_cast<graphics::TransitionEffect>(data_.project.transitionEffects[1]));
+      graphics::ShowScreen(
+          *screen_, static_cast<graphics::TransitionEffect>(data_.project.transitionEffects[1]));
     }
     state_.screenState = game::ScreenState::FieldShown;
   }
   state_.run.defeatRequest = false;
 }
 
-void GameWindow::RunMainLoop() {
-  if (!field_) CreateField();
+void GameWindow::OpenRequestedMenu() {
+  // A cancel button still held from the request must not close the menu.
   auto waitJoystickCancel = [this] {
     while ((JoystickBits() & kJoyCancel) && !QuitRequested()) {
       if (!toolkit_->PumpPending()) break;
       platform::IdleUntil(platform::Ticks() + 10);
     }
   };
+  waitJoystickCancel();
+  toolkit_->FlushInput(true);
+  RunFieldMenu();
+  toolkit_->FlushInput(true);
+  waitJoystickCancel();
+  state_.input.menuRequest = false;
+}
+
+field::FieldInput GameWindow::PassInput() {
+  const int joystick = JoystickBits();
+  field::FieldInput in;
+  in.pendingKey = state_.input.pendingKey;
+  in.keyReleased = toolkit_->KeyReleased;
+  in.confirmHeld = (joystick & kJoyConfirm) != 0;
+  in.dragDirection = state_.input.drag.direction;
+  in.directionHeld = [this, joystick](int d) {
+    switch (d) {
+      case 0:
+        return KeyHeld(platform::VK_UP) || KeyHeld(platform::VK_NUMPAD8) || (joystick & kJoyUp);
+      case 3:
+        return KeyHeld(platform::VK_LEFT) || KeyHeld(platform::VK_NUMPAD4) || (joystick & kJoyLeft);
+      case 2:
+        return KeyHeld(platform::VK_DOWN) || KeyHeld(platform::VK_NUMPAD2) || (joystick & kJoyDown);
+      default:
+        return KeyHeld(platform::VK_RIGHT) || KeyHeld(platform::VK_NUMPAD6) ||
+               (joystick & kJoyRight);
+    }
+  };
+  return in;
+}
+
+void GameWindow::RunMainLoop() {
+  if (!field_) CreateField();
   for (;;) {
     // 1. Start of the pass.
     if (QuitRequested()) break;
@@ -124,12 +158,7 @@ void GameWindow::RunMainLoop() {
 
     // 4. The field menu.
     if (!toStep9 && state_.input.menuRequest) {
-      waitJoystickCancel();
-      toolkit_->FlushInput(true);
-      RunFieldMenu();
-      toolkit_->FlushInput(true);
-      waitJoystickCancel();
-      state_.input.menuRequest = false;
+      OpenRequestedMenu();
       if (QuitRequested()) break;
       toStep9 = state_.run.tickInterrupted;
     }
@@ -141,28 +170,7 @@ void GameWindow::RunMainLoop() {
         continue;
       }
       // 6. Field state_.input.
-      const int joystick = JoystickBits();
-      field::FieldInput in;
-      in.pendingKey = state_.input.pendingKey;
-      in.keyReleased = toolkit_->KeyReleased;
-      in.confirmHeld = (joystick & kJoyConfirm) != 0;
-      in.dragDirection = state_.input.drag.direction;
-      in.directionHeld = [this, joystick](int d) {
-        switch (d) {
-          case 0:
-            return KeyHeld(platform::VK_UP) || KeyHeld(platform::VK_NUMPAD8) || (joystick & kJoyUp);
-          case 3:
-            return KeyHeld(platform::VK_LEFT) || KeyHeld(platform::VK_NUMPAD4) ||
-                   (joystick & kJoyLeft);
-          case 2:
-            return KeyHeld(platform::VK_DOWN) || KeyHeld(platform::VK_NUMPAD2) ||
-                   (joystick & kJoyDown);
-          default:
-            return KeyHeld(platform::VK_RIGHT) || KeyHeld(platform::VK_NUMPAD6) ||
-                   (joystick & kJoyRight);
-        }
-      };
-      field_->PlayerInput(in);
+      field_->PlayerInput(PassInput());
       toStep9 = state_.run.tickInterrupted;
     }
 
@@ -206,83 +214,6 @@ void GameWindow::RunMainLoop() {
     if (rest) platform::IdleUntil(state_.timing.lastTickTime + state_.timing.tickInterval + 1);
   }
   // The game routine erases the screen as the loop ends.
-}
-
-void GameWindow::FillFieldState(platform::Json& state) {
-  using platform::Json;
-  if (!field_) {
-    state.Set("map", Json(-1));
-    return;
-  }
-  const field::Field& f = *field_;
-  state.Set("map", Json(f.CurrentMap()));
-  const field::MapCharacter& leader = f.PlayerCharacter();
-  Json l = Json::MakeObject();
-  l.Set("x", Json(leader.x));
-  l.Set("y", Json(leader.y));
-  l.Set("facing", Json(leader.facing));
-  l.Set("vehicle", Json(leader.vehicle));
-  l.Set("movement_type", Json(leader.movementType));
-  l.Set("display", Json(leader.display));
-  state.Set("leader", std::move(l));
-  state.Set("riding", Json(f.Riding()));
-  state.Set("movement_lock", Json(state_.movementLock));
-  state.Set("in_battle", Json(state_.run.nestedWindowOpen));
-  Json scroll = Json::MakeObject();
-  scroll.Set("x", Json(f.ScrollX()));
-  scroll.Set("y", Json(f.ScrollY()));
-  state.Set("scroll", std::move(scroll));
-  Json flags = Json::MakeArray();
-  for (int i = 0; i < field::kFlagCount; ++i) {
-    if (state_.flags.test(static_cast<size_t>(i))) flags.Push(Json(i));
-  }
-  state.Set("flags", std::move(flags));
-  Json events = Json::MakeArray();
-  for (const auto& e : f.Events()) {
-    Json o = Json::MakeObject();
-    o.Set("number", Json(static_cast<int>(e->eventNumber)));
-    o.Set("x", Json(e->x));
-    o.Set("y", Json(e->y));
-    o.Set("page", Json(e->currentPage));
-    o.Set("display", Json(e->display));
-    o.Set("facing", Json(e->facing));
-    o.Set("cooldown", Json(e->cooldown));
-    events.Push(std::move(o));
-  }
-  state.Set("events", std::move(events));
-  Json vehicles = Json::MakeArray();
-  for (int i = 0; i < field::kVehicleSlots; ++i) {
-    const field::VehicleSlot& s = f.Slot(i);
-    if (!s.character) break;
-    Json o = Json::MakeObject();
-    o.Set("slot", Json(i));
-    o.Set("event", Json(static_cast<int>(s.eventNumber)));
-    o.Set("map", Json(static_cast<int64_t>(s.map)));
-    o.Set("x", Json(s.character->x));
-    o.Set("y", Json(s.character->y));
-    o.Set("kind", Json(s.character->vehicle));
-    vehicles.Push(std::move(o));
-  }
-  state.Set("vehicles", std::move(vehicles));
-  Json runs = Json::MakeArray();
-  for (const field::EventRun& r : f.Runs()) {
-    Json o = Json::MakeObject();
-    o.Set("event", Json(r.event));
-    o.Set("page", Json(r.page));
-    o.Set("index", Json(r.index));
-    runs.Push(std::move(o));
-  }
-  state.Set("event_runs", std::move(runs));
-  Json encounters = Json::MakeArray();
-  for (const field::EncounterRecord& e : f.Encounters()) {
-    Json o = Json::MakeObject();
-    o.Set("party", Json(e.party));
-    o.Set("step", Json(e.step));
-    encounters.Push(std::move(o));
-  }
-  state.Set("encounters", std::move(encounters));
-  state.Set("encounter_steps", Json(f.EncounterSteps()));
-  state.Set("field_ticks", Json(static_cast<int64_t>(f.Ticks())));
 }
 
 }  // namespace app

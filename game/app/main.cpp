@@ -23,6 +23,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kivora: %s\n\n%s", cl.error.c_str(), app::UsageText().c_str());
     return 2;
   }
+  if (!cl.gameFolder.empty()) {
+    const std::string problem = app::CheckGameFolder(cl.gameFolder);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "kivora: %s\n", problem.c_str());
+      return 2;
+    }
+  }
   std::string folder = cl.gameFolder.empty() ? app::DefaultGameFolder() : cl.gameFolder;
   // The game changes to its folder once it runs; every later lookup must
   // still find the same folder.

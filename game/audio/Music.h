@@ -38,20 +38,28 @@ inline constexpr const char* kCdAlias = "CDMUSIC";
 
 class Music {
  public:
-  using MciSender = std::function<uint32_t(std::string_view command, std::string* answer, platform::Window* notify)>;
+  using MciSender = std::function<uint32_t(std::string_view command, std::string* answer,
+                                           platform::Window* notify)>;
 
   // notifyWindow receives MM_MCINOTIFY (hand it to OnMciNotify). The sound
   // system and the mixer may be null (and be changed later).
-  Music(std::string gameFolder, platform::Window* notifyWindow, SoundSystem* sounds, MixerVolume* mixer);
+  Music(std::string gameFolder, platform::Window* notifyWindow, SoundSystem* sounds,
+        MixerVolume* mixer);
 
   void SetSoundSystem(SoundSystem* sounds) { sounds_ = sounds; }
   void SetMixer(MixerVolume* mixer) { mixer_ = mixer; }
   void SetSystemMusic(const std::array<data::SystemMusicEntry, data::kSystemMusicCount>& entries) {
     systemMusic_ = entries;
   }
+  // The table as events have changed it (what a saved game keeps).
+  const std::array<data::SystemMusicEntry, data::kSystemMusicCount>& SystemMusic() const {
+    return systemMusic_;
+  }
   // Replaces the media command interface (tests record the commands).
   void SetMciSender(MciSender sender) { mci_ = std::move(sender); }
-  void SetDeviceIdLookup(std::function<uint32_t(std::string_view alias)> lookup) { deviceId_ = std::move(lookup); }
+  void SetDeviceIdLookup(std::function<uint32_t(std::string_view alias)> lookup) {
+    deviceId_ = std::move(lookup);
+  }
   // Asked first by OnMciNotify: true when an open movie took the notification.
   void SetMovieNotifyHandler(std::function<bool()> handler) { movieHandler_ = std::move(handler); }
 

@@ -15,10 +15,10 @@
 
 #include "game/data/Battler.h"
 #include "game/data/Database.h"
+#include "game/data/EventFile.h"
 #include "game/data/ProjectFile.h"
 #include "game/data/SystemText.h"
 #include "game/data/TileAttributes.h"
-#include "game/data/EventFile.h"
 #include "game/field/MapCharacter.h"
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
@@ -92,6 +92,7 @@ struct EventRun {
 struct EncounterRecord {
   int party = 0;
   int step = 0;
+  int x = 0, y = 0;  // the leader's cell
 };
 
 // What the field asks of the rest of the game. The game window implements
@@ -147,6 +148,8 @@ class Field {
   MapCharacter& PlayerCharacter();
   const MapCharacter& PlayerCharacter() const;
   MapCharacter& Walker(int listed) { return walkers_[walkerHero_[listed] & 7]; }
+  // The hero number of listed walker i (0..7).
+  int WalkerHero(int listed) const { return walkerHero_[static_cast<size_t>(listed & 7)] & 7; }
   int WalkersListed() const { return listed_; }
   int WalkersShown() const { return shown_; }
   bool Riding() const { return riding_; }
@@ -163,6 +166,10 @@ class Field {
     shown_ = riding_ ? 1 : std::max(listed_, 1);
   }
   bool PartyWipedOut() const;
+  // Before a saved game is put in place: the map's event characters, the
+  // vehicle slots with their characters and the walkers are gone, and
+  // nothing waits to resume (the map is entered afresh afterwards).
+  void ClearForLoad();
 
   // ---- the map -----------------------------------------------------------------
   bool EnterMap(int map, int x, int y);

@@ -57,6 +57,22 @@ void Field::SetWalkerList(std::span<const uint8_t> heroes) {
   shown_ = riding_ ? 1 : std::max(listed_, 1);
 }
 
+void Field::ClearForLoad() {
+  grid_.Clear();
+  events_.clear();
+  for (VehicleSlot& s : slots_) s = VehicleSlot{};
+  ++eventsGeneration_;
+  for (MapCharacter& w : walkers_) w = MapCharacter{};
+  walkerHero_.fill(0);
+  listed_ = 0;
+  shown_ = 1;
+  heroMask_ = 0;
+  riding_ = false;
+  followerQueue_.fill(kNoCommand);
+  resume_ = ResumePoint{};
+  pendingVehicleAction_ = kVehicleActionNone;
+}
+
 MapCharacter& Field::PlayerCharacter() {
   if (riding_ && slots_[0].character) return *slots_[0].character;
   return walkers_[walkerHero_[0] & 7];

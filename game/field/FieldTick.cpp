@@ -211,7 +211,7 @@ void Field::RandomEncounterTest() {
     if (HasRear(leader.vehicle)) threshold *= 2;
     if (p > static_cast<int>(data::kEnemyPartyCount)) continue;
     if (encounterCounter_ >= threshold && terrain == databases_.Party(p - 1).terrain) {
-      encounters_.push_back({p, encounterCounter_});
+      encounters_.push_back({p, encounterCounter_, leader.x, leader.y});
       encounterCounter_ = 0;
       services_.StartBattle(p);
       return;

@@ -5,8 +5,9 @@
 // "表" when it turns DOS backslashes into slashes.
 //
 // Writing goes through file descriptors opened relative to the destination
-// folder with O_NOFOLLOW on every step, so no entry, however it is named or
-// whatever links the archive made before it, can write outside that folder.
+// folder with O_NOFOLLOW, and every file lands in that folder itself, so no
+// entry, however it is named or whatever links the archive made before it,
+// can write outside it.
 #include <archive.h>
 #include <archive_entry.h>
 #include <errno.h>
@@ -15,8 +16,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "platform/Archive.h"
@@ -297,26 +300,99 @@ bool Walk(archive* a, std::string* error, OnEntry&& onEntry) {
   }
 }
 
-std::optional<std::vector<ArchiveEntry>> Scan(archive* a, std::string* error) {
-  std::vector<ArchiveEntry> entries;
-  std::string problem;
-  const bool ok = Walk(a, &problem, [&](archive_entry* e) {
+// Where the reader stands in the archive: after an entry's data have been
+// skipped to their end, where the next header starts.
+uint64_t ReadPosition(archive* a) {
+  const la_int64_t at = archive_filter_bytes(a, 0);
+  return at > 0 ? static_cast<uint64_t>(at) : 0;
+}
+
+// libarchive says "Truncated ..." for every read that runs out of data and
+// "Unsupported ..." for the methods it lacks; there are no error codes of
+// their own for those.
+bool IsTruncation(const std::string& error) {
+  return error.find("Truncated") != std::string::npos ||
+         error.find("truncated") != std::string::npos;
+}
+
+// Reads every header and every file's data. Each header starts where the
+// data before it ended; the library's own record of that is gone once it
+// has met a fatal error, so it is kept here.
+void Examine(archive* a, bool needEndMark, ArchiveCheck& check,
+             std::vector<ArchiveEntry>* entries) {
+  size_t count = 0;
+  uint64_t next = 0;
+  for (;;) {
+    archive_entry* e = nullptr;
+    const int r = archive_read_next_header(a, &e);
+    const uint64_t at =
+        r >= ARCHIVE_WARN || r == ARCHIVE_EOF
+            ? static_cast<uint64_t>(std::max<la_int64_t>(archive_read_header_position(a), 0))
+            : next;
+    if (r == ARCHIVE_EOF) {
+      // The end mark is the zero byte the reader stopped at; a read that
+      // stops at the very end of the data found none.
+      if (needEndMark && at >= check.size) {
+        check.endsEarly = true;
+        check.error = "the archive ends without its end mark";
+        check.damageFrom = check.damageTo = check.size;
+        return;
+      }
+      break;
+    }
+    if (r < ARCHIVE_WARN) {
+      check.error = ErrorOf(a, "damaged archive header");
+      check.endsEarly = IsTruncation(check.error);
+      check.damageFrom = at;
+      check.damageTo = at + 1;
+      return;
+    }
     ArchiveEntry entry = DescribeEntry(e);
     if (entry.kind == ArchiveEntryKind::File) {
       bool fatal = false;
       std::string dataError;
       if (!ReadData(
               a, entry, [](const void*, size_t) { return true; }, dataError, fatal)) {
-        problem = (entry.name.empty() ? Cp932ToUtf8(entry.rawName) : entry.name) + ": " + dataError;
-        return false;
+        check.error =
+            (entry.name.empty() ? Cp932ToUtf8(entry.rawName) : entry.name) + ": " + dataError;
+        check.endsEarly = IsTruncation(dataError);
+        check.unsupported = dataError.find("nsupported") != std::string::npos;
+        check.damagedEntry = entry.rawName;
+        check.damageFrom = at;
+        check.damageTo = check.size;
+        // After a bad checksum the reader can go on: this file's data end
+        // where the next header starts.
+        if (!fatal && archive_read_data_skip(a) == ARCHIVE_OK && ReadPosition(a) > at)
+          check.damageTo = ReadPosition(a);
+        return;
       }
     }
-    entries.push_back(std::move(entry));
-    return true;
-  });
-  if (ok && entries.empty()) problem = "the archive holds no files";
-  if (!ok || entries.empty()) {
-    if (error) *error = problem;
+    if (archive_read_data_skip(a) != ARCHIVE_OK) {
+      check.error = ErrorOf(a, "damaged data");
+      check.endsEarly = IsTruncation(check.error);
+      check.damagedEntry = entry.rawName;
+      check.damageFrom = at;
+      check.damageTo = check.size;
+      return;
+    }
+    next = ReadPosition(a);
+    ++count;
+    if (entries) entries->push_back(std::move(entry));
+  }
+  if (count == 0) {
+    check.error = "the archive holds no files";
+    return;
+  }
+  check.ok = true;
+}
+
+std::optional<std::vector<ArchiveEntry>> Scan(archive* a, uint64_t size, std::string* error) {
+  ArchiveCheck check;
+  check.size = size;
+  std::vector<ArchiveEntry> entries;
+  Examine(a, false, check, &entries);
+  if (!check.ok) {
+    if (error) *error = check.error;
     return std::nullopt;
   }
   return entries;
@@ -336,32 +412,17 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-// Opens (creating where missing) the folders of a relative path below root,
-// never following a link. Returns the folder that holds the last part and
-// sets leaf to that part.
-Fd OpenParent(int root, const std::string& path, std::string& leaf, std::string& error) {
-  std::vector<std::string> parts = SplitName(path, false);
-  leaf = parts.back();
-  parts.pop_back();
-  Fd current(fcntl(root, F_DUPFD_CLOEXEC, 0));
-  for (const std::string& part : parts) {
-    int fd = openat(current.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-      if (mkdirat(current.Get(), part.c_str(), 0777) != 0 && errno != EEXIST) {
-        error = std::string("cannot create folder: ") + std::strerror(errno);
-        return Fd();
-      }
-      fd = openat(current.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    }
-    if (fd < 0) {
-      error = (errno == ELOOP || errno == ENOTDIR)
-                  ? "refused: the path goes through a link or a file"
-                  : std::string("cannot open folder: ") + std::strerror(errno);
-      return Fd();
-    }
-    current = Fd(fd);
-  }
-  return current;
+// The last part of a relative name: where an entry lands once the stored
+// folders are dropped.
+std::string LastPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FoldAsciiCase(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
 }
 
 // Removes what stands at leaf so that a new file or link can take its place:
@@ -410,7 +471,7 @@ std::optional<std::vector<ArchiveEntry>> ScanArchive(const Bytes& data, std::str
     if (error) *error = a ? ErrorOf(a.get(), "not an LHA archive") : "out of memory";
     return std::nullopt;
   }
-  return Scan(a.get(), error);
+  return Scan(a.get(), data.size(), error);
 }
 
 std::optional<std::vector<ArchiveEntry>> ScanArchiveFile(const std::string& path,
@@ -421,7 +482,30 @@ std::optional<std::vector<ArchiveEntry>> ScanArchiveFile(const std::string& path
     if (error) *error = a ? ErrorOf(a.get(), "cannot open the archive") : "out of memory";
     return std::nullopt;
   }
-  return Scan(a.get(), error);
+  struct stat st {};
+  return Scan(a.get(), stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0, error);
+}
+
+ArchiveCheck CheckArchiveFile(const std::string& path, bool needEndMark) {
+  ArchiveCheck check;
+  Utf8LocaleScope locale;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    check.error = "cannot open the archive: " + std::string(std::strerror(errno));
+    return check;
+  }
+  check.size = static_cast<uint64_t>(st.st_size);
+  ArchivePtr a = NewReader();
+  if (!a || archive_read_open_filename(a.get(), path.c_str(), 65536) != ARCHIVE_OK) {
+    check.error = a ? ErrorOf(a.get(), "not an LHA archive") : "out of memory";
+    // Nothing that reads as an archive header at the start.
+    check.endsEarly = check.size == 0;
+    check.damageFrom = 0;
+    check.damageTo = check.size == 0 ? 0 : 1;
+    return check;
+  }
+  Examine(a.get(), needEndMark, check, nullptr);
+  return check;
 }
 
 ArchiveReport ExtractArchive(const std::string& archivePath, const std::string& destFolder) {
@@ -440,6 +524,21 @@ ArchiveReport ExtractArchive(const std::string& archivePath, const std::string& 
   auto note = [&](const std::string& message) {
     if (report.error.empty()) report.error = message;
   };
+  // Names written so far by their caseless form: the game looks its files
+  // up without case, so "game.rpg" after "GAME.RPG" replaces it.
+  std::map<std::string, std::string> writtenAs;
+  auto replaced = [&](const std::string& leaf) {
+    const auto it = writtenAs.find(FoldAsciiCase(leaf));
+    if (it == writtenAs.end()) return;
+    if (it->second != leaf) unlinkat(root.Get(), it->second.c_str(), 0);
+    report.written.erase(std::remove(report.written.begin(), report.written.end(), it->second),
+                         report.written.end());
+    writtenAs.erase(it);
+  };
+  auto wrote = [&](const std::string& leaf) {
+    writtenAs[FoldAsciiCase(leaf)] = leaf;
+    report.written.push_back(leaf);
+  };
   std::string walkError;
   const bool walked = Walk(a.get(), &walkError, [&](archive_entry* e) {
     const ArchiveEntry entry = DescribeEntry(e);
@@ -449,36 +548,39 @@ ArchiveReport ExtractArchive(const std::string& archivePath, const std::string& 
       note("refused " + report.refused.back());
       return archive_read_data_skip(a.get()) == ARCHIVE_OK;
     }
-    if (entry.kind == ArchiveEntryKind::Directory) {
-      std::string leaf, error;
-      Fd parent = OpenParent(root.Get(), entry.name, leaf, error);
-      if (parent.Valid() && mkdirat(parent.Get(), leaf.c_str(), 0777) != 0 && errno != EEXIST)
-        error = std::string("cannot create folder: ") + std::strerror(errno);
-      if (!error.empty()) {
-        note(entry.name + ": " + error);
+    // Folders are not made: every file goes into the destination itself.
+    if (entry.kind == ArchiveEntryKind::Directory) return true;
+    const std::string leaf = LastPart(entry.name);
+    std::string error;
+    if (entry.kind == ArchiveEntryKind::Symlink) {
+      // The target went into the same folder as the link.
+      const std::string target = LastPart(entry.linkTarget);
+      if (target.empty() || target == "." || target == "..") {
+        report.refused.push_back(Cp932ToUtf8(entry.rawName) + ": link to a folder");
+        note("refused " + report.refused.back());
         return true;
       }
-      report.written.push_back(entry.name);
+      replaced(leaf);
+      if (!ClearLeaf(root.Get(), leaf, error)) {
+        note(leaf + ": " + error);
+        return true;
+      }
+      if (symlinkat(target.c_str(), root.Get(), leaf.c_str()) != 0) {
+        note(leaf + ": cannot create link: " + std::strerror(errno));
+        return true;
+      }
+      wrote(leaf);
       return true;
     }
-    std::string leaf, error;
-    Fd parent = OpenParent(root.Get(), entry.name, leaf, error);
-    if (!parent.Valid() || !ClearLeaf(parent.Get(), leaf, error)) {
-      note(entry.name + ": " + error);
+    replaced(leaf);
+    if (!ClearLeaf(root.Get(), leaf, error)) {
+      note(leaf + ": " + error);
       return archive_read_data_skip(a.get()) == ARCHIVE_OK;
     }
-    if (entry.kind == ArchiveEntryKind::Symlink) {
-      if (symlinkat(entry.linkTarget.c_str(), parent.Get(), leaf.c_str()) != 0) {
-        note(entry.name + ": cannot create link: " + std::strerror(errno));
-        return true;
-      }
-      report.written.push_back(entry.name);
-      return true;
-    }
-    Fd out(openat(parent.Get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    Fd out(openat(root.Get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   0666));
     if (!out.Valid()) {
-      note(entry.name + ": cannot create the file: " + std::strerror(errno));
+      note(leaf + ": cannot create the file: " + std::strerror(errno));
       return archive_read_data_skip(a.get()) == ARCHIVE_OK;
     }
     bool fatal = false;
@@ -487,11 +589,11 @@ ArchiveReport ExtractArchive(const std::string& archivePath, const std::string& 
         [&](const void* data, size_t size) { return WriteAll(out.Get(), data, size); }, error,
         fatal);
     if (out.Close() && ok) {
-      report.written.push_back(entry.name);
+      wrote(leaf);
       return true;
     }
     // A damaged or half-written file is not left behind as if it were whole.
-    unlinkat(parent.Get(), leaf.c_str(), 0);
+    unlinkat(root.Get(), leaf.c_str(), 0);
     note(entry.name + ": " + (error.empty() ? std::string("cannot write the file") : error));
     return !fatal;
   });

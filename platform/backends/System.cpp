@@ -51,12 +51,6 @@ SystemState& S() {
   return *state;
 }
 
-std::string CurrentDirectory() {
-  std::vector<char> buffer(4096);
-  if (getcwd(buffer.data(), buffer.size()) == nullptr) return {};
-  return buffer.data();
-}
-
 bool IsValidUtf8(const std::string& s) {
   size_t i = 0;
   while (i < s.size()) {

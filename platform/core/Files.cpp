@@ -181,8 +181,17 @@ bool WriteWholeFile(const std::string& path, const Bytes& data) {
   if (ok && fsync(fd) != 0) ok = false;
   if (close(fd) != 0) ok = false;
   if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
+  if (!ok) {
+    unlink(tmp.c_str());
+    return false;
+  }
+  // The rename is only durable once the folder's entry is on the disk.
+  const int dir = open(ParentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return true;
 }
 
 bool FileExists(const std::string& path) {
@@ -193,6 +202,16 @@ bool FileExists(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+PathState FolderState(const std::string& path, std::string* problem) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return PathState::Missing;
+    if (problem) *problem = std::strerror(errno);
+    return PathState::Unreadable;
+  }
+  return S_ISDIR(st.st_mode) ? PathState::Folder : PathState::NotAFolder;
 }
 
 bool IsReadableFile(const std::string& path) {
@@ -307,6 +326,86 @@ std::string TempFolder() {
 
 std::string UserDataFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
 std::string UserConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+std::string UserCacheFolder() { return XdgFolder("XDG_CACHE_HOME", ".cache"); }
+
+namespace {
+
+// A directory, not a link, owned by this user.
+bool OwnDirectory(const std::string& path, struct stat* out = nullptr) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+  if (out) *out = st;
+  return true;
+}
+
+// A plain name of one folder: nothing that could reach another one.
+std::string FolderNameFor(const std::string& name) {
+  std::string n = name;
+  for (char& c : n)
+    if (c == '/' || c == '\0') c = '_';
+  if (n.empty() || n == "." || n == "..") n = "game";
+  return n;
+}
+
+}  // namespace
+
+bool MakePrivateFolder(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    const std::string partial = path.substr(0, pos);
+    if (partial.empty()) continue;
+    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return OwnDirectory(path);
+}
+
+std::optional<std::string> UserSaveFolder(const std::string& gameName) {
+  const std::string base = JoinPath(UserDataFolder(), "Kivora");
+  if (!MakePrivateFolder(base)) return std::nullopt;
+  const std::string folder = JoinPath(JoinPath(base, "saves"), FolderNameFor(gameName));
+  if (!MakePrivateFolder(folder)) return std::nullopt;
+  return folder;
+}
+
+std::optional<std::string> PrivateTempFolder() {
+  // The session's runtime folder counts only when it is ours and private.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  if (runtime && runtime[0] == '/' && OwnDirectory(runtime, &st) && (st.st_mode & 077) == 0) {
+    const std::string folder = JoinPath(runtime, "kivora");
+    if (MakePrivateFolder(folder)) return folder;
+  }
+  const std::string folder = JoinPath(JoinPath(UserCacheFolder(), "Kivora"), "tmp");
+  if (!MakePrivateFolder(folder)) return std::nullopt;
+  // The cache folder may have been made by someone else's rules: ours is
+  // private whatever its parents are.
+  if (!OwnDirectory(folder, &st)) return std::nullopt;
+  if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return std::nullopt;
+  return folder;
+}
+
+std::string PrivateTempPath(const std::string& stem, const std::string& ext) {
+  const std::optional<std::string> folder = PrivateTempFolder();
+  if (!folder) return {};
+  return JoinPath(*folder, stem + "-" + std::to_string(getpid()) + ext);
+}
+
+bool FolderWritable(const std::string& path) {
+  return IsDirectory(path) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string CurrentDirectory() {
+  char* cwd = getcwd(nullptr, 0);
+  std::string here = cwd ? cwd : "";
+  std::free(cwd);
+  return here;
+}
+
+bool SetCurrentDirectory(const std::string& path) {
+  return !path.empty() && chdir(path.c_str()) == 0;
+}
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   // "*.*" means every name, with or without a dot, as it always did.

@@ -35,10 +35,18 @@ struct RecordingServices : field::FieldServices {
   std::vector<int> vehicleMusic;
   std::function<void(const field::EventFile&, int page, int index, field::EventCharacter*)> script;
   game::ScriptEnd scriptEnd = game::ScriptEnd::Finished;
+  // The game's state, for what a reset does to it as the game window would.
+  game::GameState* state = nullptr;
 
   void CloseAllWindows(bool reset) override {
     ++closeAll;
-    if (reset) ++closeAllWithReset;
+    if (!reset) return;
+    ++closeAllWithReset;
+    if (state) {
+      state->input.menuRequest = false;
+      state->input.drag.autoWalk = false;
+      state->input.drag.direction = 5;
+    }
   }
   void CloseMessageWindow() override { ++closeMessage; }
   void FlushInput(bool) override {}
@@ -81,6 +89,7 @@ struct World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
   World() {
+    services.state = &state;
     partySize = 1;
     order = {0, 1, 2, 3, 4, 5, 6, 7};
     for (int t = 0; t < 14; ++t)

@@ -59,6 +59,10 @@ TEST(FieldPlayer, JoystickAndMouseDragWalk) {
       {"drag", kNewGame + "11000 ldown 300 200\n11010 move 310 202\n11300 lup 310 202\n", 15, 11},
       {"one-pixel drag", kNewGame + "11000 ldown 300 200\n11010 move 301 201\n11300 lup 301 201\n",
        14, 11},
+      // Many moves of one pixel each never add up to a step.
+      {"slow drag", kNewGame + "11000 ldown 300 200\n" + std::string("11010 move 301 200\n11020 move 302 200\n11030 move 303 200\n11040 move 304 200\n11050 move 305 200\n11060 move 306 200\n11070 move 307 200\n11080 move 308 200\n11090 move 309 200\n11100 move 310 200\n11110 move 311 200\n11120 move 312 200\n") +
+                        "11300 lup 312 200\n",
+       14, 11},
   };
   for (const Case& c : cases) {
     e2e::PlayerResult r = e2e::RunPlayer(kDemo, {"--until", "13000"}, c.script);

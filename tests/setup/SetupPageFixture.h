@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,9 +74,13 @@ class SetupPageTest : public ::testing::Test {
                           const std::string& method = "o5") {
     const std::string src = tmp / ("archive-src-" + std::to_string(archives_++));
     std::string names;
+    std::vector<std::string> tops;
     for (const auto& [name, content] : files) {
       WriteFile(src + "/" + name, content);
-      names += " '" + name.substr(0, name.find('/')) + "'";
+      const std::string top = name.substr(0, name.find('/'));
+      if (std::find(tops.begin(), tops.end(), top) != tops.end()) continue;
+      tops.push_back(top);
+      names += " '" + top + "'";
     }
     EXPECT_TRUE(RunJlha(src, "c" + method + "yq ../out.lzh" + names));
     std::string bytes = ReadFile(tmp / "out.lzh");

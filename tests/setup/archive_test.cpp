@@ -70,6 +70,7 @@ TEST(ArchiveNames, LinksMustStayInside) {
 
 // A folder with a compressible text, a Japanese name whose second byte is
 // 0x5C and a sub-folder, archived with jlha in each method and header level.
+// Every file is unpacked into the destination itself.
 class JlhaArchives : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(JlhaArchives, UnpackEveryFileWithItsJapaneseName) {
@@ -96,8 +97,10 @@ TEST_P(JlhaArchives, UnpackEveryFileWithItsJapaneseName) {
   EXPECT_TRUE(report.ok) << report.error;
   EXPECT_EQ(ReadFile(dest + "/GAME.RPG"), text);
   EXPECT_EQ(ReadFile(dest + "/" + kHyoujiUtf8), "hyouji");
-  EXPECT_EQ(ReadFile(dest + "/SYS/SE/" + kSoUtf8), "so");
-  EXPECT_EQ(ListTree(dest).size(), 5u);  // 3 files, SYS, SYS/SE
+  // Stored folders are dropped: the sound lands beside the project file.
+  EXPECT_EQ(ReadFile(dest + "/" + kSoUtf8), "so");
+  EXPECT_EQ(ListTree(dest), (std::vector<std::string>{"GAME.RPG", kSoUtf8, kHyoujiUtf8}));
+  EXPECT_EQ(report.written.size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(MethodsAndLevels, JlhaArchives,
@@ -127,15 +130,43 @@ TEST(HostileArchives, NothingIsWrittenOutsideTheDestination) {
   const platform::ArchiveReport report = platform::ExtractArchive(archive, dest);
   EXPECT_FALSE(report.ok);
   EXPECT_FALSE(report.error.empty());
-  EXPECT_EQ(report.refused.size(),
-            6u);  // four names and two links that leave; evil5 fails at the link
+  EXPECT_EQ(report.refused.size(), 6u);  // four names and two links that leave
   EXPECT_TRUE(ListTree(outside).empty());
+  // out\evil5.txt lands in the destination itself, never through the link.
   EXPECT_EQ(ListTree(tmp / "box"),
-            (std::vector<std::string>{"dest", "dest/good.txt", "dest/inner", "dest/out"}));
+            (std::vector<std::string>{"dest", "dest/evil5.txt", "dest/good.txt", "dest/inner",
+                                      "dest/out"}));
   EXPECT_EQ(ReadFile(dest + "/good.txt"), "fine");
   char target[64] = {};
   ASSERT_GT(readlink((dest + "/inner").c_str(), target, sizeof target - 1), 0);
   EXPECT_STREQ(target, "good.txt");
+}
+
+// Folders in the archive are dropped; of two files with the same name (case
+// ignored, as the game looks names up) the later one is kept, and links
+// point at their target's new place beside them.
+TEST(FlatExtraction, LaterEntryOfTheSameNameWins) {
+  TempDir tmp;
+  const std::string dest = tmp / "dest";
+  std::filesystem::create_directories(dest);
+  WriteFile(tmp / "flat.lzh", Level0Archive({
+                                  {"first\\MAP.DAT", "first"},
+                                  {"second\\deeper\\map.dat", "second"},
+                                  {"SYS\\", "", 0, "-lhd-"},
+                                  {"SYS\\SE\\a.wav", "wave"},
+                                  {"SYS\\SE\\link|../../second/deeper/map.dat", "", 0120777},
+                                  {"dot|.", "", 0120777},
+                              }));
+  const platform::ArchiveReport report = platform::ExtractArchive(tmp / "flat.lzh", dest);
+  EXPECT_FALSE(report.ok);  // the link to a folder is refused
+  EXPECT_EQ(report.refused.size(), 1u);
+  EXPECT_EQ(ListTree(dest), (std::vector<std::string>{"a.wav", "link", "map.dat"}));
+  EXPECT_EQ(ReadFile(dest + "/map.dat"), "second");
+  EXPECT_EQ(ReadFile(dest + "/a.wav"), "wave");
+  char target[64] = {};
+  ASSERT_GT(readlink((dest + "/link").c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "map.dat");
+  EXPECT_EQ(report.written, (std::vector<std::string>{"map.dat", "a.wav", "link"}));
 }
 
 TEST(DamagedArchives, ReportedWithoutHalfFiles) {

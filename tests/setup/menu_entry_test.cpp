@@ -4,6 +4,7 @@
 
 #include "SetupPageFixture.h"
 #include "setup/MenuEntry.h"
+#include "setup/PlayerProgram.h"
 
 using namespace setup_test;
 
@@ -134,6 +135,47 @@ TEST(SetupIni, ConverterWritesTheMenuFiles) {
   WriteFile(tmp / "BROKEN.INI", "[progman.groups]\r\ngroupX=x\r\n");
   EXPECT_FALSE(setup::ConvertGroups(tmp / "BROKEN.INI", where, &entry, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// The menu entry outlives the medium: it starts the installed player by its
+// full path, or one beside kivora-setup only when that stays in place.
+TEST(GameProgram, PrefersTheInstalledPlayerThatStays) {
+  TempDir tmp;
+  auto program = [&](const std::string& path, bool executable) {
+    WriteFile(path, "#!/bin/sh\n");
+    chmod(path.c_str(), executable ? 0755 : 0644);
+  };
+  program(tmp / "usr/bin/kivora", true);
+  program(tmp / "noexec/kivora", false);
+  std::filesystem::create_directories(tmp / "dir/kivora");  // a folder, not a program
+  program(tmp / "stick/kivora", true);
+  program(tmp / "medium/kivora", true);
+  program(tmp / "unpacked/kivora", true);
+  const std::string removable = tmp / "medium";
+  const std::string stick = tmp / "stick";
+  auto onRemovable = [&](const std::string& folder) {
+    return folder.rfind(removable, 0) == 0 || folder.rfind(stick, 0) == 0;
+  };
+  struct Case {
+    std::string path;
+    std::string setupFolder;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // Relative entries, programs that cannot run and folders are passed by.
+      {"bin:.:" + (tmp / "noexec") + ":" + (tmp / "dir") + "::" + (tmp / "usr/bin/"), removable,
+       tmp / "usr/bin/kivora"},
+      // A player in $PATH wins over the one beside kivora-setup.
+      {tmp / "usr/bin", tmp / "unpacked", tmp / "usr/bin/kivora"},
+      // A $PATH entry on a stick goes away with it.
+      {stick + ":" + (tmp / "usr/bin"), removable, tmp / "usr/bin/kivora"},
+      // Nothing installed: beside kivora-setup on a fixed disk, never on the medium.
+      {"", tmp / "unpacked", tmp / "unpacked/kivora"},
+      {tmp / "noexec", removable, "kivora"},
+      {"", "", "kivora"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(setup::ChooseGameProgram(c.path, c.setupFolder, onRemovable), c.expected) << c.path;
 }
 
 }  // namespace

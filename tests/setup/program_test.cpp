@@ -120,6 +120,9 @@ TEST_F(ProgramTest, WindowPageInstallsWithMouseAndKeyboard) {
   EXPECT_EQ(Text(Control(done, 112), "text"), "インストールは終了しました。");
   EXPECT_TRUE(Flag(Control(done, 105), "visible"));
   EXPECT_FALSE(Flag(Control(done, 103), "visible"));
+  // The finished page says where the game went.
+  EXPECT_TRUE(Flag(Control(done, 113), "visible"));
+  EXPECT_EQ(Text(Control(done, 113), "text"), "ｲﾝｽﾄｰﾙ先: " + (tmp / "data/Kivora/GAME/"));
   const platform::Json* entry = done.Find("setup")->Find("menu_entry");
   ASSERT_TRUE(entry && entry->AsString());
   EXPECT_TRUE(Exists(*entry->AsString()));

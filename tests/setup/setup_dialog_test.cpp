@@ -65,7 +65,7 @@ TEST_F(SetupPageTest, SingleArchiveInstallsInOnePressAndRegisters) {
 
   const std::string dest = env.dataHome + "/Kivora/GAME/";
   EXPECT_EQ(ReadFile(dest + "GAME.RPG"), rpg);
-  EXPECT_EQ(ReadFile(dest + "SYS/SE/a.wav"), "wave");
+  EXPECT_EQ(ReadFile(dest + "a.wav"), "wave");  // beside the project file, where the game looks
   EXPECT_EQ(host.statuses, (std::vector<std::string>{
                                "ファイルのコピー中...", "圧縮ファイルを展開しています。",
                                "ｼｮｰﾄｶｯﾄを作成しています。", "インストールは終了しました。"}));
@@ -78,6 +78,8 @@ TEST_F(SetupPageTest, SingleArchiveInstallsInOnePressAndRegisters) {
         setup::kBrowseButton, setup::kDestBox, setup::kCancelButton, setup::kRegisterOnlyBox})
     EXPECT_FALSE(Page().Control(id).visible) << id;
   EXPECT_TRUE(Page().Control(setup::kOkButton).visible);
+  EXPECT_TRUE(Page().Control(setup::kFolderLine).visible);
+  EXPECT_EQ(Utf8(setup::kFolderLine, Page()), "ｲﾝｽﾄｰﾙ先: " + dest);
   Page().OnOk();
   EXPECT_TRUE(host.closed);
 
@@ -190,10 +192,12 @@ TEST_F(SetupPageTest, CancelledDiskPromptEndsThePressOnly) {
   EXPECT_TRUE(Page().Control(setup::kNextButton).enabled);
 }
 
-TEST_F(SetupPageTest, PlainFilesAreCopiedByPatternSkippingSetupAndMedia) {
-  const char* copied[] = {"GAME.EXE",  "my.game.RPG", "CHARA.DAT",
-                          "map01.atr", "Title.bmp",   "se.WAV"};
-  const char* skipped[] = {"SETUP.EXE", "setup.exe", "music.mid", "opening.avi", "readme.txt"};
+// The game's MIDI music and movies are copied too (the installed game would
+// have no music otherwise).
+TEST_F(SetupPageTest, PlainFilesAreCopiedByPatternWithMusicAndMovies) {
+  const char* copied[] = {"GAME.EXE", "my.game.RPG", "CHARA.DAT",  "map01.atr",  "Title.bmp",
+                          "se.WAV",   "field.mid",   "BATTLE.MID", "opening.avi"};
+  const char* skipped[] = {"SETUP.EXE", "setup.exe", "readme.txt"};
   for (const char* f : copied) WriteFile(Medium(f), std::string("data of ") + f);
   for (const char* f : skipped) WriteFile(Medium(f), "x");
   chmod(Medium("CHARA.DAT").c_str(), 0444);  // as on a CD
@@ -215,8 +219,10 @@ TEST_F(SetupPageTest, PlainFilesAreCopiedByPatternSkippingSetupAndMedia) {
   for (const std::string& s : host.statuses)
     if (s.rfind("ﾌｧｲﾙのｺﾋﾟｰ中 ", 0) == 0)
       copying.push_back(s.substr(std::string("ﾌｧｲﾙのｺﾋﾟｰ中 ").size()));
-  EXPECT_EQ(copying, (std::vector<std::string>{"GAME.EXE", "CHARA.DAT", "map01.atr", "Title.bmp",
-                                               "se.WAV", "my.game.RPG"}));
+  EXPECT_EQ(copying,
+            (std::vector<std::string>{"GAME.EXE", "CHARA.DAT", "map01.atr", "Title.bmp", "se.WAV",
+                                      "my.game.RPG", "BATTLE.MID", "field.mid", "opening.avi"}));
+  EXPECT_EQ(Utf8(setup::kFolderLine, Page()), "ｲﾝｽﾄｰﾙ先: " + dest);
 }
 
 TEST_F(SetupPageTest, FailedCopyAsksRetryOrCancel) {

@@ -21,6 +21,9 @@ struct BrokenSource {
   std::string fragment;                                    // and contains this
 };
 
+// Test names and failure reports show the case by what it breaks.
+void PrintTo(const BrokenSource& c, std::ostream* os) { *os << c.what; }
+
 const BrokenSource kCases[] = {
     {"unknown statement",
      {{"game.txt", "version \"0.96\"\nstart 1 0 0\nbogus 1\n"}},
@@ -271,7 +274,13 @@ TEST_P(PackErrors, NameFileAndLineAndWriteNothing) {
   EXPECT_FALSE(fs::exists(t.Sub("game"))) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PackErrors, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, PackErrors, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<BrokenSource>& info) {
+                           std::string name;
+                           for (const char* p = info.param.what; *p; ++p)
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return name + "_" + std::to_string(info.index);
+                         });
 
 TEST(PackErrors, TheBaseSourceCompiles) {
   TempDir t;

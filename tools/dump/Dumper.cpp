@@ -12,6 +12,7 @@
 #include "game/data/Database.h"
 #include "game/data/MonsterPicture.h"
 #include "game/data/ProjectFile.h"
+#include "game/data/SaveFile.h"
 #include "game/data/SystemText.h"
 #include "game/data/TileAttributes.h"
 #include "platform/Files.h"
@@ -19,6 +20,7 @@
 #include "tools/pack/Compiler.h"
 #include "tools/pack/Events.h"
 #include "tools/pack/Fields.h"
+#include "tools/pack/SaveSource.h"
 #include "tools/pack/SourceText.h"
 
 namespace fs = std::filesystem;
@@ -117,6 +119,8 @@ class Dumper {
         done = Event(n, ev);
       else if (EndsWithNoCase(n, ".bmp") && claim(n))
         done = CopyTo("art/" + n, n);
+      else if (EndsWithNoCase(n, ".sav") && claim(n))
+        done = Save(n);
       if (!done) CopyTo("files/" + n, n);
     }
     for (const fs::path& p : nested) CopyTo("files/" + p.generic_string(), p.generic_string());
@@ -148,6 +152,17 @@ class Dumper {
   }
   bool CopyTo(const std::string& rel, const std::string& name) {
     WriteBytes(rel, Read(name));
+    return true;
+  }
+
+  // A saved game: saves/STEM.txt, naming its file so the case stays.
+  bool Save(const std::string& name) {
+    std::string stem = name.substr(0, name.size() - 4);
+    std::string rel = "saves/" + stem + ".txt";
+    for (int n = 2; savesWritten_.count(Lower(rel)); ++n)
+      rel = "saves/" + stem + "-" + std::to_string(n) + ".txt";
+    savesWritten_.insert(Lower(rel));
+    Write(rel, pack::SaveSourceText(Read(name), name));
     return true;
   }
 
@@ -523,9 +538,44 @@ class Dumper {
   fs::path src_;
   DumpResult& r_;
   bool projectWritten_ = false;
+  std::set<std::string> savesWritten_;  // lower-case source names under saves/
 };
 
 }  // namespace
+
+DumpResult DumpSaveFile(const std::string& saveFile, const std::string& sourceFile) {
+  DumpResult r;
+  std::error_code ec;
+  if (fs::exists(sourceFile, ec)) {
+    r.error = sourceFile + ": exists already; name a new file";
+    return r;
+  }
+  const std::optional<Bytes> bytes = platform::ReadWholeFile(saveFile, data::kMaxSaveFileSize);
+  if (!bytes) {
+    r.error = saveFile + ": cannot be read";
+    return r;
+  }
+  const std::string text = pack::SaveSourceText(*bytes);
+  // Compile before writing: a source that would not give the same file back
+  // is never handed out.
+  try {
+    pack::SourceFile f = pack::SourceFile::FromText(text, fs::path(sourceFile).filename().string());
+    if (pack::CompileSaveSource(f).bytes != *bytes) {
+      r.error = saveFile + ": the written source does not reproduce this file exactly";
+      return r;
+    }
+  } catch (const std::exception& e) {
+    r.error = std::string("the written source does not compile: ") + e.what();
+    return r;
+  }
+  if (!platform::WriteWholeFile(sourceFile, Bytes(text.begin(), text.end()))) {
+    r.error = sourceFile + ": cannot be written";
+    return r;
+  }
+  r.written.push_back(sourceFile);
+  r.ok = true;
+  return r;
+}
 
 DumpResult DumpGame(const std::string& gameDir, const std::string& sourceDir) {
   DumpResult r;

@@ -20,4 +20,8 @@ struct DumpResult {
 // compiles it in memory and checks that every file comes back identical.
 DumpResult DumpGame(const std::string& gameDir, const std::string& sourceDir);
 
+// One saved game: a .sav file into a save source file (which must not exist
+// yet), checked the same way.
+DumpResult DumpSaveFile(const std::string& saveFile, const std::string& sourceFile);
+
 }  // namespace dump

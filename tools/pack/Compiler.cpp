@@ -21,6 +21,7 @@
 #include "tools/pack/Bmp.h"
 #include "tools/pack/Events.h"
 #include "tools/pack/Fields.h"
+#include "tools/pack/SaveSource.h"
 #ifdef KIVORA_HAVE_PACK_SOUND
 #include "tools/pack/sound/SoundCompiler.h"
 #endif
@@ -123,6 +124,7 @@ class Compiler {
     Art();
     RawFiles();
     Events();
+    Saves();
     if (!Has("EPARTY.DAT"))
       result_.warnings.push_back("no db/parties.txt: the player will report EPARTY.DAT missing");
     if (!Has("MONSTPIC.DAT"))
@@ -933,6 +935,19 @@ class Compiler {
 
   // ---- files/ ----
 
+  // saves/NAME.txt: a saved game, written as NAME.sav unless it names its file.
+  void Saves() {
+    for (const std::string& n : FilesIn(src_ / "saves")) {
+      if (!EndsWithNoCase(n, ".txt")) continue;
+      const std::string rel = "saves/" + n;
+      SourceFile f = Open(rel);
+      CompiledSave save = CompileSaveSource(f);
+      const std::string name =
+          save.fileName.empty() ? n.substr(0, n.size() - 4) + ".sav" : save.fileName;
+      Add(name, std::move(save.bytes), rel);
+    }
+  }
+
   void RawFiles() {
     const fs::path root = src_ / "files";
     std::error_code ec;
@@ -973,6 +988,24 @@ bool CompileToMemory(const std::string& sourceDir, std::map<std::string, Bytes>&
     return false;
   }
   return true;
+}
+
+CompileResult CompileSaveFile(const std::string& sourceFile, const std::string& saveFile) {
+  CompileResult result;
+  try {
+    SourceFile f = SourceFile::Load(sourceFile, fs::path(sourceFile).filename().string());
+    CompiledSave save = CompileSaveSource(f);
+    if (!platform::WriteWholeFile(saveFile, save.bytes)) {
+      result.error = saveFile + ": cannot be written";
+      return result;
+    }
+    result.written.push_back(saveFile);
+  } catch (const SourceError& e) {
+    result.error = e.what();
+    return result;
+  }
+  result.ok = true;
+  return result;
 }
 
 CompileResult CompileGame(const std::string& sourceDir, const std::string& gameDir) {

@@ -14,6 +14,7 @@
 //   files/            copied into the game folder unchanged
 //   sound/            note lists and wave recipes (MIDI and WAV files)
 //   events/eNNNNN.txt one event each: pages, commands, texts, routes
+//   saves/NAME.txt    a saved game (NAME.sav)
 #pragma once
 
 #include <map>
@@ -35,6 +36,9 @@ struct CompileResult {
 // Compiles everything in memory first; the game folder is written only when
 // the whole source compiled, so a mistake never leaves half a game behind.
 CompileResult CompileGame(const std::string& sourceDir, const std::string& gameDir);
+
+// One saved game: a save source file (see SaveSource.h) into a .sav file.
+CompileResult CompileSaveFile(const std::string& sourceFile, const std::string& saveFile);
 
 // The same, into memory: file name in the game folder -> contents.
 bool CompileToMemory(const std::string& sourceDir, std::map<std::string, Bytes>& files,

@@ -1,0 +1,92 @@
+// One battle round on the screen, headless: eight enemies each lunge and are
+// hit (blinked), then a group magic animation plays over all of them. The
+// counter gives the time per presented frame.
+// Run: build/bench/battle_bench [demo game folder]
+#include <benchmark/benchmark.h>
+
+#include "game/battle/Scene.h"
+#include "game/common/Random.h"
+#include "game/graphics/Screen.h"
+#include "game/state/GameDataLoad.h"
+
+namespace {
+
+// A screen device without a display that counts the presents.
+class CountingDevice final : public graphics::ScreenDevice {
+ public:
+  platform::Surface& Primary() override { return primary_; }
+  void SetPalette(const platform::Palette&) override {}
+  void MarkDirty(const platform::Rect&) override {}
+  void WaitVerticalBlank() override { ++frames; }
+  void BusyWait(uint32_t) override {}
+  int Random() override { return game::Random::Next(); }
+  int ShowMessage(platform::Window*, std::string_view, std::string_view, unsigned) override {
+    ++messages;
+    return 1;
+  }
+  void Log(const std::string&) override {}
+  void TakeFocus(platform::Window*) override {}
+  int64_t frames = 0;
+  int messages = 0;
+
+ private:
+  platform::Surface primary_{640, 480};
+};
+
+struct NoSounds : battle::SceneSounds {
+  void PlaySound(std::string_view) override {}
+};
+
+std::string gDemoFolder = std::string(KIVORA_BINARY_DIR) + "/demo-game";
+
+void BM_BattleRound(benchmark::State& state) {
+  data::DatabaseTables tables;
+  if (!game::LoadDatabases(gDemoFolder, tables)) {
+    state.SkipWithError(("no databases in " + gDemoFolder).c_str());
+    return;
+  }
+  CountingDevice device;
+  graphics::Screen screen(nullptr, false, 640, 480, device);
+  battle::BattleState b;
+  b.party.background = 0;
+  b.party.count = 8;
+  b.enemyCount = 8;
+  for (int s = 0; s < 8; ++s) {
+    b.party.slots[static_cast<size_t>(s)] = {s % 3, 10 + 76 * s, 120 + 40 * (s % 2)};
+    b.enemies[static_cast<size_t>(s)].hp = 100;
+  }
+  NoSounds sounds;
+  battle::BattleScene scene(screen, gDemoFolder, b, sounds);
+  if (!scene.Load(tables) || device.messages > 0) {
+    state.SkipWithError("the demo's battle pictures cannot be loaded");
+    return;
+  }
+  device.frames = 0;
+  for (auto _ : state) {
+    for (int s = 0; s < 8; ++s) {
+      scene.LungeEnemy(s, 0);
+      scene.BlinkEnemy((s + 3) % 8);
+      scene.LungeEnemy(s, 1);
+    }
+    scene.PlayAnimation(24, -1);  // the group magic: ten effects over the standing enemies
+  }
+  if (device.messages > 0) state.SkipWithError("an animation strip is missing");
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(device.frames));
+  state.counters["time_per_frame"] =
+      benchmark::Counter(static_cast<double>(device.frames),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BattleRound)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && argv[1][0] != '-') {
+    gDemoFolder = argv[1];
+    --argc;
+    ++argv;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

@@ -1,0 +1,154 @@
+#include "game/battle/AnimationTables.h"
+
+#include <algorithm>
+
+namespace battle {
+
+namespace {
+
+bool In(int v, std::initializer_list<int> list) {
+  return std::find(list.begin(), list.end(), v) != list.end();
+}
+
+std::array<EffectRecord, kEffectCount> MakeEffects() {
+  static constexpr int kSounds[kEffectCount] = {
+      0,  18, 19, 15, 16, 28, 24, 32, 21, 23, 22, 8,  8,  25, 48, 48, 48, 52, 33, 27, 29,
+      14, 43, 3,  34, 18, 33, 52, 16, 16, 16, 46, 46, 46, 46, 34, 25, 46, 13, 8,  18, 2};
+  std::array<EffectRecord, kEffectCount> out{};
+  for (int e = 0; e < kEffectCount; ++e) {
+    EffectRecord& r = out[e];
+    r.repeat = In(e, {3, 6, 13, 15, 19, 25, 30, 31, 36, 37}) ? 2 : 1;
+    if (In(e, {3, 6, 11, 12, 23, 36})) {
+      r.positionMode = kPositionRandom;
+    } else if (In(e, {7, 8, 9, 10, 21, 31, 35, 37, 38})) {
+      r.positionMode = kPositionAbove;
+    } else if (In(e, {2, 4, 5, 14, 15, 28, 29, 33, 40})) {
+      r.positionMode = kPositionBelow;
+    } else {
+      r.positionMode = kPositionCentred;
+    }
+    r.startMode =
+        In(e, {1, 8, 9, 10, 11, 12, 19, 20, 21, 22, 23, 24, 25, 26, 30, 32, 35, 38, 41}) ? -1 : 0;
+    r.sound = kSounds[e];
+  }
+  return out;
+}
+
+graphics::Tint MakeTint(int r, int g, int b, int grey) {
+  return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
+          static_cast<uint8_t>(grey)};
+}
+
+std::array<AnimationRecord, kAnimationCount> MakeAnimations() {
+  static constexpr int kEffectOf[66] = {
+      1,  40, 4,  2,  35, 6,  7,  5,  8,  10, 29, 9,  11, 12, 36, 13, 21, 20, 27, 32, 16, 16,
+      15, 14, 30, 28, 3,  2,  35, 6,  7,  5,  23, 10, 29, 9,  11, 12, 36, 13, 21, 20, 27, 32,
+      16, 16, 15, 14, 19, 22, 34, 18, 24, 26, 20, 20, 20, 14, 33, 16, 31, 14, 14, 14, 37, 37};
+  const auto& effects = BuiltinEffects();
+  std::array<AnimationRecord, kAnimationCount> out{};
+  for (int a = 0; a < kAnimationCount; ++a) {
+    AnimationRecord& r = out[a];
+    r.effectCount = (a >= 24 && a <= 47) ? 10 : 1;
+    const int e = a == kHitAnimation ? 0 : kEffectOf[a % 66];
+    r.effects.fill(e);
+    r.frameDelay = a == kHitAnimation ? 1 : 100;
+    r.minimumLength = (r.effectCount >= 2 && effects[e].startMode == -1) ? 10 : 3;
+    using graphics::TintMode;
+    if (a <= 47) {
+      const int k = a % 24;
+      if (k <= 3) {
+        r.tintMode = TintMode::SoftFlash, r.tint = MakeTint(180, 0, 0, 0);
+      } else if (k <= 7) {
+        r.tintMode = TintMode::SoftFlash, r.tint = MakeTint(0, 0, 180, 0);
+      } else if (k <= 11) {
+        r.tintMode = TintMode::FlashTwice, r.tint = MakeTint(180, 180, 0, 0);
+      } else if (k <= 15) {
+        r.tintMode = TintMode::FlashTwice, r.tint = MakeTint(180, 180, 180, 0);
+      } else if (k <= 19) {
+        r.tintMode = TintMode::SoftFlash, r.tint = MakeTint(130, 0, 0, 0);
+      } else {
+        r.tintMode = TintMode::SoftFlash, r.tint = MakeTint(180, 180, 180, 0);
+      }
+    } else if (a <= 56) {
+      r.tintMode = TintMode::FlashTwice, r.tint = MakeTint(130, 130, 130, 1);
+    } else {
+      r.tintMode = TintMode::SoftFlash, r.tint = MakeTint(180, 180, 180, 0);
+    }
+  }
+  return out;
+}
+
+constexpr std::string_view kSoundNames[kSoundNameCount] = {
+    "flamer.wav",   "sword.wav",    "metal.wav",    "sword3.wav",   "arrowhit.wav", "ropewhip.wav",
+    "fastarw.wav",  "kyudo.wav",    "ninjahit.wav", "shot1.wav",    "knock.wav",    "punch.wav",
+    "whack.wav",    "banger.wav",   "boom.wav",     "noizehit.wav", "snarehit.wav", "powerup.wav",
+    "electro.wav",  "bomb.wav",     "explos3.wav",  "electrix.wav", "thunder.wav",  "thunder2.wav",
+    "monster.wav",  "monster2.wav", "crunch.wav",   "magic.wav",    "paku.wav",     "sludge.wav",
+    "arrrg.wav",    "monster3.wav", "swordhai.wav", "glsmash.wav",  "mizu.wav",     "close.wav",
+    "creak.wav",    "creak2.wav",   "creakdoa.wav", "doashut3.wav", "doorshut.wav", "footstep.wav",
+    "footstp3.wav", "latch.wav",    "obakedoa.wav", "warpout.wav",  "wibble.wav",   "hitpoint.wav",
+    "healer.wav",   "refresh1.wav", "zap64.wav",    "zapper.wav",   "error.wav"};
+
+}  // namespace
+
+const std::array<EffectRecord, kEffectCount>& BuiltinEffects() {
+  static const std::array<EffectRecord, kEffectCount> effects = MakeEffects();
+  return effects;
+}
+
+const std::array<AnimationRecord, kAnimationCount>& BuiltinAnimations() {
+  static const std::array<AnimationRecord, kAnimationCount> animations = MakeAnimations();
+  return animations;
+}
+
+const EffectRecord* Effect(int e) {
+  return e >= 0 && e < kEffectCount ? &BuiltinEffects()[e] : nullptr;
+}
+
+const AnimationRecord* Animation(int a) {
+  return a >= 0 && a < kAnimationCount ? &BuiltinAnimations()[a] : nullptr;
+}
+
+std::string_view SoundName(int n) { return n >= 0 && n < kSoundNameCount ? kSoundNames[n] : ""; }
+
+std::array<int16_t, data::kMagicCount> MagicAnimationNumbers(const data::DatabaseTables& tables) {
+  std::array<int16_t, data::kMagicCount> out{};
+  int c0 = 0, c1 = 24, c11 = 20, c12 = 44;
+  // Each counter gives the next animation of its run and wraps at its end.
+  auto next = [](int& counter, int first, int last) {
+    const int a = counter;
+    counter = counter + 1 > last ? first : counter + 1;
+    return a;
+  };
+  for (size_t m = 0; m < data::kMagicCount; ++m) {
+    const int kind = tables.magic[m].kind;
+    int a = 0;
+    if (kind == data::kMagicDamage) {
+      a = next(c0, 0, 19);
+    } else if (kind == data::kMagicDamageAll) {
+      a = next(c1, 24, 47);
+    } else if (kind == data::kMagicRestoreHp) {
+      a = next(c11, 20, 23);
+    } else if (kind == data::kMagicRestoreHpAll) {
+      a = next(c12, 44, 48);
+    } else if (kind >= 2 && kind <= 10) {
+      a = kind + 46;
+    } else if (kind >= 13 && kind <= 21) {
+      a = kind + 44;
+    }
+    out[m] = static_cast<int16_t>(a);
+  }
+  return out;
+}
+
+void BuildAnimations(data::DatabaseTables& tables) {
+  const auto numbers = MagicAnimationNumbers(tables);
+  for (size_t m = 0; m < data::kMagicCount; ++m) tables.magic[m].animation |= numbers[m];
+}
+
+int AnimationOfMagic(const data::DatabaseTables& tables, int m) {
+  if (m < 0 || m >= static_cast<int>(data::kMagicCount)) return -1;
+  return tables.magic[static_cast<size_t>(m)].animation | MagicAnimationNumbers(tables)[m];
+}
+
+}  // namespace battle

@@ -1,0 +1,119 @@
+// The battle's own texts, as CP932 bytes. Texts the game data can replace
+// come from data::SystemText instead.
+#pragma once
+
+namespace battle::texts {
+
+// "%sは%d%s"
+inline constexpr char kTookDamage[] = "%s\x82\xcd%d%s";
+// "%sに%d%s"
+inline constexpr char kDealtDamage[] = "%s\x82\xc9%d%s";
+// "%s%s"
+inline constexpr char kNameText[] = "%s%s";
+// "%s%s%s"
+inline constexpr char kNameNameText[] = "%s%s%s";
+// "%sは%s%s"
+inline constexpr char kUserItemText[] = "%s\x82\xcd%s%s";
+// "%sの攻撃力が下がった"
+inline constexpr char kAttackLowered[] =
+    "%s\x82\xcc\x8d\x55\x8c\x82\x97\xcd\x82\xaa\x89\xba\x82\xaa\x82\xc1\x82\xbd";
+// "%sの防御力が下がった"
+inline constexpr char kDefenceLowered[] =
+    "%s\x82\xcc\x96\x68\x8c\xe4\x97\xcd\x82\xaa\x89\xba\x82\xaa\x82\xc1\x82\xbd";
+// "%sの素早さが下がった"
+inline constexpr char kAgilityLowered[] =
+    "%s\x82\xcc\x91\x66\x91\x81\x82\xb3\x82\xaa\x89\xba\x82\xaa\x82\xc1\x82\xbd";
+// "%sの攻撃力が上がった"
+inline constexpr char kAttackRaised[] =
+    "%s\x82\xcc\x8d\x55\x8c\x82\x97\xcd\x82\xaa\x8f\xe3\x82\xaa\x82\xc1\x82\xbd";
+// "%sの防御力が上がった"
+inline constexpr char kDefenceRaised[] =
+    "%s\x82\xcc\x96\x68\x8c\xe4\x97\xcd\x82\xaa\x8f\xe3\x82\xaa\x82\xc1\x82\xbd";
+// "%sの素早さが上がった"
+inline constexpr char kAgilityRaised[] =
+    "%s\x82\xcc\x91\x66\x91\x81\x82\xb3\x82\xaa\x8f\xe3\x82\xaa\x82\xc1\x82\xbd";
+// "%sのHPが回復した"
+inline constexpr char kHpRestored[] = "%s\x82\xccHP\x82\xaa\x89\xf1\x95\x9c\x82\xb5\x82\xbd";
+// "%sのMPが回復した"
+inline constexpr char kMpRestored[] = "%s\x82\xccMP\x82\xaa\x89\xf1\x95\x9c\x82\xb5\x82\xbd";
+// "%sの%sが%dポイント上がった"
+inline constexpr char kStatRaised[] =
+    "%s\x82\xcc%s\x82\xaa%d\x83\x7c\x83\x43\x83\x93\x83\x67\x8f\xe3\x82\xaa\x82\xc1\x82\xbd";
+// "\n攻撃力が%dポイント上がった"
+inline constexpr char kAttackLine[] =
+    "\n\x8d\x55\x8c\x82\x97\xcd\x82\xaa%"
+    "d\x83\x7c\x83\x43\x83\x93\x83\x67\x8f\xe3\x82\xaa\x82\xc1\x82\xbd";
+// "\n防御力が%dポイント上がった"
+inline constexpr char kDefenceLine[] =
+    "\n\x96\x68\x8c\xe4\x97\xcd\x82\xaa%"
+    "d\x83\x7c\x83\x43\x83\x93\x83\x67\x8f\xe3\x82\xaa\x82\xc1\x82\xbd";
+// "\n最大ＨＰが%dポイント上がった"
+inline constexpr char kMaxHpLine[] =
+    "\n\x8d\xc5\x91\xe5\x82\x67\x82\x6f\x82\xaa%"
+    "d\x83\x7c\x83\x43\x83\x93\x83\x67\x8f\xe3\x82\xaa\x82\xc1\x82\xbd";
+// "\n最大ＭＰが%dポイント上がった"
+inline constexpr char kMaxMpLine[] =
+    "\n\x8d\xc5\x91\xe5\x82\x6c\x82\x6f\x82\xaa%"
+    "d\x83\x7c\x83\x43\x83\x93\x83\x67\x8f\xe3\x82\xaa\x82\xc1\x82\xbd";
+// "最大ＨＰ"
+inline constexpr char kLabelMaxHp[] = "\x8d\xc5\x91\xe5\x82\x67\x82\x6f";
+// "最大ＭＰ"
+inline constexpr char kLabelMaxMp[] = "\x8d\xc5\x91\xe5\x82\x6c\x82\x6f";
+// "力"
+inline constexpr char kLabelStrength[] = "\x97\xcd";
+// "体力"
+inline constexpr char kLabelVitality[] = "\x91\xcc\x97\xcd";
+// "知力"
+inline constexpr char kLabelIntelligence[] = "\x92\x6d\x97\xcd";
+// "素早さ"
+inline constexpr char kLabelAgility[] = "\x91\x66\x91\x81\x82\xb3";
+// "運"
+inline constexpr char kLabelLuck[] = "\x89\x5e";
+// "攻撃力"
+inline constexpr char kLabelAttack[] = "\x8d\x55\x8c\x82\x97\xcd";
+// "防御力"
+inline constexpr char kLabelDefence[] = "\x96\x68\x8c\xe4\x97\xcd";
+// "%sの攻撃"
+inline constexpr char kAttacks[] = "%s\x82\xcc\x8d\x55\x8c\x82";
+// "%sたち%s"
+inline constexpr char kPartyText[] = "%s\x82\xbd\x82\xbf%s";
+// "%d%s獲得\n"
+inline constexpr char kGoldGained[] = "%d%s\x8a\x6c\x93\xbe\n";
+// "%sは%dpointの経験値を獲得"
+inline constexpr char kOneGainsExp[] =
+    "%s\x82\xcd%dpoint\x82\xcc\x8c\x6f\x8c\xb1\x92\x6c\x82\xf0\x8a\x6c\x93\xbe";
+// "生き残ったﾒﾝﾊﾞｰはそれぞれ %dpointの経験値を獲得"
+inline constexpr char kSurvivorsGainExp[] =
+    "\x90\xb6\x82\xab\x8e\x63\x82\xc1\x82\xbd\xd2\xdd\xca\xde\xb0\x82\xcd\x82\xbb\x82\xea\x82\xbc"
+    "\x82\xea %dpoint\x82\xcc\x8c\x6f\x8c\xb1\x92\x6c\x82\xf0\x8a\x6c\x93\xbe";
+// "それぞれ %dpointの経験値を獲得"
+inline constexpr char kEachGainsExp[] =
+    "\x82\xbb\x82\xea\x82\xbc\x82\xea "
+    "%dpoint\x82\xcc\x8c\x6f\x8c\xb1\x92\x6c\x82\xf0\x8a\x6c\x93\xbe";
+// "%sはレベルが上がった!"
+inline constexpr char kLevelUp[] =
+    "%s\x82\xcd\x83\x8c\x83\x78\x83\x8b\x82\xaa\x8f\xe3\x82\xaa\x82\xc1\x82\xbd!";
+// "レベルが %d から %d に上がった\n"
+inline constexpr char kLevelFromTo[] =
+    "\x83\x8c\x83\x78\x83\x8b\x82\xaa %d \x82\xa9\x82\xe7 %d "
+    "\x82\xc9\x8f\xe3\x82\xaa\x82\xc1\x82\xbd\n";
+// "%sが%dポイント上がった\n"
+inline constexpr char kChangeUp[] =
+    "%s\x82\xaa%d\x83\x7c\x83\x43\x83\x93\x83\x67\x8f\xe3\x82\xaa\x82\xc1\x82\xbd\n";
+// "%sが%d ポイント下がった\n"
+inline constexpr char kChangeDown[] =
+    "%s\x82\xaa%d \x83\x7c\x83\x43\x83\x93\x83\x67\x89\xba\x82\xaa\x82\xc1\x82\xbd\n";
+// "%sは %s の魔法を覚えた"
+inline constexpr char kMagicLearned[] =
+    "%s\x82\xcd %s \x82\xcc\x96\x82\x96\x40\x82\xf0\x8a\x6f\x82\xa6\x82\xbd";
+// "ﾌｧｲﾙ[%s]が見つかりません"
+inline constexpr char kFileNotFound[] =
+    "\xcc\xa7\xb2\xd9[%s]\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+// "%dpts."
+inline constexpr char kMagicCost[] = "%dpts.";
+// "(%d)"
+inline constexpr char kItemCount[] = "(%d)";
+// "たち"
+inline constexpr char kStatusTogether[] = "\x82\xbd\x82\xbf";
+
+}  // namespace battle::texts

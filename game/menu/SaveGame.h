@@ -1,0 +1,81 @@
+// Saving and loading the running game: the game state, the field (vehicles,
+// walkers), the music and the screen's colours taken into a save record and
+// put back from one. A save is read and checked whole before anything of the
+// running game changes, so a bad file never leaves a game half-loaded.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "game/data/SaveFile.h"
+#include "game/field/Field.h"
+#include "game/state/GameData.h"
+#include "game/state/GameState.h"
+#include "platform/Types.h"
+
+namespace audio {
+class Music;
+}
+namespace graphics {
+class Screen;
+}
+
+namespace menu {
+
+// Everything a save holds a part of. Music and screen may be absent (tests).
+struct SaveWorld {
+  game::GameState& state;
+  const game::GameData& data;
+  field::Field& field;
+  audio::Music* music = nullptr;
+  graphics::Screen* screen = nullptr;
+  // The palette a picture command put aside before its picture darkened the
+  // screen: saved instead of the one shown, so a load brings the field back.
+  const platform::Palette* pictureSavedPalette = nullptr;
+};
+
+// The running game as a save record.
+data::SaveData CaptureSave(const SaveWorld& world);
+
+// Why a save cannot be put in place in this game.
+enum class SaveProblem {
+  None,
+  Short,            // the file ends inside the layout
+  NoSuchMap,        // the current map is not a map of this game that can be entered
+  PartySize,        // more than eight members, or fewer than none
+  HeroNumber,       // a listed walker names a hero above 7
+  NoRiddenVehicle,  // riding, but slot 0 has no vehicle
+  LeaderOutside,    // the leader's cell is not on the map
+};
+const char* SaveProblemText(SaveProblem problem);
+SaveProblem CheckSave(const data::SaveData& save, const game::GameData& data);
+
+// The loading steps after the fade: the old map's characters, vehicles and
+// walkers go, the save's take their place, the party, items, gold, flags,
+// music settings, colours, places and locks are the save's, and the magic
+// the heroes know is merged with the project's. Only for a save CheckSave
+// accepted. The caller then enters the map (EnterSavedMap) and restarts the
+// music.
+void ApplySave(const data::SaveData& save, SaveWorld& world);
+
+// Enters the loaded map afresh at the player character's cell: the map's
+// events are made again and their pages chosen.
+bool EnterSavedMap(const data::SaveData& save, field::Field& field);
+
+// The magic learning level after a load: the project's, except that a magic
+// granted during play (loaded 1) stays when the project never teaches it.
+inline uint8_t MergedMagicLevel(uint8_t loaded, uint8_t project) {
+  return loaded == 1 && project == 0 ? 1 : project;
+}
+
+// Writes the running game to a file (native path). The write goes through a
+// new file beside the old one, so a failure keeps the previous save whole.
+bool WriteSaveGame(const std::string& path, const SaveWorld& world);
+
+enum class LoadFailure { None, CannotOpen, Refused };
+// Reads and checks a save file; the running game is not touched.
+std::optional<data::SaveData> ReadSaveGame(const std::string& path, const game::GameData& data,
+                                           LoadFailure* failure = nullptr,
+                                           SaveProblem* problem = nullptr);
+
+}  // namespace menu

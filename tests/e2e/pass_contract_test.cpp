@@ -1,0 +1,120 @@
+// The main loop's pass contract in the built player: on a field where every
+// step may meet enemies, a touch event's cell gets no encounter test in the
+// pass its script ran in, and a mouse walk goes on across an empty touch
+// event and past a villager whose route ends.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/PlayerRun.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+void Write(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The demo with one more map: a walled grass field whose encounter slot of
+// one step meets the forest party, with a single tree at (8, 7) under an
+// empty touch event, so that the only cell where enemies could be met is
+// the touch event's; and a villager at (12, 5) who walks one step down and
+// stops. The game starts at (3, 7).
+std::string BuildFixture() {
+  const std::string work = e2e::MakeTempFolder("pass-contract");
+  const fs::path source = fs::path(work) / "source";
+  fs::copy(fs::path(KIVORA_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
+  std::istringstream in(ReadText(source / "game.txt"));
+  std::ostringstream game;
+  std::string line;
+  while (std::getline(in, line))
+    game << (line.rfind("start ", 0) == 0 ? "start 6 3 7" : line) << "\n";
+  Write(source / "game.txt", game.str());
+  std::string rows;
+  for (int y = 0; y < 15; ++y) {
+    std::string row = y == 0 || y == 14 ? std::string(30, 'W') : "W" + std::string(28, '.') + "W";
+    if (y == 7) row[8] = 'T';
+    rows += row;
+    rows += "\n";
+  }
+  Write(source / "maps/006.txt",
+        "name \"くさはら\"\nkind bounded\nsize 30 15\n"
+        "tileset 0 \"field\"\ntileset 1 \"town\"\ntileset 2 \"inner\"\ntileset 3 \"extra\"\n"
+        "encounter 4 1\n"
+        "legend . 0\nlegend T 4\nlegend W 256\ntiles\n" +
+            rows + "place 40 8 7\nplace 41 12 5\n");
+  Write(source / "events/e00040.txt",
+        "page 0\n  trigger touch\n  graphic 8 facing right\n  layer below\n"
+        "  display hidden\n  commands\n    end\n");
+  Write(source / "events/e00041.txt",
+        "page 0\n  trigger action\n  graphic 1 facing down\n  layer same\n"
+        "  movement stand\n  speed 4\n  route 2 28\n  commands\n    end\n");
+  const std::string folder = work + "/game";
+  std::vector<std::string> args = {KIVORA_PACK, source.string(), folder};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0)
+    waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "packing the fixture";
+  return folder;
+}
+
+int Int(const platform::Json& j, const char* key) {
+  const platform::Json* v = j.Find(key);
+  return v && v->AsInt() ? static_cast<int>(*v->AsInt()) : -999;
+}
+
+TEST(PassContract, TouchEventsAndAMouseWalkOnAFieldOfEncounters) {
+  const std::string game = BuildFixture();
+  // New game; then a drag to the right long enough to turn auto-walk on
+  // (more than 20 moves the same way), let go, and watch.
+  std::string input = "8000 key Enter\n9500 key Enter\n11000 ldown 100 240\n";
+  for (int i = 1; i <= 24; ++i) {
+    input += std::to_string(11000 + 5 * i) + " move " + std::to_string(100 + 3 * i) + " 240\n";
+  }
+  input += "11130 lup 172 240\n";
+  e2e::PlayerResult r = e2e::RunPlayer(game, {"--seed", "4", "--until", "20000"}, input);
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  const platform::Json& s = r.state;
+  ASSERT_EQ(Int(s, "map"), 6) << r.stderrText;
+  // The walk went on to the wall, past both events.
+  const platform::Json* leader = s.Find("leader");
+  ASSERT_NE(leader, nullptr);
+  EXPECT_EQ(Int(*leader, "x"), 28);
+  EXPECT_EQ(Int(*leader, "y"), 7);
+  // The touch event ran once; the villager's route has ended.
+  int touchRuns = 0;
+  for (const platform::Json& run : *s.Find("event_runs")->AsArray()) {
+    if (Int(run, "event") == 40) ++touchRuns;
+  }
+  EXPECT_EQ(touchRuns, 1);
+  for (const platform::Json& e : *s.Find("events")->AsArray()) {
+    if (Int(e, "number") == 41) {
+      EXPECT_EQ(Int(e, "y"), 6) << "the villager stepped down once";
+    }
+  }
+  // The steps counted up all the way, but the touch event's cell, the only
+  // one with enemies, had no encounter test in the pass its script ran.
+  const platform::Json* encounters = s.Find("encounters");
+  ASSERT_TRUE(encounters && encounters->AsArray());
+  EXPECT_TRUE(encounters->AsArray()->empty()) << encounters->Dump();
+  EXPECT_GE(Int(s, "encounter_steps"), 20);
+}
+
+}  // namespace

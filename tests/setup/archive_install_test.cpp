@@ -1,0 +1,282 @@
+// Installing from archives made with jlha: a game stored under a folder,
+// split archives whose parts end on a file boundary, and damaged parts,
+// which are reported by name instead of being asked for again.
+#include <gtest/gtest.h>
+
+#include "SetupPageFixture.h"
+#include "setup/SetupTexts.h"
+
+using namespace setup_test;
+using setup::NextResult;
+
+namespace {
+
+std::string Utf8(int id, const setup::SetupDialog& page) {
+  return platform::Cp932ToUtf8(page.Control(id).text);
+}
+
+// "表示.DAT": a Japanese file name, stored as Shift-JIS.
+const std::string kHyoujiUtf8 = "\xe8\xa1\xa8\xe7\xa4\xba.DAT";
+
+class ArchiveInstallTest : public SetupPageTest {
+ protected:
+  // One jlha archive of the files in this order, and where each file's
+  // header starts (the last offset is the end mark). Archives of the first
+  // k files are byte prefixes of the whole, which gives the boundaries.
+  struct Layout {
+    std::string whole;
+    std::vector<size_t> starts;
+  };
+  Layout ArchiveWithBoundaries(const std::vector<std::pair<std::string, std::string>>& files) {
+    const std::string src = tmp / "bounds-src";
+    for (const auto& [name, content] : files) WriteFile(src + "/" + name, content);
+    Layout layout;
+    layout.starts.push_back(0);
+    std::string names;
+    for (size_t k = 0; k < files.size(); ++k) {
+      names += " '" + files[k].first + "'";
+      std::filesystem::remove(tmp / "bounds.lzh");
+      EXPECT_TRUE(RunJlha(src, "co5yq ../bounds.lzh" + names));
+      layout.whole = ReadFile(tmp / "bounds.lzh");
+      layout.starts.push_back(layout.whole.size() - 1);
+    }
+    EXPECT_EQ(layout.whole.back(), '\0') << "jlha ends its archives with the end mark";
+    return layout;
+  }
+
+  // Splits bytes at the given offsets into GAME.001, GAME.002, ... on the
+  // medium; with labels, each part gets a folder (disk) of its own.
+  void WriteParts(const std::string& bytes, const std::vector<size_t>& cuts, bool ownDisks,
+                  std::vector<std::string> labels = {}) {
+    size_t from = 0;
+    for (size_t i = 0; i <= cuts.size(); ++i) {
+      const size_t to = i < cuts.size() ? cuts[i] : bytes.size();
+      char name[16];
+      std::snprintf(name, sizeof name, "GAME.%03zu", i + 1);
+      folders_.push_back(ownDisks && i > 0 ? tmp / ("disk" + std::to_string(i + 1))
+                                           : env.sourceFolder);
+      WriteFile(folders_.back() + "/" + name, bytes.substr(from, to - from));
+      from = to;
+    }
+    labels_ = std::move(labels);
+    env.currentDisk = [this] {
+      const size_t at = std::min(inDrive_, folders_.size() - 1);
+      return setup::DiskInDrive{folders_[at],
+                                at < labels_.size() ? std::optional(labels_[at]) : std::nullopt};
+    };
+    // A prompt for a disk: the user puts in the next one, or cancels when
+    // there is none (so a wrong request ends the test instead of looping).
+    host.answer = [this](const ShownMessage& m) {
+      if (m.text.find("枚目のディスク") == std::string::npos) return platform::IDOK;
+      if (inDrive_ + 1 >= folders_.size()) return platform::IDCANCEL;
+      ++inDrive_;
+      return platform::IDOK;
+    };
+  }
+
+  // Presses "Next>" until the page ends or stops on a cancelled prompt.
+  NextResult PressUntilDone() {
+    NextResult r = NextResult::NextDisk;
+    for (int press = 0; press < 8 && r == NextResult::NextDisk; ++press) r = Page().OnNext();
+    return r;
+  }
+
+  void ResetDisks() {
+    folders_.clear();
+    labels_.clear();
+    inDrive_ = 0;
+  }
+
+  std::string Dest() const { return env.dataHome + "/Kivora/GAME/"; }
+
+  // The one message box of a failed installation, line by line.
+  std::vector<std::string> FailureLines() {
+    std::vector<std::string> lines;
+    for (const ShownMessage& m : host.messages) {
+      if (m.text.rfind("圧縮ファイルの展開に失敗しました。", 0) != 0) continue;
+      std::istringstream in(m.text);
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  void ExpectNothingInstalled() {
+    EXPECT_EQ(Utf8(setup::kStatusLine, Page()), "インストールを中止しました。");
+    EXPECT_TRUE(Page().Control(setup::kOkButton).visible);
+    EXPECT_FALSE(Page().Control(setup::kFolderLine).visible);
+    EXPECT_TRUE(!Exists(Dest()) || ListTree(Dest()).empty()) << "half a game was installed";
+    EXPECT_FALSE(Exists(env.configHome + "/Kivora/SETUP.INI"));
+    EXPECT_TRUE(ListTree(env.tempFolder).empty()) << "the joined archive is removed";
+  }
+
+ private:
+  std::vector<std::string> folders_;
+  std::vector<std::string> labels_;
+  size_t inDrive_ = 0;
+};
+
+// An archive that holds the game under one folder installs a game that
+// starts: every file lands in the destination itself.
+TEST_F(ArchiveInstallTest, GameUnderAFolderIsUnpackedIntoTheDestinationItself) {
+  const std::string rpg = SampleText(300, "project");
+  WriteFile(Medium("GAME.LZH"), MakeArchive({{"MyGame/GAME.RPG", rpg},
+                                             {"MyGame/CHARA.DAT", "chara"},
+                                             {"MyGame/SYS/SE/punch.wav", "punch"},
+                                             {"MyGame/" + kHyoujiUtf8, "hyouji"}}));
+  ASSERT_TRUE(Page().FindSourceData());
+  EXPECT_EQ(Page().OnNext(), NextResult::Finished);
+  EXPECT_EQ(ListTree(Dest()),
+            (std::vector<std::string>{"CHARA.DAT", "GAME.RPG", "punch.wav", kHyoujiUtf8}));
+  EXPECT_EQ(ReadFile(Dest() + "GAME.RPG"), rpg);
+  EXPECT_EQ(ReadFile(Dest() + "punch.wav"), "punch");
+  EXPECT_TRUE(host.messages.empty());
+}
+
+// The first part ends exactly where a file ends, so it reads as a whole
+// archive on its own. Only the disk label or the next part file decides
+// the last disk, and a joined archive without its end mark is incomplete.
+TEST_F(ArchiveInstallTest, FirstPartEndingOnAFileBoundaryDoesNotInstallHalfAGame) {
+  struct Case {
+    const char* label;
+    bool ownDisks;
+    std::vector<std::string> labels;
+    NextResult result;
+  };
+  const Case cases[] = {
+      {"both parts on one medium", false, {}, NextResult::Finished},
+      {"labelled 1 and END2", true, {"1", "END2"}, NextResult::Finished},
+      {"second part on another unlabelled medium", true, {}, NextResult::Failed},
+      {"first disk wrongly labelled END1", true, {"END1", "END2"}, NextResult::Failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(env.sourceFolder);
+    std::filesystem::remove_all(env.dataHome);
+    std::filesystem::remove_all(tmp / "disk2");
+    std::filesystem::remove_all(env.configHome);
+    const std::string a = SampleText(800, "first"), b = SampleText(800, "second");
+    const Layout layout = ArchiveWithBoundaries({{"GAME.RPG", a}, {"MAP.DAT", b}});
+    page.reset();
+    host.messages.clear();
+    ResetDisks();
+    WriteParts(layout.whole, {layout.starts[1]}, c.ownDisks, c.labels);
+    ASSERT_TRUE(Page().FindSourceData());
+    EXPECT_EQ(PressUntilDone(), c.result);
+    if (c.result == NextResult::Finished) {
+      EXPECT_EQ(ReadFile(Dest() + "GAME.RPG"), a);
+      EXPECT_EQ(ReadFile(Dest() + "MAP.DAT"), b);
+      continue;
+    }
+    ExpectNothingInstalled();
+    const std::vector<std::string> lines = FailureLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "圧縮ファイルが GAME.001 で途切れています。");
+    EXPECT_EQ(lines[2], "ディスクが足りないか、壊れています。");
+    EXPECT_EQ(lines[3].front(), '(');  // the library's words, as a detail only
+  }
+}
+
+// A damaged last part on an unlabelled medium: the page says what is
+// damaged, and in which part when all of the damage lies in one, instead
+// of asking for a fourth disk that does not exist.
+TEST_F(ArchiveInstallTest, DamagedLastPartIsNamedInsteadOfAskingForAnotherDisk) {
+  const std::string a = SampleText(900, "alpha"), b = SampleText(900, "beta");
+  const std::string c = SampleText(900, "gamma");
+  struct Case {
+    const char* label;
+    char where;      // which file's data are hit: 'b' spans parts 2 and 3, 'c' lies in part 3
+    bool header;     // the file's header instead of its data
+    bool truncated;  // the last part is cut short instead
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a file inside the last part",
+       'c',
+       false,
+       false,
+       {"GAME.003 の中のﾌｧｲﾙ " + kHyoujiUtf8 + " が壊れています。"}},
+      {"a file over two parts", 'b', false, false, {"ﾌｧｲﾙ MAP.DAT が壊れています。"}},
+      {"a header in the last part", 'c', true, false, {"GAME.003 が壊れています。"}},
+      {"the last part cut short",
+       'c',
+       false,
+       true,
+       {"圧縮ファイルが GAME.003 で途切れています。", "ディスクが足りないか、壊れています。"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    std::filesystem::remove_all(env.sourceFolder);
+    std::filesystem::remove_all(env.dataHome);
+    const Layout layout =
+        ArchiveWithBoundaries({{"GAME.RPG", a}, {"MAP.DAT", b}, {kHyoujiUtf8, c}});
+    // Part 2 ends in the middle of MAP.DAT, part 3 holds the rest of it and
+    // all of the third file.
+    const size_t cut1 = layout.starts[1] + 10;
+    const size_t cut2 = (layout.starts[1] + layout.starts[2]) / 2;
+    std::string bytes = layout.whole;
+    const size_t file = k.where == 'b' ? 1 : 2;
+    if (k.truncated) {
+      bytes.resize(layout.starts[2] + (layout.starts[3] - layout.starts[2]) / 2);
+    } else if (k.header) {
+      bytes[layout.starts[file] + 3] = 'x';  // "-lh5-" becomes "-xh5-"
+    } else {
+      const size_t at = k.where == 'b' ? (cut2 + layout.starts[2]) / 2
+                                       : (layout.starts[2] + layout.starts[3]) / 2 + 10;
+      for (size_t i = at; i < at + 4; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    }
+    page.reset();
+    host.messages.clear();
+    ResetDisks();
+    WriteParts(bytes, {cut1, cut2}, false);
+    ASSERT_TRUE(Page().FindSourceData());
+    EXPECT_EQ(Page().OnNext(), NextResult::NextDisk);
+    EXPECT_EQ(Page().OnNext(), NextResult::NextDisk);
+    EXPECT_EQ(Page().OnNext(), NextResult::Failed);
+    EXPECT_EQ(Page().DiskNumber(), 3);
+    for (const ShownMessage& m : host.messages)
+      EXPECT_EQ(m.text.find("枚目のディスク"), std::string::npos) << "asked for another disk";
+    ExpectNothingInstalled();
+    std::vector<std::string> lines = FailureLines();
+    ASSERT_EQ(lines.size(), k.expected.size() + 2);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end() - 1), k.expected);
+    EXPECT_EQ(lines.back().front(), '(');
+    EXPECT_EQ(lines.back().back(), ')');
+  }
+}
+
+// One archive that does not read: the file is named in Japanese, the
+// library's English only as the detail line.
+TEST_F(ArchiveInstallTest, DamagedEntryOfOneArchiveIsNamedInJapanese) {
+  const Layout layout = ArchiveWithBoundaries(
+      {{"GAME.RPG", SampleText(600, "project")}, {kHyoujiUtf8, SampleText(600, "hyouji")}});
+  std::string damaged = layout.whole;
+  const size_t at = (layout.starts[1] + layout.starts[2]) / 2;
+  for (size_t i = at; i < at + 4; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"damaged data", damaged, "GAME.LZH の中のﾌｧｲﾙ " + kHyoujiUtf8 + " が壊れています。"},
+      {"an old method",
+       Level0Archive({{"GAME.RPG", "p"}, {"OLD.DAT", "packed the old way", 0, "-lh1-"}}),
+       "ﾌｧｲﾙ OLD.DAT の圧縮方式には対応していません。"},
+      {"not an archive", "plain text, not an archive at all\n", "GAME.LZH が壊れています。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    page.reset();
+    host.messages.clear();
+    WriteFile(Medium("GAME.LZH"), c.bytes);
+    ASSERT_TRUE(Page().FindSourceData());
+    EXPECT_EQ(Page().OnNext(), NextResult::Failed);
+    ExpectNothingInstalled();
+    const std::vector<std::string> lines = FailureLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], c.expected);
+    EXPECT_EQ(lines[2].front(), '(');
+  }
+}
+
+}  // namespace
