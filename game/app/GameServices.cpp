@@ -1,13 +1,14 @@
 // What the subsystems ask of the game, answered by the game window: each
 // service hands the request to the object that owns it (toolkit, music, the
 // interpreter, the battle runner) and keeps no rules of its own.
+#include "game/app/GameEventServices.h"
 #include "game/app/GameWindow.h"
 #include "game/audio/Music.h"
+#include "game/audio/SoundSystem.h"
+#include "game/battle/Battle.h"
 #include "game/events/EventServices.h"
 #include "game/events/Interpreter.h"
 #include "game/field/Field.h"
-#include "game/audio/SoundSystem.h"
-#include "game/battle/Battle.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/Screen.h"
 #include "game/graphics/Transitions.h"

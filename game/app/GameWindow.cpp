@@ -1,5 +1,6 @@
 #include "game/app/GameWindow.h"
 
+#include "game/app/GameEventServices.h"
 #include "game/app/GameFrame.h"
 #include "game/app/GameTexts.h"
 #include "game/audio/AudioLog.h"
@@ -92,7 +93,7 @@ GameWindow::~GameWindow() {
   if (mixer_) mixer_->CloseMixer();  // the lines get their volumes back
   mixer_.reset();
   interpreter_.reset();  // it works on the field and the toolkit
-  field_.reset();  // its characters draw into the screen and the sheets
+  field_.reset();        // its characters draw into the screen and the sheets
   toolkit_.reset();
   if (fieldBitmaps_) fieldBitmaps_->Release();
   fieldBitmaps_.reset();

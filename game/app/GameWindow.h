@@ -32,6 +32,7 @@ class StandInEventServices;
 namespace app {
 
 class GameFrame;
+class GameEventServices;
 
 // The frame's message: the game has ended; wParam is the exit code.
 constexpr uint32_t kMsgGameEnded = platform::WM_USER + 18;
@@ -106,7 +107,7 @@ class GameWindow : public platform::Window,
   std::unique_ptr<field::Field> field_;
   // The event interpreter, made with the field; the subsystems a script asks
   // for that are not there yet are stood in for.
-  std::unique_ptr<events::StandInEventServices> eventServices_;
+  std::unique_ptr<GameEventServices> eventServices_;
   std::unique_ptr<events::Interpreter> interpreter_;
   // ---- what the field asks of the game (GameServices.cpp) ----
   void CloseAllWindows(bool reset) override;

@@ -1,5 +1,6 @@
 // The game's side of the state dump of headless runs: the party, items,
 // windows, music, and the field with its events, vehicles and records.
+#include "game/app/GameEventServices.h"
 #include "game/app/GameWindow.h"
 #include "game/audio/AudioLog.h"
 #include "game/audio/Music.h"
