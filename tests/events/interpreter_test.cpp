@@ -50,6 +50,26 @@ TEST_F(Scripts, MessageWaits) {
   EXPECT_EQ(w_.services.closeMessage, 1);
 }
 
+TEST_F(Scripts, WaitOverridesAndAZeroMessageWait) {
+  Start();
+  // $W applies even though choices follow: the list opens half a second
+  // after the message instead of at once.
+  uint32_t start = 0, answered = 0;
+  WriteEvent(kEvent, {Cmd(0x01, 1, 0), Cmd(0x02, 2, 1, 0x01000000)}, {{1, "x$W05"}, {2, "a"}});
+  start = platform::Ticks();
+  Run(kEvent, {{ui::kChoiceSlot, {VK_RETURN}, [&] { answered = platform::Ticks(); }}});
+  EXPECT_GE(answered - start, 500u + 300u);
+  WriteEvent(kEvent, {Cmd(0x01, 1, 0), Cmd(0x02, 2, 1, 0x01000000)}, {{1, "x"}, {2, "a"}});
+  start = platform::Ticks();
+  Run(kEvent, {{ui::kChoiceSlot, {VK_RETURN}, [&] { answered = platform::Ticks(); }}});
+  EXPECT_LT(answered - start, 500u);
+  // With a message wait of 0 a timed message waits for a confirm.
+  w_.project.systemWord &= ~0xFFFFu;
+  WriteEvent(kEvent, {Cmd(0x01, 1, 0)}, {{1, "x"}});
+  EXPECT_EQ(Run(kEvent), ScriptEnd::Stopped);
+  EXPECT_TRUE(game_->stoppedByLimit);
+}
+
 TEST_F(Scripts, AMessageBeforeChoicesStaysWhileTheyAreShown) {
   Start();
   bool bothShown = false;
