@@ -55,6 +55,10 @@ Interpreter::Interpreter(const EventWorld& world)
       shop_(world_, messages_),
       systemMusic_(world_.data.project.musicEntries) {}
 
+const SystemMusicTable& Interpreter::SystemMusic() const {
+  return world_.music ? world_.music->SystemMusic() : systemMusic_;
+}
+
 std::string_view Interpreter::Text(int32_t n) const {
   if (!file_ || n < 0 || n >= static_cast<int32_t>(data::kEventTextSlots)) return {};
   const std::optional<std::string>& t = file_->texts[static_cast<size_t>(n)];
@@ -311,7 +315,7 @@ int Interpreter::ExecuteCommand(const EventCommand& cmd, field::EventCharacter*&
       world_.services.ShowPicture(std::string(Text(cmd.a)), cmd.b);
       return kGoOn;
     case 0x1B:
-      RunInn(world_, messages_, cmd, Text(cmd.a), systemMusic_);
+      RunInn(world_, messages_, cmd, Text(cmd.a), SystemMusic());
       return kGoOn;
     case 0x1C:
       shop_.RunShop(cmd, Text(cmd.a), Text(cmd.b));
@@ -433,11 +437,17 @@ int Interpreter::ExecuteCommand(const EventCommand& cmd, field::EventCharacter*&
     case 0x31: {
       const int entry = (cmd.c >> 8) & 0xFF;
       if (entry >= static_cast<int>(data::kSystemMusicCount)) return kGoOn;
-      data::SystemMusicEntry& e = systemMusic_[static_cast<size_t>(entry)];
+      // The music keeps the table (loading a game replaces it there).
+      SystemMusicTable table = SystemMusic();
+      data::SystemMusicEntry& e = table[static_cast<size_t>(entry)];
       e.name.text = std::string(ui::FitToBuffer(Text(cmd.a), static_cast<int>(data::kMaxLineRead)));
       e.param1 = static_cast<uint32_t>(cmd.b);
       e.param2 = static_cast<uint32_t>(cmd.c);
-      if (world_.music) world_.music->SetSystemMusic(systemMusic_);
+      if (world_.music) {
+        world_.music->SetSystemMusic(table);
+      } else {
+        systemMusic_ = table;
+      }
       return kGoOn;
     }
     case 0x32:

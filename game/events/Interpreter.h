@@ -46,8 +46,9 @@ class Interpreter {
 
   MessageWindow& Messages() { return messages_; }
   const MessageWindow& Messages() const { return messages_; }
-  // The system music table as the scripts have changed it.
-  SystemMusicTable& SystemMusic() { return systemMusic_; }
+  // The system music table as the scripts have changed it: the music's own,
+  // or without music a copy of the project's.
+  const SystemMusicTable& SystemMusic() const;
   bool NoEscape() const { return noEscape_; }
   // The sound system is made again around a movie: the new one comes here.
   void SetSoundSystem(audio::SoundSystem* sounds) { world_.sounds = sounds; }

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "game/audio/Music.h"
 #include "game/common/Random.h"
 #include "tests/events/EventWorld.h"
 
@@ -575,6 +576,44 @@ TEST_F(Vehicles, ClearingVehiclesFromAVehiclesOwnScript) {
   WriteEvent(kEvent, {Cmd(0x0A, 1, 0, 1)});
   Run(kEvent);
   EXPECT_EQ(w_.gold, 2);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace eventtest;
+
+class Music : public EventTest {};
+
+TEST_F(Music, MusicCommandsGoToTheMusic) {
+  ASSERT_TRUE(w_.Start(1, 5, 5));
+  audio::Music music(w_.folder, game_.get(), nullptr, nullptr);
+  music.SetSystemMusic(w_.project.musicEntries);
+  events::Interpreter interpreter(events::EventWorld{w_.state, w_.data, *w_.field, *toolkit_,
+                                                     services_, nullptr, &music, nullptr, nullptr});
+  interpreter_.reset();
+  w_.script = [&](const field::EventFile& f, int page, int index, field::EventCharacter* c) {
+    lastEnd_ = interpreter.RunScript(f, 50, page, index, c);
+  };
+  platform::WriteWholeFile(w_.folder + "/TOWN.mid", data::Bytes{'M', 'T', 'h', 'd'});
+  // A missing file leaves the music as it was; then the town's music with
+  // its parameter words, and system music entry 11 replaced.
+  WriteEvent(50,
+             {Cmd(0x06, 2, 0, 0), Cmd(0x06, 1, 50 | (20 << 16), 0), Cmd(0x31, 1, 7, 11 << 8),
+              Cmd(0x31, 1, 7, 12 << 8)},
+             {{1, "TOWN.mid"}, {2, "NONE.mid"}});
+  Run(50);
+  EXPECT_EQ(music.CurrentMusicName(), "TOWN.mid");
+  EXPECT_EQ(w_.state.currentMusic, "TOWN.mid");
+  EXPECT_EQ(music.CurrentMusicParameters().word1, 50u | (20u << 16));
+  EXPECT_EQ(music.SystemMusic()[11].name.text, "TOWN.mid");
+  EXPECT_EQ(music.SystemMusic()[11].param1, 7u);
+  EXPECT_EQ(&interpreter.SystemMusic(), &music.SystemMusic());
+  // "演奏停止" stops it.
+  WriteEvent(50, {Cmd(0x06, 1, 0, 0)}, {{1, S("演奏停止")}});
+  Run(50);
+  EXPECT_EQ(w_.state.currentMusic, S("演奏停止"));
 }
 
 }  // namespace
