@@ -1,9 +1,13 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test`; `make asan`
+# runs the whole suite under the address and undefined-behaviour sanitizers,
+# `make fuzz` each libFuzzer target for FUZZ_SECONDS (clang).
 PRESET := $(if $(CI),ci,default)
 BUILD_DIR := $(if $(CI),build-ci,build)
 DEMO_DIR := $(BUILD_DIR)/demo-game
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench asan fuzz clean
 
 all: build
 
@@ -26,6 +30,16 @@ test: build
 
 bench: build
 	@bash scripts/run-bench.sh $(BUILD_DIR)
+
+asan: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS)
+
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@bash scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build build-ci build-asan build-fuzz

@@ -26,6 +26,7 @@ class CountingDevice final : public graphics::ScreenDevice {
   }
   void Log(const std::string&) override {}
   void TakeFocus(platform::Window*) override {}
+  void ShowEffectProgress(uint32_t) override {}
   int64_t frames = 0;
   int messages = 0;
 

@@ -23,6 +23,7 @@ class NullDevice final : public graphics::ScreenDevice {
   void MarkDirty(const platform::Rect&) override {}
   void WaitVerticalBlank() override {}
   void BusyWait(uint32_t) override {}
+  void ShowEffectProgress(uint32_t) override {}
   int Random() override { return game::Random::Next(); }
   int ShowMessage(platform::Window*, std::string_view, std::string_view, unsigned) override {
     return 1;
@@ -105,7 +106,10 @@ void BM_FieldTick(benchmark::State& state) {
   graphics::FieldBitmaps bitmaps;
   std::array<std::string, 4> names;
   for (size_t i = 0; i < 4; ++i) names[i] = map.tileSetNames[i].text;
-  graphics::LoadSheets(screen, bitmaps, gDemoFolder, names);
+  if (!graphics::LoadSheets(screen, bitmaps, gDemoFolder, names)) {
+    state.SkipWithError("the demo game's sheets cannot be loaded");
+    return;
+  }
   gameData.gameFolder = folder;
   NullServices services;
   field::Field f(gameState, gameData, services);

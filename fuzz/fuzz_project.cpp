@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);
   data::ProjectFile project;
-  data::ReadProjectFile(bytes, project);
+  // A short file still gives everything it holds: check that as well.
+  (void)data::ReadProjectFile(bytes, project);
   for (uint32_t n = 0; n < data::kMapCount; ++n) {
     const data::MapRecord& m = project.Map(n);
     if (!m.IsArea() && m.cells.size() != size_t{m.width} * m.height) std::abort();

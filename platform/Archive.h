@@ -47,9 +47,10 @@ bool LinkStaysInside(std::string_view linkPath, std::string_view target);
 // Reads the headers and every entry's data of an archive in memory, writing
 // nothing: the entries with their names checked, or nullopt with a message
 // for truncated, corrupt or unsupported archives.
-std::optional<std::vector<ArchiveEntry>> ScanArchive(const Bytes& data, std::string* error);
-std::optional<std::vector<ArchiveEntry>> ScanArchiveFile(const std::string& path,
-                                                         std::string* error);
+[[nodiscard]] std::optional<std::vector<ArchiveEntry>> ScanArchive(const Bytes& data,
+                                                                   std::string* error);
+[[nodiscard]] std::optional<std::vector<ArchiveEntry>> ScanArchiveFile(const std::string& path,
+                                                                       std::string* error);
 
 // What a full read of an archive found, and where the damage lies.
 struct ArchiveCheck {

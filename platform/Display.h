@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "Canvas.h"
 #include "Surface.h"
 #include "Types.h"
 
 namespace platform {
+
+class Window;
 
 class Display {
  public:
@@ -60,6 +63,11 @@ class Display {
   // The same for one area only: out must hold the whole frame (640x480);
   // pixels outside the area are left as they are.
   void ComposeArea(const Rect& area, std::vector<uint32_t>& out) const;
+  // What the user sees in an area, as canvas pixels: the primary picture's
+  // pixels (and windows' palette pixels) as palette indexes, window pixels
+  // in true colour. leaveOut and its children are left out (the window that
+  // takes the snapshot of what lies under it). Outside the display: index 0.
+  Canvas Snapshot(const Rect& area, const Window* leaveOut = nullptr) const;
 
  private:
   // Changes are kept per band of rows, as the columns they span there.
@@ -70,7 +78,7 @@ class Display {
 
   Surface primary_;
   Palette palette_{};
-  Bands dirty_{};        // primary picture changes since the last TakeChanges
+  Bands dirty_{};         // primary picture changes since the last TakeChanges
   Bands windowsDirty_{};  // window changes since the last TakeChanges
   uint64_t windowChanges_ = 0;
   bool paletteChanged_ = false;

@@ -21,11 +21,13 @@ namespace platform {
 // refused (nullopt), so a name from game data can never leave the folder.
 // With mustExist false the last component may be missing (it is then kept as
 // given, converted to UTF-8) so the result can be created.
-std::optional<std::string> ResolveInFolder(const std::string& folder, std::string_view cp932Name,
-                                           bool mustExist = true);
+[[nodiscard]] std::optional<std::string> ResolveInFolder(const std::string& folder,
+                                                         std::string_view cp932Name,
+                                                         bool mustExist = true);
 
 // Reads a whole file; nullopt when it cannot be opened or is larger than maxBytes.
-std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxBytes = 256u << 20);
+[[nodiscard]] std::optional<Bytes> ReadWholeFile(const std::string& path,
+                                                 size_t maxBytes = 256u << 20);
 // Writes through a new file beside the target (an unpredictable name), syncs
 // it to the disk and only then renames it over the target: a failed or
 // interrupted write (a full disk, a crash, a kill) leaves the old file as it

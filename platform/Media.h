@@ -63,6 +63,10 @@ void PollMedia();
 // The folder where cdaudio looks for track files (the game folder).
 void SetMediaFolder(const std::string& nativeFolder);
 
+// Prints the ALSA sequencer ports MIDI can be sent to (--midi list); the
+// program's exit status: 0, or 1 without a sequencer.
+int ListMidiOutputs();
+
 // The SoundFont the sequencer loads: the given file when it is set, else the
 // first General MIDI SoundFont of the system. Empty when none was found.
 std::string FindSoundFont(const std::string& preferred);

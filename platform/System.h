@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "Comforts.h"
 #include "Json.h"
 #include "Messages.h"
 #include "Types.h"
@@ -33,6 +34,7 @@ struct Options {
   std::string logFile;       // --log FILE
   std::string audioCapture;  // --audio-capture FILE (headless)
   std::string windowTitle = "Kivora";
+  Comforts comforts;  // the settings file and the options of the same names
 };
 
 // Starts the chosen back end. On failure returns false with a message.
@@ -43,6 +45,8 @@ BackendKind CurrentBackend();
 // Presents the display full-screen (letterboxed) or in a window; the game
 // chooses the mode when it builds its game window.
 void SetFullscreen(bool fullscreen);
+// The mode the display is presented in now.
+bool ShowsFullscreen();
 
 // ---- clock -----------------------------------------------------------------
 // Milliseconds since start (the system tick count). Virtual in headless runs.
@@ -54,6 +58,11 @@ void BusyWait(uint32_t ms);
 // Lets the machine rest until the given Ticks() value or until input arrives:
 // the real clock sleeps or waits for an event, the virtual clock jumps.
 void IdleUntil(uint32_t ticks);
+// For screen effects that copy without waiting: a real display shows what
+// was drawn so far at once and the call holds until sinceStartMs after the
+// call that passed 0, so that the effect is seen and keeps its pace. The
+// virtual clock does not move.
+void ShowEffectProgress(uint32_t sinceStartMs);
 
 // ---- messages --------------------------------------------------------------
 void PostMessage(Window* window, uint32_t id, uintptr_t wparam = 0, intptr_t lparam = 0);
@@ -104,6 +113,10 @@ void SetStateProvider(std::function<void(Json& state)> provider);
 bool WriteStateDump(const std::string& path);
 // Writes the composed display as a PNG.
 bool WriteScreenshot(const std::string& path);
+// The game begins to close (a quit request, or its own end): the --screenshot
+// written at exit shows the picture composed now, not the closing erase that
+// follows. Only the first call after start counts.
+void KeepFinalPicture();
 // Called by the program at exit: writes --dump-state and --screenshot.
 void FinishRun();
 

@@ -6,12 +6,13 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev
-  libfluidsynth-dev timgm6mb-soundfont
+  libfluidsynth-dev timgm6mb-soundfont libasound2-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xfonts-shinonome
   libarchive-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth jlha-utils desktop-file-utils xdotool ffmpeg
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/Files.h"
+#include "platform/Settings.h"
 
 namespace app {
 namespace {
@@ -20,26 +21,74 @@ bool ParseNumber(const std::string& text, long long lo, long long hi, long long&
   return true;
 }
 
+// "--music-volume" for the key "music_volume".
+std::string OptionOf(const std::string& key) {
+  std::string option = "--" + key;
+  for (char& c : option)
+    if (c == '_') c = '-';
+  return option;
+}
+
+bool IsFlagSetting(const std::string& key) {
+  return key == "mute_on_focus_loss" || key == "pause_on_focus_loss";
+}
+
+// The setting an option sets with the value that follows it ("" when the
+// option is not a setting).
+std::string SettingOfOption(const std::string& option) {
+  for (const platform::SettingKey& k : platform::SettingKeys()) {
+    const std::string key = k.name;
+    if (key.find('.') != std::string::npos || key == "window" || key == "fullscreen" ||
+        IsFlagSetting(key))
+      continue;
+    if (OptionOf(key) == option) return key;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string UsageText() {
-  return "Usage: kivora [GAME_FOLDER] [options]\n"
-         "Plays the game in GAME_FOLDER (default: the program's folder when it holds a\n"
-         "*.rpg file, else the current directory).\n"
-         "\n"
-         "  --window            start in a window\n"
-         "  --fullscreen        start full-screen\n"
-         "  --scale N           window scale (default: the largest that fits)\n"
-         "  --soundfont FILE    General MIDI SoundFont for MIDI music\n"
-         "  --headless          run without a window on a virtual clock\n"
-         "  --input FILE        scripted input for headless runs\n"
-         "  --until MS          end the run at this virtual time\n"
-         "  --seed N            seed of the random generator\n"
-         "  --dump-state FILE   write the game state as JSON at exit\n"
-         "  --screenshot FILE   write a PNG of the screen at exit\n"
-         "  --audio-capture FILE  write the sound of a headless run as WAV\n"
-         "  --log FILE          write the log to FILE as well\n"
-         "  --help, --version\n";
+  std::string text =
+      "Usage: kivora [GAME_FOLDER] [options]\n"
+      "Plays the game in GAME_FOLDER (default: the program's folder when it holds a\n"
+      "*.rpg file, else the current directory).\n"
+      "\n"
+      "  --window            start in a window\n"
+      "  --fullscreen        start full-screen\n"
+      "  --scale N           window scale (default: the largest that fits)\n"
+      "  --scaling MODE      integer (default), fit or stretch\n"
+      "  --filter F          sharp (default), nearest or smooth, for fit and stretch\n"
+      "  --text LOOK         solid (default: the period's solid pixels) or smooth\n"
+      "  --soundfont FILE    General MIDI SoundFont for MIDI music\n"
+      "  --midi OUT          synth (default), none, alsa:CLIENT:PORT, or list\n"
+      "  --music-volume N    music volume 0-100 (default 100)\n"
+      "  --effect-volume N   sound effect volume 0-100 (default 100)\n"
+      "  --fast-forward-speed N  2-16, how much faster fast-forward runs (default 4)\n"
+      "  --mute-on-focus-loss, --no-mute-on-focus-loss\n"
+      "  --pause-on-focus-loss, --no-pause-on-focus-loss\n"
+      "  --key ACTION=KEYS   bind keys to an action, e.g. --key confirm=Z,Enter\n"
+      "  --pad ACTION=BUTTONS  bind controller buttons, e.g. --pad fast_forward=leftshoulder\n"
+      "                      actions: up down left right confirm cancel mode_switch\n"
+      "                      fast_forward fast_forward_toggle screenshot\n"
+      "  --headless          run without a window on a virtual clock (ignores the\n"
+      "                      settings file)\n"
+      "  --input FILE        scripted input for headless runs\n"
+      "  --until MS          end the run at this virtual time\n"
+      "  --seed N            seed of the random generator\n"
+      "  --dump-state FILE   write the game state as JSON at exit\n"
+      "  --screenshot FILE   write a PNG of the screen at exit\n"
+      "  --audio-capture FILE  write the sound of a headless run as WAV\n"
+      "  --log FILE          write the log to FILE as well\n"
+      "  --help, --version\n"
+      "\n"
+      "Settings are read from\n  ";
+  text += platform::SettingsFilePath();
+  text +=
+      "\nEvery option above from --scale to --pad is also a key there (scale = 2,\n"
+      "key.confirm = Z Enter, pad.cancel = b); a section [FOLDER] holds for the game\n"
+      "in the folder of that name only. The command line wins over the file.\n";
+  return text;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -55,27 +104,51 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       into = args[++i];
       return true;
     };
+    // A setting is applied at once, to report a bad value here, and kept to
+    // be laid over the settings file later.
+    auto setting = [&](const std::string& key, const std::string& v) {
+      std::string why;
+      if (!platform::ApplySetting(o, key, v, &why)) {
+        cl.error = a + ": " + why;
+        return false;
+      }
+      cl.settings.emplace_back(key, v);
+      return true;
+    };
     std::string v;
     long long n = 0;
+    const std::string settingKey = SettingOfOption(a);
     if (a == "--help" || a == "-h") {
       cl.help = true;
     } else if (a == "--version") {
       cl.version = true;
     } else if (a == "--window") {
-      o.forceWindow = true;
-      o.forceFullscreen = false;
+      if (!setting("fullscreen", "no")) break;
     } else if (a == "--fullscreen") {
-      o.forceFullscreen = true;
-      o.forceWindow = false;
+      if (!setting("fullscreen", "yes")) break;
     } else if (a == "--headless") {
       o.backend = platform::BackendKind::Headless;
-    } else if (a == "--scale") {
+    } else if (a == "--midi" && i + 1 < args.size() && args[i + 1] == "list") {
+      ++i;
+      cl.listMidi = true;
+    } else if (a == "--key" || a == "--pad") {
       if (!value(v)) break;
-      if (!ParseNumber(v, 1, 16, n)) {
-        cl.error = "--scale needs a number from 1 to 16";
+      const size_t eq = v.find('=');
+      if (eq == std::string::npos) {
+        cl.error = a + " needs ACTION=" + (a == "--key" ? "KEYS" : "BUTTONS");
         break;
       }
-      o.scale = static_cast<int>(n);
+      if (!setting(a.substr(2) + "." + v.substr(0, eq), v.substr(eq + 1))) break;
+    } else if (a == "--mute-on-focus-loss" || a == "--pause-on-focus-loss" ||
+               a == "--no-mute-on-focus-loss" || a == "--no-pause-on-focus-loss") {
+      const bool off = a.rfind("--no-", 0) == 0;
+      std::string key = a.substr(off ? 5 : 2);
+      for (char& c : key)
+        if (c == '-') c = '_';
+      if (!setting(key, off ? "no" : "yes")) break;
+    } else if (!settingKey.empty()) {
+      if (!value(v)) break;
+      if (!setting(settingKey, v)) break;
     } else if (a == "--until") {
       if (!value(v)) break;
       if (!ParseNumber(v, 0, std::numeric_limits<uint32_t>::max(), n)) {
@@ -91,8 +164,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
       o.seed = static_cast<uint64_t>(n);
       o.haveSeed = true;
-    } else if (a == "--soundfont") {
-      if (!value(o.soundfont)) break;
     } else if (a == "--input") {
       if (!value(o.inputScript)) break;
     } else if (a == "--dump-state") {
@@ -137,6 +208,32 @@ std::string CheckGameFolder(const std::string& folder) {
       break;
   }
   return "cannot open the game folder " + folder + ": " + problem;
+}
+
+std::vector<std::string> ApplySettings(CommandLine& cl, const std::string& gameFolder,
+                                       const std::string& settingsPath) {
+  std::vector<std::string> problems;
+  platform::Comforts& c = cl.options.comforts;
+  c.playerControls = true;
+  c.settingsSection = platform::GameSectionName(gameFolder);
+  c.gameName = c.settingsSection;
+  cl.options.windowTitle = c.gameName + " - Kivora";
+  c.settingsFile = settingsPath;
+  if (settingsPath.empty()) return problems;
+  if (platform::FileExists(settingsPath)) {
+    std::optional<platform::Bytes> bytes = platform::ReadWholeFile(settingsPath, 1u << 20);
+    if (!bytes) {
+      problems.push_back(settingsPath + ": cannot be read (or is over 1 MB); not used");
+    } else {
+      const std::string text(bytes->begin(), bytes->end());
+      problems = platform::ApplySettingsText(cl.options, text, c.settingsSection,
+                                             platform::FileNameOf(settingsPath));
+    }
+  }
+  // The command line wins.
+  for (const auto& [key, value] : cl.settings)
+    platform::ApplySetting(cl.options, key, value, nullptr);
+  return problems;
 }
 
 }  // namespace app

@@ -124,7 +124,9 @@ void GameWindow::ReloadFieldSheets() {
       data_.project.Map(static_cast<uint32_t>(std::max(field_->CurrentMap(), 0)));
   std::array<std::string, 4> names;
   for (size_t i = 0; i < 4; ++i) names[i] = map.tileSetNames[i].text;
-  graphics::LoadSheets(*screen_, *fieldBitmaps_, data_.gameFolder, names);
+  // A sheet that no longer loads has been reported; the field keeps what it
+  // had.
+  (void)graphics::LoadSheets(*screen_, *fieldBitmaps_, data_.gameFolder, names);
 }
 
 void GameWindow::ShowField(int transition) {
@@ -137,9 +139,9 @@ void GameWindow::ShowField(int transition) {
 void GameWindow::MoveToTown(int map, int x, int y, int transition) {
   if (!field_) return;
   // The one map change made with the battle's own transition.
-  uint32_t& effect = data_.project.transitionEffects[0];
-  const uint32_t saved = effect;
-  effect = static_cast<uint32_t>(transition);
+  int& effect = state_.transitionEffects[0];
+  const int saved = effect;
+  effect = transition;
   field_->EnterMap(map, x, y);
   effect = saved;
   state_.Interrupt();
@@ -163,5 +165,21 @@ void GameWindow::ResetFieldInput() {
   state_.input.drag.autoWalk = false;
   state_.input.drag.direction = 5;
 }
+
+// ---- the system menu --------------------------------------------------------------
+
+menu::SystemMenu GameWindow::SystemMenu() {
+  if (!field_) CreateField();
+  menu::SystemMenuServices& services = *this;
+  return menu::SystemMenu(menu::SystemMenuParts{state_, data_, this, services, field_.get(),
+                                                music_.get(), soundSystem_.get(), screen_.get()});
+}
+
+void GameWindow::EndFieldMenu() {
+  toolkit_->CloseAllWindows(false);
+  state_.input.menuRequest = false;
+}
+
+void GameWindow::SwitchScreenMode() { RequestScreenModeSwitch(); }
 
 }  // namespace app

@@ -292,14 +292,22 @@ void GameWindow::RunGame() {
 
 void GameWindow::StartNewGame() {
   state_.screenState = game::ScreenState::BeforeFirstMap;
+  for (size_t i = 0; i < 3; ++i)
+    state_.transitionEffects[i] = static_cast<int>(data_.project.transitionEffects[i]);
   EnterStartMapAndRunEventZero();
   if (state_.screenState == game::ScreenState::BeforeFirstMap)
     state_.screenState = game::ScreenState::Erased;
 }
 
 void GameWindow::ContinueGame() {
-  // The load dialog and the save files come later; until then a load always
-  // fails, and the player is asked whether to stop.
+  menu::SystemMenu system = SystemMenu();
+  if (system.LoadGameDialog()) {
+    state_.run.continueFlag = false;
+    system.EnterLoadedGame();
+    graphics::ResetGamePalette(*screen_, false, false, data_.gameFolder);
+    return;
+  }
+  // Cancelled or not loaded: the player is asked whether to stop.
   if (AskYesNo(texts::kAbortQuestion, platform::MB_ICONQUESTION) == platform::IDYES) {
     state_.run.quitRequest = 1;
     return;
@@ -310,6 +318,7 @@ void GameWindow::ContinueGame() {
 }
 
 void GameWindow::EndGame() {
+  platform::KeepFinalPicture();
   if (screen_) graphics::EraseScreen(*screen_, graphics::TransitionEffect::Cut, true);
 }
 

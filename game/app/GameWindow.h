@@ -8,6 +8,7 @@
 
 #include "game/battle/BattleServices.h"
 #include "game/field/Field.h"
+#include "game/menu/SystemMenu.h"
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
 #include "game/ui/Toolkit.h"
@@ -53,7 +54,8 @@ constexpr int kJoyCancel = 32;
 class GameWindow : public platform::Window,
                    private field::FieldServices,
                    private ui::ToolkitHost,
-                   private battle::BattleServices {
+                   private battle::BattleServices,
+                   private menu::SystemMenuServices {
  public:
   GameWindow(GameFrame* frame, std::string gameFolder, std::string startFile, bool fullScreen);
   ~GameWindow() override;
@@ -74,6 +76,9 @@ class GameWindow : public platform::Window,
 
   graphics::Screen* GetScreen() { return screen_.get(); }
   ui::Toolkit& GetToolkit() { return *toolkit_; }
+  // The system menu over this window's game (the field menu's "システム" row
+  // and the event command's save dialog go through it).
+  menu::SystemMenu SystemMenu();
 
  private:
   void FindProjectFile();
@@ -141,6 +146,9 @@ class GameWindow : public platform::Window,
   void ReselectPages() override;
   bool Riding() const override;
   void SetBattleCursor(int resource) override;
+  // ---- what the system menu asks of the game (GameServices.cpp) ----
+  void EndFieldMenu() override;
+  void SwitchScreenMode() override;
   bool fieldMenuOpen_ = false;
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();

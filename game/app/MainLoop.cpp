@@ -94,7 +94,7 @@ void GameWindow::HandleDefeat() {
     field_->DrawFrame(-2, false);
     if (screen_) {
       graphics::ShowScreen(
-          *screen_, static_cast<graphics::TransitionEffect>(data_.project.transitionEffects[1]));
+          *screen_, static_cast<graphics::TransitionEffect>(state_.transitionEffects[1]));
     }
     state_.screenState = game::ScreenState::FieldShown;
   }

@@ -6,6 +6,8 @@
 #include "game/app/CommandLine.h"
 #include "game/app/GameApplication.h"
 #include "platform/Files.h"
+#include "platform/Media.h"
+#include "platform/Settings.h"
 #include "platform/System.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +36,13 @@ int main(int argc, char** argv) {
   // The game changes to its folder once it runs; every later lookup must
   // still find the same folder.
   folder = platform::AbsolutePath(folder);
+
+  // Headless runs stay the same on every machine: no settings file.
+  const bool headless = cl.options.backend == platform::BackendKind::Headless;
+  for (const std::string& problem :
+       app::ApplySettings(cl, folder, headless ? "" : platform::SettingsFilePath()))
+    std::fprintf(stderr, "kivora: %s\n", problem.c_str());
+  if (cl.listMidi) return platform::ListMidiOutputs();
 
   std::string error;
   if (!platform::Initialize(cl.options, &error)) {

@@ -20,11 +20,13 @@ int CdTrackNumberOf(std::string_view name) {
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   long value = 0;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && value < 100000) value = value * 10 + (s[i++] - '0');
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && value < 100000)
+    value = value * 10 + (s[i++] - '0');
   return static_cast<int>(negative ? -value : value);
 }
 
-Music::Music(std::string gameFolder, platform::Window* notifyWindow, SoundSystem* sounds, MixerVolume* mixer)
+Music::Music(std::string gameFolder, platform::Window* notifyWindow, SoundSystem* sounds,
+             MixerVolume* mixer)
     : gameFolder_(std::move(gameFolder)), window_(notifyWindow), sounds_(sounds), mixer_(mixer) {
   mci_ = [](std::string_view command, std::string* answer, platform::Window* notify) {
     return platform::MciSendString(command, answer, notify);
@@ -33,7 +35,9 @@ Music::Music(std::string gameFolder, platform::Window* notifyWindow, SoundSystem
   platform::SetMediaFolder(gameFolder_);
 }
 
-uint32_t Music::Send(const std::string& command, std::string* answer) { return mci_(command, answer, window_); }
+uint32_t Music::Send(const std::string& command, std::string* answer) {
+  return mci_(command, answer, window_);
+}
 
 bool Music::PlayMusic(std::string_view name, const SoundParameters* parameters, bool force) {
   platform::PollMedia();
@@ -77,15 +81,19 @@ void Music::StopMusic() {
   }
 }
 
-bool Music::StartMidiMusic(std::string_view name, bool* played) {
+bool Music::StartMidiMusic(std::string_view name) {
   const std::string path = ResolveGameFile(gameFolder_, name);
   // A quote would end the file name inside the command string.
   if (!FileExists(path) || path.find('"') != std::string::npos) return false;
   Send("close all");
-  const uint32_t open = Send("open \"" + path + "\" type sequencer alias " + kMidiAlias);
-  const uint32_t play = Send(std::string("play ") + kMidiAlias + " from 0 notify");
-  // The start counts whatever the device answers; only a jingle needs to know.
-  if (played) *played = open == 0 && play == 0;
+  // A file the sequencer refuses or cannot read counts as a missing one:
+  // silent, the music name unchanged, and nothing left playing whose end
+  // would start it again.
+  if (Send("open \"" + path + "\" type sequencer alias " + kMidiAlias) != 0) return false;
+  if (Send(std::string("play ") + kMidiAlias + " from 0 notify") != 0) {
+    Send(std::string("close ") + kMidiAlias);
+    return false;
+  }
   return true;
 }
 
@@ -129,13 +137,11 @@ void Music::PlaySystemMusic(int index, int mode) {
   if (name.find(".mid") != std::string::npos) {
     if ((p.Target() == kTargetSynthesizerLine || p.Target() == kTargetCdLine) && mixer_)
       mixer_->SetLineVolume(p.Target() - 1, p.Balance(), p.Reduction());
-    bool played = false;
-    if (!StartMidiMusic(name, &played)) {
+    // A missing or refused file never ends: leave no wait for it hanging.
+    if (!StartMidiMusic(name)) {
       jinglePlaying_ = false;
       return;
     }
-    // A file the sequencer refused never ends: do not leave a wait for it hanging.
-    if (!played) jinglePlaying_ = false;
     LogMusicStarted(name);
     return;
   }

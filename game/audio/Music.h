@@ -95,7 +95,7 @@ class Music {
   const SoundParameters& SavedMusicParameters() const { return savedParameters_; }
 
  private:
-  bool StartMidiMusic(std::string_view name, bool* played = nullptr);
+  bool StartMidiMusic(std::string_view name);
   bool StartWaveMusic(std::string_view name);
   bool PlayCdTrack(int track);
   uint32_t Send(const std::string& command, std::string* answer = nullptr);

@@ -21,9 +21,11 @@ struct WaveData {
 // chunk of at least 16 bytes or no "data" chunk, when a chunk claims more
 // bytes than the file holds, or when the block alignment is 0. Nothing is
 // read beyond the bytes given.
-bool ReadWaveFile(std::span<const uint8_t> bytes, WaveData& out, std::string* error = nullptr);
+[[nodiscard]] bool ReadWaveFile(std::span<const uint8_t> bytes, WaveData& out,
+                                std::string* error = nullptr);
 
 // The same for a file on disk (native path).
-bool ReadWaveFile(const std::string& path, WaveData& out, std::string* error = nullptr);
+[[nodiscard]] bool ReadWaveFile(const std::string& path, WaveData& out,
+                                std::string* error = nullptr);
 
 }  // namespace audio

@@ -116,7 +116,7 @@ BattleOutcome Battle::Run() {
 
   services_.PlaySystemMusic(data::kMusicEncounter);
   screen_.ApplyTint(graphics::TintMode::FlashTwice, graphics::Tint{200, 200, 200, 0});
-  const auto& effects = data_.project.transitionEffects;
+  const auto& effects = state_.transitionEffects;
   graphics::EraseScreen(screen_, static_cast<graphics::TransitionEffect>(effects[1]));
   graphics::EraseScreen(screen_, graphics::TransitionEffect::Cut);
   state_.screenState = game::ScreenState::Erased;
@@ -211,7 +211,7 @@ bool Battle::SetUp() {
   }
   CopyEnemies();
   if (!scene_.Load(data_.databases)) return false;
-  scene_.Show(static_cast<int>(data_.project.transitionEffects[2]));
+  scene_.Show(state_.transitionEffects[2]);
   state_.screenState = game::ScreenState::FieldShown;
 
   toolkit_.OpenWindow(ui::kMessageSlot, platform::Rect::FromSize(92, 10, 456, 92));

@@ -70,23 +70,23 @@ class ByteReader {
   bool AtEnd() const { return pos_ >= bytes_.size(); }
   std::span<const uint8_t> Rest() const { return bytes_.subspan(pos_); }
 
-  bool U8(uint8_t& v);
-  bool U16(uint16_t& v);
-  bool U32(uint32_t& v);
-  bool S16(int16_t& v);
-  bool S32(int32_t& v);
-  bool Raw(uint8_t* out, size_t n);
+  [[nodiscard]] bool U8(uint8_t& v);
+  [[nodiscard]] bool U16(uint16_t& v);
+  [[nodiscard]] bool U32(uint32_t& v);
+  [[nodiscard]] bool S16(int16_t& v);
+  [[nodiscard]] bool S32(int32_t& v);
+  [[nodiscard]] bool Raw(uint8_t* out, size_t n);
   template <size_t N>
-  bool Fixed(std::array<uint8_t, N>& out) {
+  [[nodiscard]] bool Fixed(std::array<uint8_t, N>& out) {
     return Raw(out.data(), N);
   }
   template <size_t N>
-  bool Text(FixedText<N>& out) {
+  [[nodiscard]] bool Text(FixedText<N>& out) {
     return Raw(out.bytes.data(), N);
   }
-  bool Skip(size_t n);
+  [[nodiscard]] bool Skip(size_t n);
   // One line as described for Line; fails only when no byte is left.
-  bool ReadLine(Line& out);
+  [[nodiscard]] bool ReadLine(Line& out);
 
  private:
   std::span<const uint8_t> bytes_;

@@ -34,7 +34,8 @@ std::vector<uint32_t> IndexMonsterPictures(std::span<const uint8_t> file);
 
 // The picture at a byte offset of the file. False when the entry does not lie
 // wholly inside the file (out is then left empty).
-bool ReadMonsterPicture(std::span<const uint8_t> file, uint32_t offset, MonsterPicture& out);
+[[nodiscard]] bool ReadMonsterPicture(std::span<const uint8_t> file, uint32_t offset,
+                                      MonsterPicture& out);
 
 // The whole file as stored, for tools: every complete entry (no limit of 100)
 // and the bytes after the last one.

@@ -117,7 +117,7 @@ bool ReadMapBody(ByteReader& r, MapRecord& m) {
   bool filled = false;
   size_t used = DecodeTileLayer(r.Rest(), m.cells, &filled);
   auto tileBytes = r.Rest().first(used);
-  r.Skip(used);
+  (void)r.Skip(used);  // the decoder used only bytes of the rest
   if (!filled) return false;
   Bytes ours = EncodeTileLayer(m.cells);
   if (!std::equal(ours.begin(), ours.end(), tileBytes.begin(), tileBytes.end()))
@@ -125,7 +125,7 @@ bool ReadMapBody(ByteReader& r, MapRecord& m) {
 
   used = DecodeEventLayer(r.Rest(), m.cells, &filled);
   auto eventBytes = r.Rest().first(used);
-  r.Skip(used);
+  (void)r.Skip(used);  // the decoder used only bytes of the rest
   if (!filled) return false;
   ours = EncodeEventLayer(m.cells);
   if (!std::equal(ours.begin(), ours.end(), eventBytes.begin(), eventBytes.end()))

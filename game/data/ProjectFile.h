@@ -200,7 +200,7 @@ struct ProjectFile {
 // start position (the fixed part); what was read is kept. Never fails on
 // garbage: bad map numbers are ignored and layers stop at their end. Writing
 // the result gives the same bytes back, whatever they were.
-bool ReadProjectFile(std::span<const uint8_t> bytes, ProjectFile& out);
+[[nodiscard]] bool ReadProjectFile(std::span<const uint8_t> bytes, ProjectFile& out);
 Bytes WriteProjectFile(const ProjectFile& project);
 
 // The run-length layer codes. Decoding fills at most cells.size() cells

@@ -158,6 +158,12 @@ class Field {
   // Lists the walkers of these heroes, leader first (party changes, loaded
   // games); the number shown becomes the count, or 1 while riding.
   void SetWalkerList(std::span<const uint8_t> heroes);
+  // After the roster's party changed (game::ChangePartyMembers): unless the
+  // party rides, the new leader's walker takes the old player character's
+  // place and state (its own figure kept), the others stand still on that
+  // cell facing its way, and the followers' trail keeps only a move under
+  // way; then the new party's walkers are listed.
+  void FollowPartyChange();
   // The followers' queue of moves, newest first (-1 none).
   std::array<int, 8>& FollowerQueue() { return followerQueue_; }
   // For a loaded game: the party rides the vehicle in slot 0.

@@ -69,7 +69,7 @@ void Field::ShowField() {
   DrawFrame(-1, false);
   if (screen_) {
     graphics::ShowScreen(*screen_,
-                         static_cast<graphics::TransitionEffect>(project_.transitionEffects[0]));
+                         static_cast<graphics::TransitionEffect>(state_.transitionEffects[0]));
   }
   state = ScreenState::FieldShown;
 }

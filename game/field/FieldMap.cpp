@@ -73,6 +73,30 @@ void Field::ClearForLoad() {
   pendingVehicleAction_ = kVehicleActionNone;
 }
 
+void Field::FollowPartyChange() {
+  const int size = std::clamp(party_.partySize, 0, static_cast<int>(data::kHeroCount));
+  if (!riding_ && size > 0) {
+    // The walkers gather where the old player character stands.
+    const MapCharacter leader = PlayerCharacter();
+    for (size_t i = 1; i < static_cast<size_t>(size); ++i) {
+      MapCharacter& w = HeroWalker(party_.order[i]);
+      w.PlaceAt(leader.x, leader.y);
+      w.facing = leader.facing;
+      w.movementType = leader.movementType;
+      w.speedCounter = 0;
+    }
+    MapCharacter& first = HeroWalker(party_.order[0]);
+    const int graphic = first.graphic;
+    first = leader;
+    first.graphic = graphic;
+    std::array<int, 8>& trail = FollowerQueue();
+    const int newest = trail[0];
+    trail.fill(kNoCommand);
+    if (!leader.OnCell()) trail[0] = newest;
+  }
+  SetWalkerList(std::span(party_.order.data(), static_cast<size_t>(size)));
+}
+
 MapCharacter& Field::PlayerCharacter() {
   if (riding_ && slots_[0].character) return *slots_[0].character;
   return walkers_[walkerHero_[0] & 7];
@@ -120,7 +144,7 @@ bool Field::EnterMap(int map, int x, int y) {
   services_.CloseAllWindows(true);
   const game::ScreenState state = state_.screenState;
   if (state != game::ScreenState::Erased && state != game::ScreenState::BeforeFirstMap) {
-    EraseField(static_cast<int>(project_.transitionEffects[0]));
+    EraseField(state_.transitionEffects[0]);
   }
 
   width_ = record.width;

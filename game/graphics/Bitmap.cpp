@@ -501,7 +501,9 @@ bool LoadSheets(Screen& screen, FieldBitmaps& bitmaps, const std::string& gameFo
   const std::string chara = "CHARA.BMP";
   // 1. The field palette, written to the hardware but not yet shown, so that
   //    every sheet is matched against the untinted colours.
-  if (const auto path = GamePath(gameFolder, chara)) LoadPaletteFromFile(screen, *path, false);
+  //    An unreadable sheet is reported by its own load just below.
+  if (const auto path = GamePath(gameFolder, chara))
+    (void)LoadPaletteFromFile(screen, *path, false);
   // 2., 3. The character sheet and its colour key: its top-left pixel.
   if (!LoadSheet(screen, bitmaps, bitmaps.characterSheet, gameFolder, chara)) return false;
   bitmaps.sheetColorKey = SetColorKeyFromColor(*bitmaps.characterSheet, kInvalidColor);

@@ -54,9 +54,11 @@ constexpr int64_t kMaxBitmapPixels = int64_t(64) << 20;
 // (40 bytes or more); 1, 4 or 8 bits per pixel, plain or run-length packed,
 // or 16, 24 or 32 bits, plain or with colour masks; bottom-up or top-down
 // rows. Anything else, or a file cut short, gives nullopt and a reason.
-std::optional<Bitmap> ReadBitmap(std::span<const uint8_t> bytes, std::string* error = nullptr);
+[[nodiscard]] std::optional<Bitmap> ReadBitmap(std::span<const uint8_t> bytes,
+                                               std::string* error = nullptr);
 // Reads a BMP file by its native path.
-std::optional<Bitmap> ReadBitmapFile(const std::string& path, std::string* error = nullptr);
+[[nodiscard]] std::optional<Bitmap> ReadBitmapFile(const std::string& path,
+                                                   std::string* error = nullptr);
 // A BMP file (bottom-up, 40-byte header): 8 bits with colorCount table
 // entries (256 when it is 0), or 24 bits for a true-colour bitmap.
 platform::Bytes WriteBitmap(const Bitmap& bitmap);
@@ -89,15 +91,15 @@ std::unique_ptr<platform::Surface> CreateSurfaceFromFile(Screen& screen, const s
 std::unique_ptr<platform::Surface> CreateSurfaceFromDib(Screen& screen, const Bitmap& bitmap);
 // Reads the file, gives it the static colours and draws it into an existing
 // surface (which keeps its size). False when the file cannot be read.
-bool ReloadSurfaceFromFile(Screen& screen, platform::Surface& surface, const std::string& path,
-                           std::string* error = nullptr);
+[[nodiscard]] bool ReloadSurfaceFromFile(Screen& screen, platform::Surface& surface,
+                                         const std::string& path, std::string* error = nullptr);
 
 void SetStaticColors(Bitmap& bitmap);
 // The bitmap's colour table becomes the base palette (static colours in
 // 0..9 and 246..255, entries at and above its count unchanged) and is written
 // to the hardware; makeShown also makes it the shown palette.
-bool LoadPaletteFromFile(Screen& screen, const std::string& path, bool makeShown,
-                         std::string* error = nullptr);
+[[nodiscard]] bool LoadPaletteFromFile(Screen& screen, const std::string& path, bool makeShown,
+                                       std::string* error = nullptr);
 void LoadPaletteFromDib(Screen& screen, Bitmap& bitmap, bool makeShown);
 
 // The surface's pixel value for a colour, or its top-left pixel for
@@ -127,8 +129,8 @@ struct FieldBitmaps {
 // that cannot be read is reported in a message box and gives false: the game
 // cannot go on without it. A tile sheet that cannot be read is reported once
 // and skipped (an existing sheet keeps its old pixels, a new one stays blank).
-bool LoadSheets(Screen& screen, FieldBitmaps& bitmaps, const std::string& gameFolder,
-                const std::array<std::string, 4>& tileSetNames);
+[[nodiscard]] bool LoadSheets(Screen& screen, FieldBitmaps& bitmaps, const std::string& gameFolder,
+                              const std::array<std::string, 4>& tileSetNames);
 
 // reload: the palette of "CHARA.BMP" ("BG01.BMP" while a battle runs) made
 // shown, then the current tint; otherwise the shown palette written again.

@@ -129,7 +129,8 @@ void Screen::WritePalette(const Palette* entries, bool makeShown) {
 void Screen::ReapplyPalette() { WritePalette(); }
 
 void Screen::FadePalette(const Palette& target, const Palette& start, int steps, bool makeShown) {
-  const int n = fullScreen_ ? steps * 2 : steps;
+  const bool fullScreen = FullScreen();
+  const int n = fullScreen ? steps * 2 : steps;
   // The tables may be the shown palette itself, which the last step changes.
   const Palette to = target;
   const Palette from = start;
@@ -142,7 +143,7 @@ void Screen::FadePalette(const Palette& target, const Palette& start, int steps,
       working[i].b = static_cast<uint8_t>(working[i].b + (int(to[i].b) - int(from[i].b)) / n);
     }
     WritePalette(&working, false);
-    if (fullScreen_) device_.BusyWait(30);
+    if (fullScreen) device_.BusyWait(30);
   }
   WritePalette(&to, makeShown);
 }

@@ -65,7 +65,11 @@ class Screen {
   Screen& operator=(const Screen&) = delete;
 
   bool Ok() const { return ok_; }
-  bool FullScreen() const { return fullScreen_; }
+  // The mode shown now: a mode switch that keeps the running game changes
+  // the presentation under a live screen, and the mode-dependent timings
+  // (fade steps, dissolve blocks) follow it. A device that cannot tell
+  // keeps the mode the screen was made with.
+  bool FullScreen() const { return device_.ShownFullScreen().value_or(fullScreen_); }
   int Width() const { return width_; }
   int Height() const { return height_; }
   platform::Window* GameWindow() const { return window_; }

@@ -27,7 +27,11 @@ class PlatformDevice final : public ScreenDevice {
   }
   void MarkDirty(const platform::Rect& rect) override { platform::GetDisplay().MarkDirty(rect); }
   void WaitVerticalBlank() override { platform::GetDisplay().WaitVerticalBlank(); }
+  std::optional<bool> ShownFullScreen() override { return platform::ShowsFullscreen(); }
   void BusyWait(uint32_t ms) override { platform::BusyWait(ms); }
+  void ShowEffectProgress(uint32_t sinceStartMs) override {
+    platform::ShowEffectProgress(sinceStartMs);
+  }
   int Random() override {
     const auto& source = RandomSource();
     const int value = source ? source() : std::rand();

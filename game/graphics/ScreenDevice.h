@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,15 @@ class ScreenDevice {
   // A region of the primary picture changed.
   virtual void MarkDirty(const platform::Rect& rect) = 0;
   virtual void WaitVerticalBlank() = 0;
+  // The mode the display shows now: true full-screen, false in a window;
+  // none when the device cannot tell.
+  virtual std::optional<bool> ShownFullScreen() { return std::nullopt; }
   // Waits without handling messages.
   virtual void BusyWait(uint32_t ms) = 0;
+  // For effects that copy without waits of their own: shows the copies made
+  // so far and, on a real clock, holds until sinceStartMs after the call that
+  // passed 0. A virtual clock does not move (such effects take no time there).
+  virtual void ShowEffectProgress(uint32_t sinceStartMs) = 0;
   // One draw of the game's pseudo-random generator, 0..32767.
   virtual int Random() = 0;
   // A modal message box (CP932 texts); returns the button chosen.

@@ -16,13 +16,44 @@ namespace {
 constexpr int W = Screen::kWidth;
 constexpr int H = Screen::kHeight;
 
+// The dissolves and the block spiral have no waits: their pace was that of
+// thousands of small blits, about 80 microseconds each on the machines these
+// games were made for (a whole-screen dissolve of 4 800 blocks took about
+// 0.4 s). Today's copies take no time, and a real window would show only
+// the end: the progress is shown once per 60 Hz frame and held to that pace.
+class CopyPacer {
+ public:
+  static constexpr uint32_t kCopyMicros = 80;
+  static constexpr int kCopiesPerFrame = 200;  // 16 ms of copies
+
+  explicit CopyPacer(ScreenDevice& device) : device_(device) { device_.ShowEffectProgress(0); }
+  ~CopyPacer() { device_.ShowEffectProgress(Elapsed()); }
+  CopyPacer(const CopyPacer&) = delete;
+  CopyPacer& operator=(const CopyPacer&) = delete;
+
+  void Copied() {
+    if (++copies_ % kCopiesPerFrame == 0) device_.ShowEffectProgress(Elapsed());
+  }
+
+ private:
+  uint32_t Elapsed() const {
+    return static_cast<uint32_t>(static_cast<uint64_t>(copies_) * kCopyMicros / 1000);
+  }
+  ScreenDevice& device_;
+  uint64_t copies_ = 0;
+};
+
 void Dissolve(Screen& screen, TransitionEffect effect, const Rect& region) {
   const int b = region.Width() == W ? 8 : (screen.FullScreen() ? 2 : 4);
   const int cols = region.Width() / b;
   const int rows = region.Height() / b;
-  for (int k : DissolveOrder(effect, cols, rows, screen.Device()))
+  const std::vector<int> order = DissolveOrder(effect, cols, rows, screen.Device());
+  CopyPacer pacer(screen.Device());
+  for (int k : order) {
     screen.CopyToWindow(
         Rect::FromSize(region.left + (k % cols) * b, region.top + (k / cols) * b, b, b));
+    pacer.Copied();
+  }
 }
 
 void ScatteredBlocks(Screen& screen) {
@@ -86,11 +117,15 @@ void CellSpiral(Screen& screen) {
 }
 
 void BlockSpiral(Screen& screen) {
+  CopyPacer pacer(screen.Device());
   for (const Point& block : SpiralOrder(3, 8)) {
     for (int cy = 0; cy < H / 64 + 1; ++cy)
       for (int cx = 0; cx < W / 64 + 1; ++cx) {
         const int x = 64 * cx + 8 * block.x, y = 64 * cy + 8 * block.y;
-        if (x < W && y < H) screen.CopyToWindow(Rect{x, y, std::min(W, x + 8), std::min(H, y + 8)});
+        if (x < W && y < H) {
+          screen.CopyToWindow(Rect{x, y, std::min(W, x + 8), std::min(H, y + 8)});
+          pacer.Copied();
+        }
       }
   }
 }

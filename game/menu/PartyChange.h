@@ -1,18 +1,19 @@
-// The party change that events make: heroes join, leave, or the party
-// becomes exactly a set of heroes, and the walkers follow the old player
-// character.
+// The party change that events make, whole: the roster changes (heroes join,
+// leave, or the party becomes exactly a set of heroes), the walkers follow
+// the old player character, and the event pages are chosen again.
 #pragma once
 
 #include <cstdint>
 
 #include "game/field/Field.h"
 #include "game/state/GameState.h"
+#include "game/state/PartyChange.h"
 
 namespace menu {
 
-constexpr int kPartyAdd = 0;
-constexpr int kPartyRemove = 1;
-constexpr int kPartyExactly = 2;
+constexpr int kPartyAdd = game::kPartyAdd;
+constexpr int kPartyRemove = game::kPartyRemove;
+constexpr int kPartyExactly = game::kPartyExactly;
 
 // `mask` bit h is hero h. A change that would leave nobody changes nothing
 // and returns false.

@@ -51,38 +51,42 @@ void LoadCharacter(const data::SavedCharacter& s, field::MapCharacter& c) {
   auto within = [](int v, int lo, int hi, int fallback) {
     return v >= lo && v <= hi ? v : fallback;
   };
-  c.x = s.x;
-  c.y = s.y;
-  c.targetX = s.targetX;
-  c.targetY = s.targetY;
+  // Cells and counters stay in the ranges a map and a page can give, so the
+  // field's pixel and timing arithmetic cannot overflow.
+  auto cell = [](int v) { return std::clamp(v, -1, 0xFFFF); };
+  c.x = cell(s.x);
+  c.y = cell(s.y);
+  c.targetX = cell(s.targetX);
+  c.targetY = cell(s.targetY);
   c.onScreen = s.onScreen;
   c.eventNumber = s.eventNumber;
   c.oneShot = within(s.oneShot, -1, 3, -1);
   c.facing = s.facing & 3;
   c.movementType = s.movementType;
   c.command = within(s.command, field::kNoCommand, field::kCommandWait, field::kNoCommand);
-  c.graphic = s.graphic;
+  c.graphic = std::clamp(s.graphic, 0, 0xFFFF);
   c.reserved = s.reserved;
   c.phase = within(s.phase, 0, 3, 0);
-  c.animCounter = s.animCounter;
+  c.animCounter = std::clamp(s.animCounter, 0, 0xFFFF);
   c.animFrame = within(s.animFrame, 0, 3, 0);
   c.layer = within(s.layer, 0, 2, 1);
-  c.speed = s.speed;
-  c.speedCounter = s.speedCounter;
+  c.speed = std::clamp(s.speed, 0, 255);
+  c.speedCounter = std::clamp(s.speedCounter, 0, 255);
   c.vehicle = within(s.vehicle, field::kOnFoot, field::kAirship, field::kOnFoot);
   c.animType = within(s.animType, field::kAnimWalk, field::kAnimFixedNoFrames, field::kAnimWalk);
   c.display = within(s.display, field::kShown, field::kRemoved, field::kShown);
-  c.cooldown = s.cooldown;
+  c.cooldown = std::clamp(s.cooldown, 0, 255);
   c.ClearRoute();
 }
 
 void LoadEventCharacter(const data::SavedEventCharacter& s, field::EventCharacter& c) {
   LoadCharacter(s.base, c);
-  c.resumeIndex = s.resumeIndex;
+  c.resumeIndex = std::max(s.resumeIndex, 0);
   c.currentPage = s.currentPage >= -1 && s.currentPage < field::kPageCount ? s.currentPage : -1;
   c.pages.raw = s.pages;
   for (int p = 0; p < field::kPageCount; ++p) c.pageRoutes[p] = s.pageRoutes[p];
-  if (s.base.routeReference != 0 && !s.route.empty()) {
+  // A stored route runs again unless the record says none is running.
+  if (s.base.routeReference != 0 && !s.route.empty() && s.base.routeMode != field::kRouteNone) {
     c.route = s.route;
     c.routeLength = static_cast<int>(s.route.size());
     c.routeMode =

@@ -42,7 +42,7 @@ bool LoadProjectFile(const std::string& gameFolder, std::string_view cp932Name, 
   }
   // A file that ends early still gives everything it holds; the player goes on
   // with the defaults for the rest, as it did with the short reads.
-  ReadProjectFile(*bytes, out);
+  (void)ReadProjectFile(*bytes, out);
   return true;
 }
 
@@ -125,8 +125,9 @@ bool LoadMonsterPictures(const std::string& gameFolder, const DatabaseTables& ta
     // A monster number the index does not cover has no picture: the slot
     // stays empty instead of reading from an offset nobody wrote.
     if (monster < 0 || static_cast<size_t>(monster) >= tables.pictureIndex.size()) continue;
-    ReadMonsterPicture(*file, tables.pictureIndex[static_cast<size_t>(monster)],
-                       out[static_cast<size_t>(i)]);
+    // A picture that does not lie wholly in the file leaves the slot empty.
+    (void)ReadMonsterPicture(*file, tables.pictureIndex[static_cast<size_t>(monster)],
+                             out[static_cast<size_t>(i)]);
   }
   return true;
 }

@@ -87,8 +87,11 @@ void ToolkitWindow::TakeBackdrop() {
   const Rect rect = WindowRect();
   const platform::Point origin = Parent() ? Parent()->ClientToDisplay({rect.left, rect.top})
                                           : platform::Point{rect.left, rect.top};
-  backdrop_ = graphics::DarkenedBackdrop(display.Primary(), display.HardwarePalette(), origin.x,
-                                         origin.y, rect.Width(), rect.Height(), slot_);
+  // What the user sees there, the windows below this one included: a
+  // choice list shows the message window under it through its backdrop.
+  const Rect area = graphics::BackdropArea(origin.x, origin.y, rect.Width(), rect.Height());
+  backdrop_ =
+      graphics::DarkenedBackdrop(display.Snapshot(area, this), display.HardwarePalette(), slot_);
 }
 
 // ---- fields ------------------------------------------------------------------

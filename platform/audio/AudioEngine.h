@@ -43,6 +43,11 @@ class AudioLock {
 void SetLineStream(MixerLine line, LineStream* stream);
 LineStream* GetLineStream(MixerLine line);
 
+// The player's music (both lines) and effect volumes in percent over the
+// game's, and muting (focus lost). Take the lock themselves.
+void SetPlayerVolumes(int musicPercent, int effectPercent);
+void SetPlayerMuted(bool muted);
+
 // The mixer as an audio source (for tests that render without a device).
 AudioSource& MixerSource();
 

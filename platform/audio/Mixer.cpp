@@ -62,6 +62,10 @@ class Mixer : public AudioSource {
   LineStream* streams[2] = {nullptr, nullptr};
   uint32_t lineLeft[2] = {kLineVolumeMax, kLineVolumeMax};
   uint32_t lineRight[2] = {kLineVolumeMax, kLineVolumeMax};
+  // The player's own volumes, over what the game sets.
+  float musicGain = 1.0f;
+  float effectGain = 1.0f;
+  bool muted = false;
 
  private:
   void MixVoice(Voice& v, float* out, int frames, int rate);
@@ -79,7 +83,7 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, int rate) {
   // Rounded up, so that a sound never lasts a frame longer than its length.
   const uint64_t step = ((static_cast<uint64_t>(freq) << 32) + static_cast<uint64_t>(rate) - 1) /
                         static_cast<uint64_t>(rate);
-  const float gain = DecibelGain(v.volume);
+  const float gain = DecibelGain(v.volume) * effectGain;
   const float gl = gain * (v.pan > 0 ? DecibelGain(-v.pan) : 1.0f);
   const float gr = gain * (v.pan < 0 ? DecibelGain(v.pan) : 1.0f);
   const float* s = v.samples.data();
@@ -136,13 +140,15 @@ void Mixer::Render(float* out, int frames) {
   for (int line = 0; line < 2; ++line) {
     if (!streams[line]) continue;
     streams[line]->Render(scratch_.data(), frames);
-    const float gl = static_cast<float>(lineLeft[line]) / kLineVolumeMax;
-    const float gr = static_cast<float>(lineRight[line]) / kLineVolumeMax;
+    const float gl = static_cast<float>(lineLeft[line]) / kLineVolumeMax * musicGain;
+    const float gr = static_cast<float>(lineRight[line]) / kLineVolumeMax * musicGain;
     for (int i = 0; i < frames; ++i) {
       out[2 * i] += scratch_[2 * i] * gl;
       out[2 * i + 1] += scratch_[2 * i + 1] * gr;
     }
   }
+  // Muted, everything still plays on (ends and loops come on time), unheard.
+  if (muted) std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
 }
 
 int LineIndex(MixerLine line) {
@@ -154,6 +160,18 @@ int LineIndex(MixerLine line) {
 }
 
 }  // namespace
+
+void SetPlayerVolumes(int musicPercent, int effectPercent) {
+  AudioLock lock;
+  Mixer& m = TheMixer();
+  m.musicGain = static_cast<float>(std::clamp(musicPercent, 0, 100)) / 100.0f;
+  m.effectGain = static_cast<float>(std::clamp(effectPercent, 0, 100)) / 100.0f;
+}
+
+void SetPlayerMuted(bool muted) {
+  AudioLock lock;
+  TheMixer().muted = muted;
+}
 
 void AttachAudioDevice(AudioDevice* device) {
   Mixer& m = TheMixer();

@@ -21,6 +21,8 @@ class Backend {
   virtual void Stop() = 0;
 
   virtual uint32_t Ticks() = 0;
+  // The clock the game's runs on, without fast-forward or pause.
+  virtual uint32_t RealTicks() { return Ticks(); }
   // Real: sleeps. Virtual: advances the clock by ms.
   virtual void BusyWait(uint32_t ms) = 0;
   // Real: waits for an event, at most until ticks. Virtual: jumps to ticks
@@ -35,6 +37,10 @@ class Backend {
   // The display or a window changed: compose and show it (a back end may
   // throttle to the refresh rate).
   virtual void PresentDisplay() = 0;
+  // Shows the display now and holds until sinceStartMs after the call that
+  // passed 0 (see platform::ShowEffectProgress). Without a real display there
+  // is nothing to show and no time to keep.
+  virtual void ShowEffectProgress(uint32_t sinceStartMs) { (void)sinceStartMs; }
 
   virtual int ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption,
                              unsigned type) = 0;
@@ -48,6 +54,7 @@ class Backend {
   // Toggles between window and full-screen presentation (the game rebuilds its
   // window for a screen-mode switch and tells the back end which mode it wants).
   virtual void SetFullscreen(bool fullscreen) = 0;
+  virtual bool ShowsFullscreen() const { return false; }
 };
 
 std::unique_ptr<Backend> CreateSdlBackend();

@@ -31,9 +31,8 @@ struct FileDialogEntry {
 // the ';'-separated wildcard patterns, ignoring ASCII case. Hidden names
 // (a leading '.') are left out. Folders and files are each sorted by name,
 // ignoring ASCII case. Nullopt when the folder cannot be read.
-std::optional<std::vector<FileDialogEntry>> ListDialogFolder(const std::string& folder,
-                                                             std::string_view pattern,
-                                                             bool withFiles);
+[[nodiscard]] std::optional<std::vector<FileDialogEntry>> ListDialogFolder(
+    const std::string& folder, std::string_view pattern, bool withFiles);
 
 // The nearest folder that exists at or above path, made absolute against the
 // current directory and cleaned of ".", ".." and doubled slashes; "/" at worst.

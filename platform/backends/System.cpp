@@ -15,7 +15,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Display.h"
 #include "platform/Files.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/backends/Backend.h"
+#include "platform/backends/PlayerControls.h"
 #include "platform/backends/PngWriter.h"
 #include "platform/backends/StateDump.h"
 #include "platform/backends/SystemInternal.h"
@@ -42,6 +44,8 @@ struct SystemState {
   FILE* logFile = nullptr;
   bool finished = false;
   std::string startFolder;
+  // The picture kept for the screenshot at exit once the game began to close.
+  std::vector<uint32_t> finalPicture;
 };
 
 // Never destroyed: back ends and handlers may still be reached while other
@@ -93,6 +97,8 @@ void NotifyDisplayChanged() { CurrentBackendObject().PresentDisplay(); }
 
 void RunQuitRequest() {
   SystemState& s = S();
+  // From here the game closes: what shows now is its last picture.
+  KeepFinalPicture();
   if (s.quitHandler)
     s.quitHandler();
   else
@@ -138,6 +144,9 @@ bool Initialize(const Options& options, std::string* error) {
   MakeAbsolute(s.options.audioCapture);
   s.boxes.clear();
   s.finished = false;
+  s.finalPicture.clear();
+  detail::ConfigurePlayerControls(s.options.comforts);
+  detail::SetPlayerVolumes(s.options.comforts.musicVolume, s.options.comforts.effectVolume);
 
   if (!s.options.logFile.empty()) {
     std::lock_guard<std::mutex> lock(s.logMutex);
@@ -188,6 +197,7 @@ BackendKind CurrentBackend() {
 }
 
 void SetFullscreen(bool fullscreen) { detail::CurrentBackendObject().SetFullscreen(fullscreen); }
+bool ShowsFullscreen() { return detail::CurrentBackendObject().ShowsFullscreen(); }
 
 // ---- clock -------------------------------------------------------------------
 
@@ -198,6 +208,9 @@ uint32_t WallClockSeed() {
 }
 void BusyWait(uint32_t ms) { detail::CurrentBackendObject().BusyWait(ms); }
 void IdleUntil(uint32_t ticks) { detail::CurrentBackendObject().IdleUntil(ticks); }
+void ShowEffectProgress(uint32_t sinceStartMs) {
+  detail::CurrentBackendObject().ShowEffectProgress(sinceStartMs);
+}
 
 // ---- joystick ----------------------------------------------------------------
 
@@ -242,9 +255,9 @@ bool WriteStateDump(const std::string& path) {
   return true;
 }
 
-bool WriteScreenshot(const std::string& path) {
-  std::vector<uint32_t> pixels;
-  GetDisplay().Compose(pixels);
+namespace {
+
+bool WritePicture(const std::string& path, const std::vector<uint32_t>& pixels) {
   Bytes png;
   const std::string target = detail::AbsoluteFromStart(path);
   if (!detail::EncodePng(pixels, kDisplayWidth, kDisplayHeight, png) ||
@@ -255,12 +268,33 @@ bool WriteScreenshot(const std::string& path) {
   return true;
 }
 
+}  // namespace
+
+bool WriteScreenshot(const std::string& path) {
+  std::vector<uint32_t> pixels;
+  GetDisplay().Compose(pixels);
+  return WritePicture(path, pixels);
+}
+
+void KeepFinalPicture() {
+  SystemState& s = S();
+  if (s.options.screenshot.empty() || !s.finalPicture.empty()) return;
+  GetDisplay().Compose(s.finalPicture);
+}
+
 void FinishRun() {
   SystemState& s = S();
   if (s.finished) return;
   s.finished = true;
   if (!s.options.dumpState.empty()) WriteStateDump(s.options.dumpState);
-  if (!s.options.screenshot.empty()) WriteScreenshot(s.options.screenshot);
+  if (s.options.screenshot.empty()) return;
+  // The game's closing erase would leave a black picture: bug reports need
+  // the last one the player saw.
+  if (s.finalPicture.empty()) {
+    WriteScreenshot(s.options.screenshot);
+  } else {
+    WritePicture(s.options.screenshot, s.finalPicture);
+  }
 }
 
 // ---- dialogs -----------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::media {
@@ -28,7 +29,8 @@ class MediaDevice {
   virtual uint32_t Set(const std::vector<std::string>& words) = 0;
   // Any other command ("window", "put", "where" for movies); words in
   // lower case except quoted ones.
-  virtual uint32_t Other(const std::string& verb, const std::vector<std::string>& words, std::string* answer);
+  virtual uint32_t Other(const std::string& verb, const std::vector<std::string>& words,
+                         std::string* answer);
   // True once after a play has run to its end.
   bool TakeEnded() { return ended_.exchange(false); }
 
@@ -39,9 +41,8 @@ class MediaDevice {
 // Movies (avivideo) are played by a device the movie player registers here;
 // until one is registered, opening a movie fails. openWords are the words
 // of the open command after the file name ("style", "parent" and so on).
-using VideoDeviceFactory =
-    std::unique_ptr<MediaDevice> (*)(const std::string& path, const std::vector<std::string>& openWords,
-                                     uint32_t* error);
+using VideoDeviceFactory = std::unique_ptr<MediaDevice> (*)(
+    const std::string& path, const std::vector<std::string>& openWords, uint32_t* error);
 void SetVideoDeviceFactory(VideoDeviceFactory factory);
 
 // The sequencer on a Standard MIDI File; nullptr with an error number when
@@ -64,8 +65,17 @@ class TrackDecoder {
 };
 
 // True when the bytes are a Standard MIDI File we can hand to the synthesizer
-// (an "MThd" header with at least one "MTrk" chunk inside the data, or the
-// same wrapped in a RIFF "RMID" file).
-bool LooksLikeMidi(const std::vector<uint8_t>& bytes);
+// (an "MThd" header with at least one "MTrk" chunk, or the same wrapped in a
+// RIFF "RMID" file), read through: every chunk lies inside the file and
+// every event inside its track, SysEx and meta lengths included; the time is
+// counted in ticks per quarter note (the synthesizer takes no time code).
+[[nodiscard]] bool LooksLikeMidi(const std::vector<uint8_t>& bytes);
+// Where the Standard MIDI File lies in the bytes (begin, end): all of them,
+// or the data chunk of a RIFF MIDI file; none when that chunk is missing or
+// runs past the end.
+[[nodiscard]] std::optional<std::pair<size_t, size_t>> MidiFileSpan(
+    const std::vector<uint8_t>& bytes);
+// True when one track's events (the bytes of an "MTrk" chunk) all lie inside it.
+[[nodiscard]] bool MidiTrackReadable(const uint8_t* track, size_t size);
 
 }  // namespace platform::media

@@ -5,6 +5,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "platform/Media.h"
 #include "platform/System.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/media/AlsaMidi.h"
 #include "platform/media/MediaDevices.h"
 
 namespace platform {
@@ -115,7 +117,8 @@ SongLength MeasureSong(const std::vector<uint8_t>& b) {
     const int fps = -static_cast<int8_t>(division >> 8);
     const int perFrame = division & 0xFF;
     if (fps > 0 && perFrame > 0)
-      song.microseconds = static_cast<uint64_t>(song.endTick) * 1000000u / static_cast<uint64_t>(fps * perFrame);
+      song.microseconds =
+          static_cast<uint64_t>(song.endTick) * 1000000u / static_cast<uint64_t>(fps * perFrame);
     return song;
   }
   const uint64_t ticksPerQuarter = division ? division : 96;
@@ -164,11 +167,13 @@ class Synth : public detail::LineStream {
 
   // Replaces the player by a new one on the file and starts it. Called with
   // the audio lock held.
-  bool StartPlayer(const std::vector<uint8_t>& midi, const SongLength& song, std::atomic<bool>* ended) {
+  bool StartPlayer(const std::vector<uint8_t>& midi, const SongLength& song,
+                   std::atomic<bool>* ended) {
     DropPlayer();
     if (timingOnly_) {
-      timedFrames_ = static_cast<int64_t>((song.microseconds * static_cast<uint64_t>(detail::AudioSampleRate()) +
-                                           999999) / 1000000);
+      timedFrames_ = static_cast<int64_t>(
+          (song.microseconds * static_cast<uint64_t>(detail::AudioSampleRate()) + 999999) /
+          1000000);
       timedPlaying_ = true;
       ended_ = ended;
       return true;
@@ -176,6 +181,9 @@ class Synth : public detail::LineStream {
     fluid_synth_system_reset(synth_);
     player_ = new_fluid_player(synth_);
     if (!player_) return false;
+    // Sent out, the events still come from FluidSynth's player, on the
+    // sample clock of our stream: the piece keeps its time and its end.
+    if (alsa_) fluid_player_set_playback_callback(player_, &Synth::ToAlsa, this);
     if (fluid_player_add_mem(player_, midi.data(), midi.size()) != FLUID_OK ||
         fluid_player_play(player_) != FLUID_OK) {
       DropPlayer();
@@ -191,6 +199,7 @@ class Synth : public detail::LineStream {
     if (ended_ != owner) return;
     DropPlayer();
     if (synth_) fluid_synth_all_sounds_off(synth_, -1);
+    if (alsa_) alsa_->Silence();
   }
 
   bool Playing(std::atomic<bool>* owner) const {
@@ -218,16 +227,38 @@ class Synth : public detail::LineStream {
     fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
     // FluidSynth's player only reports done once the last notes have died
     // away, seconds later: the piece ends at its last track's end.
-    if (player_ && !reported_ &&
-        (fluid_player_get_status(player_) == FLUID_PLAYER_DONE ||
-         static_cast<uint32_t>(std::max(0, fluid_player_get_current_tick(player_))) >= endTick_)) {
-      // The player is deleted on the window thread; here we only report.
-      if (ended_ && !reported_) ended_->store(true);
-      reported_ = true;
+    if (player_ && !reported_) {
+      const bool done = fluid_player_get_status(player_) == FLUID_PLAYER_DONE;
+      const uint32_t tick =
+          static_cast<uint32_t>(std::max(0, fluid_player_get_current_tick(player_)));
+      if (done || tick >= endTick_) {
+        // A player done before its first tick refused the file: that is no
+        // end to report, or the piece would be started again at once, as
+        // often as blocks are rendered. It stays silent.
+        const bool refused = done && tick == 0 && endTick_ > 0;
+        // The player is deleted on the window thread; here we only report.
+        if (ended_ && !refused) ended_->store(true);
+        reported_ = true;
+      }
     }
   }
 
  private:
+  static int ToAlsa(void* data, fluid_midi_event_t* event) {
+    auto* self = static_cast<Synth*>(data);
+    const int type = fluid_midi_event_get_type(event);
+    const int channel = fluid_midi_event_get_channel(event);
+    if (type < 0x80 || type > 0xE0) return FLUID_OK;
+    if (type == 0xE0) {
+      self->alsa_->Pitch(channel, fluid_midi_event_get_pitch(event));
+    } else {
+      self->alsa_->Send(static_cast<uint8_t>(type | (channel & 0x0F)),
+                        static_cast<uint8_t>(fluid_midi_event_get_key(event) & 0x7F),
+                        static_cast<uint8_t>(fluid_midi_event_get_velocity(event) & 0x7F));
+    }
+    return FLUID_OK;
+  }
+
   void DropPlayer() {
     timedPlaying_ = false;
     if (player_) {
@@ -259,11 +290,31 @@ class Synth : public detail::LineStream {
       Log("music: the MIDI synthesizer could not be started; MIDI music is silent");
       return;
     }
-    const std::string font = FindSoundFont(CurrentOptions().soundfont);
+    const std::string& out = CurrentOptions().comforts.midiOut;
+    bool external = false;
+    if (out.rfind("alsa:", 0) == 0) {
+      const int client = std::atoi(out.c_str() + 5);
+      const int port = std::atoi(out.c_str() + out.rfind(':') + 1);
+      std::string why;
+      alsa_ = media::AlsaMidiOut::Open(client, port, &why);
+      if (alsa_)
+        Log("music: MIDI goes to the ALSA port " + out.substr(5));
+      else
+        Log("music: " + why + "; playing MIDI with the built-in synthesizer");
+      external = alsa_ != nullptr;
+    } else if (out == "none") {
+      Log("music: MIDI output is off (midi = none); MIDI music is silent");
+      external = true;
+    }
+    const std::string font = external ? std::string() : FindSoundFont(CurrentOptions().soundfont);
     bool loaded = false;
-    if (font.empty()) {
+    if (external) {
+      // The synthesizer only keeps the time.
+    } else if (font.empty()) {
       Log(CurrentOptions().soundfont.empty()
-              ? "music: no General MIDI SoundFont found (install timgm6mb-soundfont or pass --soundfont); MIDI music is silent"
+              ? "music: no General MIDI SoundFont found, MIDI music is silent: install "
+                "timgm6mb-soundfont or fluid-soundfont-gm, give --soundfont FILE, or send MIDI "
+                "to a synthesizer with --midi alsa:CLIENT:PORT (kivora --midi list)"
               : "music: the SoundFont " + CurrentOptions().soundfont + " does not exist; MIDI music is silent");
     } else if (fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED) {
       Log("music: the SoundFont " + font + " could not be loaded; MIDI music is silent");
@@ -282,6 +333,7 @@ class Synth : public detail::LineStream {
     synth_ = synth;
   }
 
+  std::unique_ptr<media::AlsaMidiOut> alsa_;
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   fluid_player_t* player_ = nullptr;
@@ -297,7 +349,8 @@ class Synth : public detail::LineStream {
 
 class SequencerDevice : public MediaDevice {
  public:
-  explicit SequencerDevice(std::vector<uint8_t> midi) : midi_(std::move(midi)), song_(MeasureSong(midi_)) {}
+  explicit SequencerDevice(std::vector<uint8_t> midi)
+      : midi_(std::move(midi)), song_(MeasureSong(midi_)) {}
   ~SequencerDevice() override { Stop(); }
 
   uint32_t Play(const PlayRange& range) override {
@@ -345,38 +398,97 @@ class SequencerDevice : public MediaDevice {
 
 }  // namespace
 
-bool LooksLikeMidi(const std::vector<uint8_t>& b) {
-  size_t start = 0;
-  size_t end = b.size();
-  if (b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 && std::memcmp(b.data() + 8, "RMID", 4) == 0) {
-    // RIFF MIDI: the file is the "data" chunk.
-    size_t pos = 12;
-    bool found = false;
-    while (pos + 8 <= b.size()) {
-      const uint32_t size = ReadLe32(b.data() + pos + 4);
-      if (std::memcmp(b.data() + pos, "data", 4) == 0) {
-        if (size > b.size() - pos - 8) return false;
-        start = pos + 8;
-        end = start + size;
-        found = true;
-        break;
-      }
-      if (size > b.size() - pos - 8) return false;
-      pos += 8 + size + (size & 1);
-    }
-    if (!found) return false;
+std::optional<std::pair<size_t, size_t>> MidiFileSpan(const std::vector<uint8_t>& b) {
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+      std::memcmp(b.data() + 8, "RMID", 4) != 0)
+    return std::make_pair(size_t{0}, b.size());
+  // RIFF MIDI: the file is the "data" chunk.
+  size_t pos = 12;
+  while (pos + 8 <= b.size()) {
+    const uint32_t size = ReadLe32(b.data() + pos + 4);
+    if (size > b.size() - pos - 8) return std::nullopt;
+    if (std::memcmp(b.data() + pos, "data", 4) == 0) return std::make_pair(pos + 8, pos + 8 + size);
+    pos += 8 + size + (size & 1);
   }
+  return std::nullopt;
+}
+
+bool MidiTrackReadable(const uint8_t* p, size_t size) {
+  size_t i = 0;
+  uint8_t running = 0;
+  auto vlq = [&](uint32_t& v) {
+    v = 0;
+    for (int n = 0; n < 4; ++n) {
+      if (i >= size) return false;
+      const uint8_t c = p[i++];
+      v = (v << 7) | (c & 0x7F);
+      if (!(c & 0x80)) return true;
+    }
+    return false;
+  };
+  while (i < size) {
+    uint32_t delta = 0;
+    if (!vlq(delta) || i >= size) return false;
+    uint8_t status = p[i];
+    if (status & 0x80) {
+      ++i;
+    } else if (running != 0) {
+      status = running;  // running status: the byte is data
+    } else {
+      return false;  // data without a status
+    }
+    uint32_t length = 0;
+    if (status == 0xFF) {
+      if (i >= size) return false;
+      const uint8_t type = p[i++];
+      if (!vlq(length) || length > size - i) return false;
+      i += length;
+      running = 0;
+      if (type == 0x2F) return true;  // the end of the track: the rest is not read
+    } else if (status == 0xF0 || status == 0xF7) {
+      // A SysEx says how long it is: that must be inside the track, or the
+      // synthesizer would take the claim at its word.
+      if (!vlq(length) || length > size - i) return false;
+      i += length;
+      running = 0;
+    } else if (status > 0xF0) {
+      return false;  // system messages have no place in a file
+    } else {
+      running = status;
+      const size_t data = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+      if (data > size - i) return false;
+      i += data;
+    }
+  }
+  return true;  // no end event: the track ends with its chunk
+}
+
+bool LooksLikeMidi(const std::vector<uint8_t>& b) {
+  const std::optional<std::pair<size_t, size_t>> span = MidiFileSpan(b);
+  if (!span) return false;
+  const auto [start, end] = *span;
   if (end - start < 14 || std::memcmp(b.data() + start, "MThd", 4) != 0) return false;
   const uint32_t headerSize = ReadBe32(b.data() + start + 4);
   if (headerSize < 6 || headerSize > end - start - 8) return false;
+  const uint16_t division = static_cast<uint16_t>((b[start + 12] << 8) | b[start + 13]);
+  if (division == 0) return false;  // no tick length: nothing could be timed
+  // Time-code division (frames per second and ticks per frame): the
+  // synthesizer's player does not take it and would end every play at once.
+  if (division & 0x8000) return false;
   size_t pos = start + 8 + headerSize;
+  int tracks = 0;
+  // Every chunk must lie inside the file and every track must read to its
+  // end; a few bytes after the last chunk are left alone.
   while (pos + 8 <= end) {
     const uint32_t size = ReadBe32(b.data() + pos + 4);
-    if (std::memcmp(b.data() + pos, "MTrk", 4) == 0) return size <= end - pos - 8;
     if (size > end - pos - 8) return false;
+    if (std::memcmp(b.data() + pos, "MTrk", 4) == 0) {
+      if (!MidiTrackReadable(b.data() + pos + 8, size)) return false;
+      ++tracks;
+    }
     pos += 8 + size;
   }
-  return false;
+  return tracks > 0;
 }
 
 std::unique_ptr<MediaDevice> OpenSequencer(const std::string& path, uint32_t* error) {
@@ -385,22 +497,22 @@ std::unique_ptr<MediaDevice> OpenSequencer(const std::string& path, uint32_t* er
     *error = MCIERR_FILE_NOT_FOUND;
     return nullptr;
   }
+  // The synthesizer trusts what a file declares; a file it would refuse
+  // or misread is refused here, as unreadable.
   if (!LooksLikeMidi(*bytes)) {
     *error = MCIERR_INVALID_FILE;
     return nullptr;
   }
   // A RIFF MIDI file is handed over as its inner Standard MIDI File.
-  if (bytes->size() >= 4 && std::memcmp(bytes->data(), "RIFF", 4) == 0) {
-    size_t pos = 12;
-    while (pos + 8 <= bytes->size()) {
-      const uint32_t size = ReadLe32(bytes->data() + pos + 4);
-      if (std::memcmp(bytes->data() + pos, "data", 4) == 0) {
-        *bytes = Bytes(bytes->begin() + static_cast<std::ptrdiff_t>(pos + 8),
-                       bytes->begin() + static_cast<std::ptrdiff_t>(pos + 8 + size));
-        break;
-      }
-      pos += 8 + size + (size & 1);
-    }
+  const auto [start, end] = *MidiFileSpan(*bytes);
+  if (start != 0 || end != bytes->size())
+    *bytes = Bytes(bytes->begin() + static_cast<std::ptrdiff_t>(start),
+                   bytes->begin() + static_cast<std::ptrdiff_t>(end));
+  // A piece without any length would end, and loop, at every block of
+  // sound: there is nothing to play.
+  if (MeasureSong(*bytes).microseconds == 0) {
+    *error = MCIERR_INVALID_FILE;
+    return nullptr;
   }
   if (!Synth::Get().Ready()) {
     *error = MCIERR_CANNOT_LOAD_DRIVER;

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/Cp932.h"
+#include "platform/System.h"
 #include "platform/text/FontFile.h"
 #include "platform/text/RasterFont.h"
 
@@ -55,7 +57,9 @@ int EmPixels(int height, double cellPerEm) {
 
 class FreeTypeFont final : public text::RasterFont {
  public:
-  static std::shared_ptr<FreeTypeFont> Open(const std::string& path, const FontSpec& spec) {
+  // solid: rendered without smoothing, every pixel on or off.
+  static std::shared_ptr<FreeTypeFont> Open(const std::string& path, const FontSpec& spec,
+                                            bool solid = false) {
     FT_Library lib = Library();
     if (lib == nullptr || path.empty()) return nullptr;
     FT_Face face = nullptr;
@@ -65,7 +69,7 @@ class FreeTypeFont final : public text::RasterFont {
       return nullptr;
     }
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-    return std::shared_ptr<FreeTypeFont>(new FreeTypeFont(face, path, spec));
+    return std::shared_ptr<FreeTypeFont>(new FreeTypeFont(face, path, spec, solid));
   }
 
   ~FreeTypeFont() override { FT_Done_Face(face_); }
@@ -84,8 +88,8 @@ class FreeTypeFont final : public text::RasterFont {
   }
 
  private:
-  FreeTypeFont(FT_Face face, std::string path, const FontSpec& spec)
-      : face_(face), path_(std::move(path)) {
+  FreeTypeFont(FT_Face face, std::string path, const FontSpec& spec, bool solid)
+      : face_(face), path_(std::move(path)), solid_(solid) {
     bold_ = spec.weight >= 700;
     // The cell is the ascent and descent of the OS/2 typographic metrics:
     // for the IPA gothics these add up to one em, as the Windows metrics of
@@ -123,10 +127,11 @@ class FreeTypeFont final : public text::RasterFont {
   text::Glyph Render(uint32_t cp) const {
     text::Glyph g;
     const FT_UInt index = FT_Get_Char_Index(face_, cp);
-    if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
+    const FT_Int32 target = solid_ ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT;
+    if (FT_Load_Glyph(face_, index, target | FT_LOAD_NO_BITMAP) != 0) return g;
     FT_GlyphSlot slot = face_->glyph;
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+    if (FT_Render_Glyph(slot, solid_ ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return g;
     const FT_Bitmap& bm = slot->bitmap;
     const int w = static_cast<int>(bm.width);
     // GDI's synthetic bold: the glyph drawn twice, one pixel apart, and one
@@ -143,8 +148,11 @@ class FreeTypeFont final : public text::RasterFont {
       const uint8_t* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
       uint8_t* out = &g.coverage[static_cast<size_t>(y) * g.width];
       for (int x = 0; x < w; ++x) {
-        out[x] = std::max(out[x], row[x]);
-        if (extra) out[x + 1] = std::max(out[x + 1], row[x]);
+        const uint8_t v = bm.pixel_mode == FT_PIXEL_MODE_MONO
+                              ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0)
+                              : row[x];
+        out[x] = std::max(out[x], v);
+        if (extra) out[x + 1] = std::max(out[x + 1], v);
       }
     }
     return g;
@@ -152,6 +160,7 @@ class FreeTypeFont final : public text::RasterFont {
 
   FT_Face face_;
   std::string path_;
+  bool solid_ = false;
   bool bold_ = false;
   int em_ = 16;
   int ascent_ = 0;
@@ -161,6 +170,144 @@ class FreeTypeFont final : public text::RasterFont {
   mutable std::mutex mutex_;
   mutable std::unordered_map<uint32_t, text::Glyph> cache_;
 };
+
+// The look of the time's 16-dot screen fonts: glyphs from a bitmap Japanese
+// gothic (Shinonome) where one of this size is installed, the others from the
+// outline gothic without smoothing. Sizes, advances and metrics stay the
+// outline font's, so every layout measures as it does with smooth text.
+class SolidFont final : public text::RasterFont {
+ public:
+  SolidFont(std::shared_ptr<FreeTypeFont> outline, FT_Face wide, FT_Face narrow, bool bold)
+      : outline_(std::move(outline)), wide_(wide), narrow_(narrow), bold_(bold) {}
+  ~SolidFont() override {
+    if (wide_) FT_Done_Face(wide_);
+    if (narrow_) FT_Done_Face(narrow_);
+  }
+
+  int Height() const override { return outline_->Height(); }
+  int Ascent() const override { return outline_->Ascent(); }
+  int MaxCharWidth() const override { return outline_->MaxCharWidth(); }
+  int AveCharWidth() const override { return outline_->AveCharWidth(); }
+  std::string FilePath() const override { return outline_->FilePath(); }
+  bool HasBitmaps() const { return wide_ != nullptr; }
+
+  const text::Glyph& GlyphFor(uint32_t cp) const override {
+    std::lock_guard lock(mutex_);
+    auto it = cache_.find(cp);
+    if (it != cache_.end()) return it->second;
+    text::Glyph g = outline_->GlyphFor(cp);
+    text::Glyph bitmap;
+    if (FromBitmap(cp, bitmap)) {
+      // Centred on the outline glyph's advance.
+      bitmap.left += (g.advance - bitmap.advance) / 2;
+      bitmap.advance = g.advance;
+      g = std::move(bitmap);
+    }
+    return cache_.emplace(cp, std::move(g)).first->second;
+  }
+
+ private:
+  // The bitmap font's code for a character: JIS X 0208 row and cell for
+  // double-byte characters, JIS X 0201 for single bytes. 0 when none.
+  static uint32_t BitmapCode(uint32_t cp, bool& wide) {
+    std::string utf8;
+    if (cp < 0x80) {
+      utf8 = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      utf8 = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    } else if (cp < 0x10000) {
+      utf8 = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (cp & 0x3F))};
+    } else {
+      return 0;
+    }
+    const std::string sj = Utf8ToCp932(utf8);
+    if (sj.size() == 1) {
+      const auto b = static_cast<uint8_t>(sj[0]);
+      wide = false;
+      // The game's backslash is the yen sign of JIS X 0201, as on the screens of the time.
+      // Its 0x7E is an overline, where the game's fonts drew a tilde.
+      if ((b > 0x20 && b < 0x7E) || (b >= 0xA1 && b <= 0xDF)) return b;
+      return 0;
+    }
+    if (sj.size() != 2) return 0;
+    const auto s1 = static_cast<uint8_t>(sj[0]), s2 = static_cast<uint8_t>(sj[1]);
+    if (!((s1 >= 0x81 && s1 <= 0x9F) || (s1 >= 0xE0 && s1 <= 0xEF))) return 0;
+    int row = (s1 - (s1 <= 0x9F ? 0x70 : 0xB0)) << 1;
+    int cell;
+    if (s2 < 0x9F) {
+      row -= 1;
+      cell = s2 - (s2 >= 0x80 ? 0x20 : 0x1F);
+    } else {
+      cell = s2 - 0x7E;
+    }
+    if (row < 0x21 || row > 0x7E || cell < 0x21 || cell > 0x7E) return 0;
+    wide = true;
+    return static_cast<uint32_t>(row << 8 | cell);
+  }
+
+  bool FromBitmap(uint32_t cp, text::Glyph& g) const {
+    if (cp == ' ' || cp == 0x3000) return false;  // blanks: nothing to draw
+    bool wide = false;
+    const uint32_t code = BitmapCode(cp, wide);
+    FT_Face face = wide ? wide_ : narrow_;
+    if (code == 0 || face == nullptr) return false;
+    const FT_UInt index = FT_Get_Char_Index(face, code);
+    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return false;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+      return false;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO) return false;
+    const int w = static_cast<int>(bm.width);
+    const int extra = bold_ && w > 0 ? 1 : 0;  // GDI's bold of a bitmap font: one pixel over
+    g.advance = static_cast<int>((slot->advance.x + 32) >> 6) + (bold_ ? 1 : 0);
+    g.width = w + extra;
+    g.height = static_cast<int>(bm.rows);
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.coverage.assign(static_cast<size_t>(g.width) * g.height, 0);
+    for (int y = 0; y < g.height; ++y) {
+      const uint8_t* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+      uint8_t* out = &g.coverage[static_cast<size_t>(y) * g.width];
+      for (int x = 0; x < w; ++x) {
+        if (((row[x >> 3] >> (7 - (x & 7))) & 1) == 0) continue;
+        out[x] = 255;
+        if (extra) out[x + 1] = 255;
+      }
+    }
+    return true;
+  }
+
+  std::shared_ptr<FreeTypeFont> outline_;
+  FT_Face wide_ = nullptr;
+  FT_Face narrow_ = nullptr;
+  bool bold_ = false;
+  mutable std::mutex mutex_;
+  mutable std::unordered_map<uint32_t, text::Glyph> cache_;
+};
+
+// The Shinonome files of one pixel size (12, 14 or 16): the JIS X 0208 set
+// and the JIS X 0201 half-width set. Nullptrs when not installed.
+void OpenBitmapFaces(int em, FT_Face& wide, FT_Face& narrow) {
+  wide = narrow = nullptr;
+  const char* narrowNames[] = {nullptr, "shnm6x12r", "shnm7x14r", "shnm8x16r"};
+  const int which = em == 12 ? 1 : em == 14 ? 2 : em == 16 ? 3 : 0;
+  if (which == 0 || Library() == nullptr) return;
+  const std::string folder = text::BitmapFontFolder();
+  if (folder.empty()) return;
+  const std::string wideFile = folder + "/shnmk" + std::to_string(em) + ".pcf.gz";
+  const std::string narrowFile = folder + "/" + narrowNames[which] + ".pcf.gz";
+  if (FT_New_Face(Library(), wideFile.c_str(), 0, &wide) != 0) wide = nullptr;
+  if (FT_New_Face(Library(), narrowFile.c_str(), 0, &narrow) != 0) narrow = nullptr;
+  // The raw encodings: FreeType leaves the JIS codes as they are.
+  for (FT_Face f : {wide, narrow})
+    if (f && f->num_charmaps > 0) FT_Set_Charmap(f, f->charmaps[0]);
+  if (!wide) {
+    if (narrow) FT_Done_Face(narrow);
+    narrow = nullptr;
+  }
+}
 
 // Without any font file: hollow boxes, half an em wide for single-byte
 // characters and a full em for the others, so layout still works.
@@ -212,11 +359,20 @@ std::shared_ptr<Font> Font::Create(const FontSpec& spec) {
   // One object per size and weight: every window asks for the same font, and
   // the glyph cache is then shared by all of them.
   static std::mutex mutex;
-  static std::map<std::pair<int, bool>, std::shared_ptr<Font>> fonts;
+  static std::map<std::tuple<int, bool, bool>, std::shared_ptr<Font>> fonts;
   std::lock_guard lock(mutex);
-  const auto key = std::make_pair(spec.height, spec.weight >= 700);
+  const bool solid = CurrentOptions().comforts.text == TextLook::Solid;
+  const auto key = std::make_tuple(spec.height, spec.weight >= 700, solid);
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-  std::shared_ptr<Font> font = text::FreeTypeFont::Open(text::FontFilePath(), spec);
+  std::shared_ptr<Font> font;
+  if (auto outline = text::FreeTypeFont::Open(text::FontFilePath(), spec, solid)) {
+    font = outline;
+    if (solid) {
+      FT_Face wide = nullptr, narrow = nullptr;
+      text::OpenBitmapFaces(outline->Height(), wide, narrow);
+      if (wide) font = std::make_shared<text::SolidFont>(outline, wide, narrow, spec.weight >= 700);
+    }
+  }
   if (!font) font = std::make_shared<text::BoxFont>(spec);
   fonts.emplace(key, font);
   return font;

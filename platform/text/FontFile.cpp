@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/Cp932.h"
@@ -80,6 +81,17 @@ std::string Lookup() {
 const std::string& FontFilePath() {
   static const std::string path = Lookup();
   return path;
+}
+
+std::string BitmapFontFolder() {
+  const char* forced = std::getenv("KIVORA_BITMAP_FONTS");
+  if (forced && std::string_view(forced) == "none") return {};
+  for (const char* folder :
+       {forced, "/usr/share/fonts/X11/misc", "/usr/local/share/fonts/X11/misc"}) {
+    if (folder == nullptr || *folder == '\0') continue;
+    if (access((std::string(folder) + "/shnmk16.pcf.gz").c_str(), R_OK) == 0) return folder;
+  }
+  return {};
 }
 
 uint32_t CodePointOf(std::string_view cp932Char) {

@@ -54,7 +54,8 @@ void Display::AddToBands(Bands& bands, const Rect& rect) {
   for (int b = r.top / kBandRows; b * kBandRows < r.bottom; ++b) {
     const int top = std::max(r.top, b * kBandRows);
     const int bottom = std::min(r.bottom, (b + 1) * kBandRows);
-    bands[static_cast<size_t>(b)] = bands[static_cast<size_t>(b)].Union({r.left, top, r.right, bottom});
+    bands[static_cast<size_t>(b)] =
+        bands[static_cast<size_t>(b)].Union({r.left, top, r.right, bottom});
   }
 }
 
@@ -143,10 +144,14 @@ struct Composer {
   const Surface& primary;
   uint32_t lut[256];
   Rect painted{};  // bounds of the window pixels drawn so far
+  // Or'ed into true colours: 0 for the composed picture, the canvas tag of
+  // a true colour for a snapshot (whose palette pixels stay indexes).
+  uint32_t rgbTag = 0;
+  const Window* leaveOut = nullptr;  // a window left out with its children
 
   void FillRect(Rect r, const Rect& clip, Rgb c) {
     r = r.Intersect(clip);
-    const uint32_t v = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+    const uint32_t v = rgbTag | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
     for (int y = r.top; y < r.bottom; ++y)
       std::fill(&out[y * W + r.left], &out[y * W + r.right], v);
   }
@@ -196,7 +201,7 @@ struct Composer {
         const CanvasPixel p = s[x];
         const uint32_t kind = p >> 24;
         if (kind == 0xFF)
-          d[x] = p & 0xFFFFFFu;
+          d[x] = rgbTag | (p & 0xFFFFFFu);
         else if (kind == 0x01)
           d[x] = lut[p & 0xFF];
         // anything else is transparent
@@ -205,7 +210,7 @@ struct Composer {
   }
 
   void Compose(const Window& w, const Point parentOrigin, const Rect& clip) {
-    if (!w.IsCreated() || (w.Style() & WS_VISIBLE) == 0) return;
+    if (!w.IsCreated() || (w.Style() & WS_VISIBLE) == 0 || &w == leaveOut) return;
     const Rect outer = w.WindowRect().Offset(parentOrigin.x, parentOrigin.y);
     if (outer.Intersect(clip).Empty()) return;  // nothing of it or its children shows
     const Point origin = w.ClientOrigin();
@@ -241,6 +246,26 @@ void Display::ComposeArea(const Rect& area, std::vector<uint32_t>& out) const {
   const Window* root = RootWindow();
   if (root == nullptr || !root->IsCreated() || (root->Style() & WS_VISIBLE) == 0) return;
   for (const Window* child : root->Children()) c.Compose(*child, {0, 0}, clip);
+}
+
+Canvas Display::Snapshot(const Rect& area, const Window* leaveOut) const {
+  Canvas snapshot(std::max(0, area.Width()), std::max(0, area.Height()), IndexPixel(0));
+  const Rect clip = area.Intersect({0, 0, W, H});
+  if (clip.Empty()) return snapshot;
+  std::vector<uint32_t> frame(static_cast<size_t>(W) * H);
+  Composer c{frame, primary_, {}};
+  for (int i = 0; i < 256; ++i) c.lut[i] = IndexPixel(static_cast<uint8_t>(i));
+  c.rgbTag = 0xFF000000u;
+  c.leaveOut = leaveOut;
+  c.Picture(clip);
+  const Window* root = RootWindow();
+  if (root != nullptr && root->IsCreated() && (root->Style() & WS_VISIBLE) != 0)
+    for (const Window* child : root->Children()) c.Compose(*child, {0, 0}, clip);
+  for (int y = clip.top; y < clip.bottom; ++y)
+    std::copy(&frame[static_cast<size_t>(y) * W + clip.left],
+              &frame[static_cast<size_t>(y) * W + clip.right],
+              snapshot.Row(y - area.top) + (clip.left - area.left));
+  return snapshot;
 }
 
 Display& GetDisplay() {

@@ -520,7 +520,8 @@ namespace {
 void GatherInput(int heldKey = 0) {
   detail::Backend& backend = detail::CurrentBackendObject();
   State& s = S();
-  const uint32_t now = backend.Ticks();
+  // The back end's own clock: the game's may stand still (paused) or jump.
+  const uint32_t now = backend.RealTicks();
   if (s.statePollBackend == &backend && s.statePollTick == now &&
       !(heldKey > 0 && s.keyDown[heldKey]))
     return;

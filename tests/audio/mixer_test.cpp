@@ -201,4 +201,25 @@ TEST(Mixer, LineStagesScaleTheirStreamPerChannel) {
   platform::detail::SetLineStream(MixerLine::CompactDisc, oldCd);
 }
 
+TEST(Mixer, ThePlayersVolumesAndMutingScaleWhatTheGameSet) {
+  audiotest::HeadlessRun run;
+  const std::vector<uint8_t> data = Constant16(4000, 1, 16384);
+  auto b = SoundBuffer::Create(Pcm(44100, 16, 1), data.data(), data.size(), nullptr);
+  ASSERT_TRUE(b && b->Play(true));
+  struct Case {
+    int effects;
+    bool muted;
+    float want;
+  } cases[] = {{100, false, 0.5f}, {50, false, 0.25f}, {0, false, 0.0f}, {100, true, 0.0f}};
+  for (const Case& c : cases) {
+    platform::detail::SetPlayerVolumes(100, c.effects);
+    platform::detail::SetPlayerMuted(c.muted);
+    const std::vector<float> out = RenderBlock(64);
+    EXPECT_NEAR(out[10], c.want, 1e-4) << c.effects << (c.muted ? " muted" : "");
+  }
+  platform::detail::SetPlayerVolumes(100, 100);
+  platform::detail::SetPlayerMuted(false);
+  b->Stop();
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // request does, CD tracks, jingles, the end notifications and the CD probe.
 // The media interface is replaced by a recorder, except where a test plays
 // real MIDI or wave music.
+#include "game/audio/Music.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,8 +13,8 @@
 #include "AudioTestSupport.h"
 #include "game/audio/AudioLog.h"
 #include "game/audio/MixerVolume.h"
-#include "game/audio/Music.h"
 #include "game/audio/SoundSystem.h"
+#include "platform/Media.h"
 #include "platform/Messages.h"
 
 namespace {
@@ -72,12 +74,16 @@ TEST_F(MusicTest, NamesChooseMidiWaveOrCd) {
     bool ok;
     std::vector<std::string> commands;
   } cases[] = {
-      {"field.mid", true, {"stop all", "close all", "close all", Midi("field.mid"), "play MUSIC from 0 notify"}},
+      {"field.mid",
+       true,
+       {"stop all", "close all", "close all", Midi("field.mid"), "play MUSIC from 0 notify"}},
       // Capitals are not ".mid": a CD track, numbered from the ninth character.
-      {"Bgm.MID 3", true,
+      {"Bgm.MID 3",
+       true,
        {"stop all", "close all", "stop CDMUSIC", "close CDMUSIC", "open cdaudio alias CDMUSIC",
         "set CDMUSIC time format tmsf", "play CDMUSIC from 3 to 4 notify"}},
-      {"CD Track12", true,
+      {"CD Track12",
+       true,
        {"stop all", "close all", "stop CDMUSIC", "close CDMUSIC", "open cdaudio alias CDMUSIC",
         "set CDMUSIC time format tmsf", "play CDMUSIC from 12 notify"}},  // the last track
       {"missing.mid", false, {"stop all", "close all"}},
@@ -128,11 +134,15 @@ TEST_F(MusicTest, CdFailures) {
     std::vector<std::string> commands;
   } cases[] = {
       {-1, nullptr, {"stop all", "close all"}},  // no disc: fails at once
-      {5, "open cdaudio", {"stop all", "close all", "stop CDMUSIC", "close CDMUSIC", "open cdaudio alias CDMUSIC"}},
-      {5, "set CDMUSIC",
+      {5,
+       "open cdaudio",
+       {"stop all", "close all", "stop CDMUSIC", "close CDMUSIC", "open cdaudio alias CDMUSIC"}},
+      {5,
+       "set CDMUSIC",
        {"stop all", "close all", "stop CDMUSIC", "close CDMUSIC", "open cdaudio alias CDMUSIC",
         "set CDMUSIC time format tmsf", "close CDMUSIC"}},
-      {5, "play CDMUSIC",
+      {5,
+       "play CDMUSIC",
        {"stop all", "close all", "stop CDMUSIC", "close CDMUSIC", "open cdaudio alias CDMUSIC",
         "set CDMUSIC time format tmsf", "play CDMUSIC from 2 to 3 notify"}},
   };
@@ -156,14 +166,16 @@ TEST_F(MusicTest, NotificationsLoopMusicAndEndJingles) {
   mci_.Take();
   music_->OnMciNotify(platform::MCI_NOTIFY_SUCCESSFUL, 2);
   EXPECT_EQ(mci_.Take().back(), "play CDMUSIC from 2 to 3 notify") << "the CD track loops";
-  for (uintptr_t code : {platform::MCI_NOTIFY_ABORTED, platform::MCI_NOTIFY_SUPERSEDED, platform::MCI_NOTIFY_FAILURE})
+  for (uintptr_t code : {platform::MCI_NOTIFY_ABORTED, platform::MCI_NOTIFY_SUPERSEDED,
+                         platform::MCI_NOTIFY_FAILURE})
     music_->OnMciNotify(code, 2);
   EXPECT_TRUE(mci_.Take().empty());
 
   ASSERT_TRUE(music_->PlayMusic("field.mid", nullptr, false));
   mci_.Take();
   music_->OnMciNotify(platform::MCI_NOTIFY_SUCCESSFUL, 1);
-  EXPECT_EQ(mci_.Take(), (std::vector<std::string>{"play MUSIC from 0 notify"})) << "MIDI loops from the start";
+  EXPECT_EQ(mci_.Take(), (std::vector<std::string>{"play MUSIC from 0 notify"}))
+      << "MIDI loops from the start";
 
   std::array<data::SystemMusicEntry, data::kSystemMusicCount> table{};
   table[data::kMusicInn].name.text = "inn.mid";
@@ -172,7 +184,8 @@ TEST_F(MusicTest, NotificationsLoopMusicAndEndJingles) {
   music_->SetSystemMusic(table);
   music_->SetJinglePlaying(true);
   music_->PlaySystemMusic(data::kMusicInn, 1);
-  EXPECT_EQ(mci_.Take(), (std::vector<std::string>{"close all", Midi("inn.mid"), "play MUSIC from 0 notify"}));
+  EXPECT_EQ(mci_.Take(),
+            (std::vector<std::string>{"close all", Midi("inn.mid"), "play MUSIC from 0 notify"}));
   EXPECT_EQ(music_->CurrentMusicName(), "field.mid") << "a jingle does not change the music name";
   EXPECT_TRUE(music_->JinglePlaying());
   music_->OnMciNotify(platform::MCI_NOTIFY_SUCCESSFUL, 1);
@@ -230,7 +243,8 @@ TEST_F(MusicTest, ProbeCdAudio) {
   };
   for (const Case& c : cases) {
     mci_.failures = c.failures;
-    mci_.answers = {{"status cdaudio media present", c.present}, {"status cdaudio number of tracks", "7"}};
+    mci_.answers = {{"status cdaudio media present", c.present},
+                    {"status cdaudio number of tracks", "7"}};
     mci_.Take();
     EXPECT_EQ(music_->ProbeCdAudio(), c.expected);
     EXPECT_EQ(music_->CdTrackCount(), c.expected);
@@ -265,6 +279,76 @@ TEST(MusicPlayback, WaveMusicLoopsAsASoundAndIsFreedByStop) {
   // Without a sound system wave music cannot start.
   Music lonely(folder, nullptr, nullptr, nullptr);
   EXPECT_FALSE(lonely.PlayMusic("WALK.wav", nullptr, false));
+}
+
+// A MIDI file the sequencer refuses is a missing one: silent, the music name
+// of before kept, and nothing that ends and starts again.
+TEST(MusicPlayback, ARefusedMidiFileIsSilentWithoutARestartLoop) {
+  audiotest::HeadlessRun run;
+  audiotest::NotifyWindow window;
+  const std::string folder = audiotest::MakeTempFolder("midirefused");
+  // 30 bytes whose SysEx claims about 256 MB; a piece of no length.
+  audiotest::WriteFile(
+      folder + "/sysex.mid",
+      {'M', 'T', 'h', 'd', 0, 0, 0, 6,    0,    0,    0,    1,    0,    96,   'M',
+       'T', 'r', 'k', 0,   0, 0, 8, 0x00, 0xF0, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00});
+  audiotest::WriteFile(folder + "/empty.mid",
+                       {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0,    0,    1,    0,
+                        96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00});
+  audiotest::WriteFile(folder + "/field.mid", audiotest::OneNoteMidi(1));
+  Music music(folder, &window, nullptr, nullptr);
+  int plays = 0;
+  music.SetMciSender(
+      [&](std::string_view command, std::string* answer, platform::Window* notify) -> uint32_t {
+        plays += command.rfind("play MUSIC", 0) == 0;
+        return platform::MciSendString(command, answer, notify);
+      });
+  ASSERT_TRUE(music.PlayMusic("field.mid", nullptr, false));
+  for (const char* name : {"sysex.mid", "empty.mid"}) {
+    SCOPED_TRACE(name);
+    plays = 0;
+    window.seen.clear();
+    EXPECT_FALSE(music.PlayMusic(name, nullptr, false));
+    EXPECT_EQ(music.CurrentMusicName(), "field.mid");
+    for (int i = 0; i < 10; ++i) {
+      run.Advance(100);
+      for (const audiotest::Notification& n : window.Pump()) music.OnMciNotify(n.code, n.device);
+    }
+    EXPECT_EQ(plays, 0) << "no restart loop";
+    int ends = 0;
+    for (const audiotest::Notification& n : window.seen)
+      ends += n.code == platform::MCI_NOTIFY_SUCCESSFUL;
+    EXPECT_EQ(ends, 0);
+  }
+  // Asking again for the name of before plays it again.
+  EXPECT_TRUE(music.PlayMusic("field.mid", nullptr, true));
+  EXPECT_EQ(plays, 1);
+  music.StopMusic();
+}
+
+// A file the synthesizer itself would turn down when it starts (time-code
+// division: 25 frames of 40 ticks, a note of half a second) is refused when
+// it is opened: silent, like a missing one, and no end reported at every
+// block of sound.
+TEST(MusicPlayback, APieceTheSynthesizerTurnsDownDoesNotLoop) {
+  const std::string folder = audiotest::MakeTempFolder("midismpte");
+  audiotest::HeadlessRun run(folder + "/capture.wav");
+  audiotest::NotifyWindow window;
+  audiotest::WriteFile(folder + "/smpte.mid",
+                       {'M',  'T', 'h',  'd',  0,    0,   0, 6,    0,    0,    0,    1,
+                        0xE7, 40,  'M',  'T',  'r',  'k', 0, 0,    0,    13,   0x00, 0x90,
+                        60,   100, 0x83, 0x74, 0x80, 60,  0, 0x00, 0xFF, 0x2F, 0x00});
+  Music music(folder, &window, nullptr, nullptr);
+  EXPECT_FALSE(music.PlayMusic("smpte.mid", nullptr, false));
+  for (int i = 0; i < 20; ++i) {
+    run.Advance(100);
+    for (const audiotest::Notification& n : window.Pump()) music.OnMciNotify(n.code, n.device);
+  }
+  int ends = 0;
+  for (const audiotest::Notification& n : window.seen)
+    ends += n.code == platform::MCI_NOTIFY_SUCCESSFUL;
+  EXPECT_EQ(ends, 0);
+  music.StopMusic();
 }
 
 TEST(MusicPlayback, MidiLoopsThroughTheRealSequencer) {
@@ -305,10 +389,12 @@ TEST(MusicPlayback, ProbeAndPlayTheDiscOfTrackFiles) {
     run.Advance(10);
     const size_t before = window.seen.size();
     window.Pump();
-    for (size_t k = before; k < window.seen.size(); ++k) music.OnMciNotify(window.seen[k].code, window.seen[k].device);
+    for (size_t k = before; k < window.seen.size(); ++k)
+      music.OnMciNotify(window.seen[k].code, window.seen[k].device);
   }
   int ends = 0;
-  for (const audiotest::Notification& n : window.seen) ends += n.code == platform::MCI_NOTIFY_SUCCESSFUL;
+  for (const audiotest::Notification& n : window.seen)
+    ends += n.code == platform::MCI_NOTIFY_SUCCESSFUL;
   EXPECT_GE(ends, 4) << "a 100 ms track ends about five times in half a second";
   music.StopMusic();
 }

@@ -62,6 +62,9 @@ struct FlowTest : uitest::ToolkitTest {
     folder.WritePictures(2, 64, 64, data.databases);
     data.gameFolder = folder.path;
     data.project.systemWord = 30;
+    // A new game takes the project's transitions.
+    for (size_t i = 0; i < 3; ++i)
+      state.transitionEffects[i] = static_cast<int>(data.project.transitionEffects[i]);
     data::Battler& slime = data.databases.monsters[0];
     slime.name.Set("Slime");
     slime.maxHp = 10;

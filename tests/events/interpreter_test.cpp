@@ -590,6 +590,8 @@ TEST_F(Music, MusicCommandsGoToTheMusic) {
   ASSERT_TRUE(w_.Start(1, 5, 5));
   audio::Music music(w_.folder, game_.get(), nullptr, nullptr);
   music.SetSystemMusic(w_.project.musicEntries);
+  // The sequencer takes whatever it is given.
+  music.SetMciSender([](std::string_view, std::string*, platform::Window*) { return 0u; });
   events::Interpreter interpreter(events::EventWorld{w_.state, w_.data, *w_.field, *toolkit_,
                                                      services_, nullptr, &music, nullptr, nullptr});
   interpreter_.reset();

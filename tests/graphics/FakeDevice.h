@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,9 @@
 namespace graphics::testing {
 
 struct DeviceEvent {
-  enum Kind { Copy, Palette, VBlank, Wait, Message } kind;
+  enum Kind { Copy, Palette, VBlank, Wait, Message, Progress } kind;
   platform::Rect rect{};        // Copy: the destination on the display
-  uint32_t ms = 0;              // Wait
+  uint32_t ms = 0;              // Wait; Progress: since the effect began
   platform::Palette palette{};  // Palette
   std::string text;             // Message
 };
@@ -32,6 +33,10 @@ class FakeDevice final : public ScreenDevice {
     events.push_back({DeviceEvent::Copy, rect, 0, {}, {}});
   }
   void WaitVerticalBlank() override { events.push_back({DeviceEvent::VBlank, {}, 0, {}, {}}); }
+  void ShowEffectProgress(uint32_t sinceStartMs) override {
+    events.push_back({DeviceEvent::Progress, {}, sinceStartMs, {}, {}});
+  }
+  std::optional<bool> ShownFullScreen() override { return shownFullScreen; }
   void BusyWait(uint32_t ms) override {
     clock += ms;
     events.push_back({DeviceEvent::Wait, {}, ms, {}, {}});
@@ -74,6 +79,7 @@ class FakeDevice final : public ScreenDevice {
   std::vector<DeviceEvent> events;
   std::deque<int> randoms;
   bool cycleRandoms = false;
+  std::optional<bool> shownFullScreen;  // none: the screen keeps its own mode
   uint32_t clock = 0;
   int focusCalls = 0;
 };

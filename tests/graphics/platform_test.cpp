@@ -21,6 +21,8 @@ class HeadlessScreen : public ::testing::Test {
 };
 
 TEST_F(HeadlessScreen, TransitionsAndFadesUseTheDisplayAndTheClock) {
+  // The game shows the mode before it makes its screen.
+  platform::SetFullscreen(true);
   Screen screen(nullptr, true);
   ASSERT_TRUE(screen.Ok());
   for (int y = 0; y < 480; ++y) screen.BackBuffer().Fill({0, y, 640, y + 1}, uint8_t(10 + y % 200));
@@ -43,6 +45,27 @@ TEST_F(HeadlessScreen, TransitionsAndFadesUseTheDisplayAndTheClock) {
 
   EraseScreen(screen, TransitionEffect::Cut, true);
   EXPECT_EQ(primary.At(320, 240), 0);
+}
+
+TEST_F(HeadlessScreen, AModeSwitchInPlaceChangesTheTimingsOfTheLiveScreen) {
+  platform::SetFullscreen(true);
+  Screen screen(nullptr, true);
+  for (int i = 0; i < 256; ++i) screen.BasePalette[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+  platform::SetFullscreen(false);
+  uint32_t start = platform::Ticks();
+  screen.ApplyTint(TintMode::Fade, Tint{0, 0, 0, 0}, false);
+  EXPECT_EQ(platform::Ticks() - start, 0u) << "window mode: the fade has no waits";
+
+  platform::SetFullscreen(true);
+  start = platform::Ticks();
+  screen.ApplyTint(TintMode::Fade, Tint{100, 100, 100, 0}, false);
+  EXPECT_EQ(platform::Ticks() - start, 9u * 30) << "full-screen again: ten steps 30 ms apart";
+
+  // The dissolves take no time on the virtual clock in either mode.
+  start = platform::Ticks();
+  ShowScreen(screen, TransitionEffect::RandomDissolve);
+  ShowScreen(screen, TransitionEffect::BlockSpiral);
+  EXPECT_EQ(platform::Ticks() - start, 0u);
 }
 
 }  // namespace

@@ -323,3 +323,78 @@ TEST_F(TransitionFixture, PaletteFadeOutAndIn) {
 
 }  // namespace
 }  // namespace graphics
+
+namespace graphics {
+namespace {
+
+// The effects without waits show their progress once per 200 copies and
+// keep the pace of the machines they were made for (80 µs a copy), without
+// any wait on the game's clock.
+TEST_F(TransitionFixture, DissolvesAndTheBlockSpiralShowTheirProgressAtTheOldPace) {
+  struct Case {
+    int effect;
+    Rect region;
+    int copies;
+  };
+  const Case cases[] = {
+      {1, {0, 0, 640, 480}, 4800},  {2, {0, 0, 640, 480}, 4800}, {3, {0, 0, 640, 480}, 4800},
+      {11, {0, 0, 640, 480}, 4800}, {1, {10, 20, 110, 95}, 450},  // 25 x 18 blocks of 4
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.effect);
+    Make(false);
+    ShowScreen(*screen, static_cast<TransitionEffect>(c.effect), c.region);
+    EXPECT_EQ(device.Count(DeviceEvent::Wait), 0) << "the game's clock does not move";
+    const std::vector<DeviceEvent> progress = device.Of(DeviceEvent::Progress);
+    ASSERT_EQ(progress.size(), size_t(c.copies / 200 + 2));
+    EXPECT_EQ(progress.front().ms, 0u);
+    EXPECT_EQ(progress.back().ms, uint32_t(c.copies * 80 / 1000));
+    // Between two progress points at most one frame of copies, and the
+    // times only grow.
+    int copiesSince = 0;
+    uint32_t last = 0;
+    for (const DeviceEvent& e : device.events) {
+      if (e.kind == DeviceEvent::Copy) ++copiesSince;
+      if (e.kind != DeviceEvent::Progress) continue;
+      EXPECT_LE(copiesSince, 200);
+      EXPECT_GE(e.ms, last);
+      last = e.ms;
+      copiesSince = 0;
+    }
+    EXPECT_EQ(copiesSince, 0) << "the last copies are shown too";
+    EXPECT_TRUE(WindowShowsBackBuffer(c.region.Width() == 640 ? c.region : Rect{10, 20, 110, 92}));
+  }
+  // The other effects keep their own waits and show nothing extra.
+  for (int effect : {0, 4, 5, 10, 12, 13, 14, 15}) {
+    Make(false);
+    ShowScreen(*screen, static_cast<TransitionEffect>(effect));
+    EXPECT_EQ(device.Count(DeviceEvent::Progress), 0) << effect;
+  }
+}
+
+// A mode switch that keeps the running game changes what the display shows
+// under the live screen: fades and dissolves follow the mode shown.
+TEST_F(TransitionFixture, ModeDependentTimingsFollowTheModeShown) {
+  Make(true);
+  device.shownFullScreen = false;
+  EXPECT_FALSE(screen->FullScreen());
+  screen->ApplyTint(TintMode::Fade, Tint{0, 0, 0, 0}, false);
+  EXPECT_EQ(device.Count(DeviceEvent::Palette), 5) << "window mode: 4 steps and the target";
+  EXPECT_EQ(device.Count(DeviceEvent::Wait), 0);
+  device.Clear();
+  ShowScreen(*screen, TransitionEffect::RandomDissolve, Rect{10, 20, 110, 95});
+  EXPECT_EQ(device.Count(DeviceEvent::Copy), 25 * 18) << "blocks of 4 in a window";
+
+  Make(false);
+  device.shownFullScreen = true;
+  EXPECT_TRUE(screen->FullScreen());
+  screen->ApplyTint(TintMode::Fade, Tint{0, 0, 0, 0}, false);
+  EXPECT_EQ(device.Count(DeviceEvent::Palette), 10);
+  EXPECT_EQ(device.Count(DeviceEvent::Wait), 9);
+  device.Clear();
+  ShowScreen(*screen, TransitionEffect::RandomDissolve, Rect{10, 20, 110, 95});
+  EXPECT_EQ(device.Count(DeviceEvent::Copy), 50 * 37) << "blocks of 2 full-screen";
+}
+
+}  // namespace
+}  // namespace graphics

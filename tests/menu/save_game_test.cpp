@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/menu/SaveGame.h"
+#include "game/menu/SystemMenu.h"
 #include "platform/Keys.h"
 #include "tests/field/FieldWorld.h"
 
@@ -278,4 +279,18 @@ TEST(SaveGame, FilesThatCannotBeLoaded) {
   EXPECT_FALSE(menu::ReadSaveGame(path, w.data, &failure, &problem));
   EXPECT_EQ(failure, menu::LoadFailure::Refused);
   EXPECT_EQ(problem, menu::SaveProblem::Short);
+}
+
+TEST(SaveGame, DialogsOpenWhereSavesCanBeWritten) {
+  SaveWorld w;
+  EXPECT_EQ(menu::DialogStartFolder(w.data), w.folder);
+  // A game folder the player cannot write to sends the dialogs to the
+  // player's own save folder for this game.
+  const std::string home = w.folder + "/home";
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  game::GameData elsewhere;
+  elsewhere.gameFolder = w.folder + "/no-such/Quest";
+  EXPECT_EQ(menu::DialogStartFolder(elsewhere), home + "/Kivora/saves/Quest");
+  EXPECT_TRUE(platform::IsDirectory(home + "/Kivora/saves/Quest"));
+  unsetenv("XDG_DATA_HOME");
 }

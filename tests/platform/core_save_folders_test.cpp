@@ -122,14 +122,16 @@ TEST_F(SaveFoldersTest, AWriteKilledHalfWayLeavesThePreviousFile) {
   const Bytes previous = Filled(size / 2, 0x11);
   const Bytes first = Filled(size, 0x22), second = Filled(size + 7, 0x33);
   int killedMidWrite = 0;
-  for (int attempt = 0; attempt < 30; ++attempt) {
+  // Kills at moments spread over the writes, until a few landed inside one
+  // (a loaded machine may need more tries).
+  for (int attempt = 0; attempt < 300 && killedMidWrite < 3; ++attempt) {
     ASSERT_TRUE(WriteWholeFile(target, previous));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (int i = 0;; ++i) WriteWholeFile(target, i % 2 ? second : first);
     }
-    usleep(static_cast<useconds_t>(500 + attempt * 700));
+    usleep(static_cast<useconds_t>(500 + (attempt % 30) * 700));
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -118,3 +118,32 @@ TEST_F(DisplayTest, VerticalBlankWaitsForTheNextSixtiethOfASecond) {
     EXPECT_EQ(backend.now, c.after) << c.now;
   }
 }
+
+// What a translucent window takes as its backdrop: the picture as palette
+// indexes, the windows on it as they show, the taking window left out.
+TEST_F(DisplayTest, SnapshotKeepsPaletteIndexesAndLeavesTheTakerOut) {
+  Plain below, taker, child;
+  ASSERT_TRUE(below.Create(&game, {100, 100, 160, 140}, WS_CHILD | WS_VISIBLE | WS_DLGFRAME));
+  below.GetCanvas().FillRgb(below.GetCanvas().Bounds(), {0, 0, 200});
+  below.GetCanvas().Set(0, 0, IndexPixel(30));
+  ASSERT_TRUE(taker.Create(&game, {90, 90, 200, 200}, WS_CHILD | WS_VISIBLE));
+  taker.GetCanvas().FillRgb(taker.GetCanvas().Bounds(), {255, 255, 255});
+  ASSERT_TRUE(child.Create(&taker, {0, 0, 20, 20}, WS_CHILD | WS_VISIBLE));
+  child.GetCanvas().FillRgb(child.GetCanvas().Bounds(), {1, 2, 3});
+
+  const Canvas s = GetDisplay().Snapshot(Rect{96, 96, 206, 136}, &taker);
+  ASSERT_EQ(s.Width(), 110);
+  ASSERT_EQ(s.Height(), 40);
+  EXPECT_EQ(s.At(0, 0), IndexPixel(10)) << "the picture as its palette index";
+  EXPECT_EQ(s.At(103 - 96, 103 - 96), IndexPixel(30)) << "a window's palette pixel stays one";
+  EXPECT_EQ(s.At(110 - 96, 110 - 96), RgbPixel({0, 0, 200})) << "the window below shows";
+  EXPECT_EQ(s.At(100 - 96, 120 - 96), RgbPixel(GetSysColor(SysColor::ButtonFace)))
+      << "its frame too";
+  EXPECT_EQ(s.At(104 - 96, 0), IndexPixel(10)) << "the taker and its child are left out";
+  const Canvas edge = GetDisplay().Snapshot(Rect{630, 470, 650, 490});
+  EXPECT_EQ(edge.At(5, 5), IndexPixel(10));
+  EXPECT_EQ(edge.At(15, 15), IndexPixel(0)) << "outside the display";
+
+  // Without a window to leave out, the top one shows.
+  EXPECT_EQ(GetDisplay().Snapshot(Rect{100, 100, 101, 101}).At(0, 0), RgbPixel({1, 2, 3}));
+}

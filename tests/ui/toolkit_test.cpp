@@ -518,6 +518,52 @@ TEST_F(ToolkitTest, TranslucentWindowsShowADarkenedPictureAndAWhiteText) {
             RgbPixel(GetSysColor(SysColor::Menu)));
 }
 
+// A choice list over the message window, a menu over a menu: the backdrop
+// is what shows under the new window, the windows below included.
+TEST_F(ToolkitTest, TranslucentBackdropShowsTheWindowsBelow) {
+  Display& display = GetDisplay();
+  // A picture of index 10; index 11 is white, 12 a darkened white, 13 a
+  // dark grey that no halved colour of the picture comes near.
+  PaletteEntry entries[4] = {
+      {200, 100, 50, 0}, {255, 255, 255, 0}, {127, 127, 127, 0}, {20, 20, 20, 0}};
+  display.SetPalette(10, 4, entries);
+  display.Primary().Fill(display.Primary().Bounds(), 10);
+
+  // An opaque window below, painted white.
+  toolkit_->TranslucentWindows = false;
+  ui::ToolkitWindow* below =
+      toolkit_->OpenWindow(ui::kMessageSlot, Rect::FromSize(0, 300, 640, 180));
+  ASSERT_NE(below, nullptr);
+  Pump();
+  below->GetCanvas().FillRgb(below->GetCanvas().Bounds(), {255, 255, 255});
+  below->CanvasChanged();
+
+  toolkit_->TranslucentWindows = true;
+  ui::ToolkitWindow* above =
+      toolkit_->OpenWindow(ui::kItemListSlot, Rect::FromSize(100, 200, 240, 210));
+  ASSERT_NE(above, nullptr);
+  Pump();
+  const Canvas& c = above->GetCanvas();
+  const Point topLeft = above->ClientToDisplay({0, 0});
+  // Client pixels over the picture: the halved picture colour.
+  const CanvasPixel overPicture = c.At(20, 20);
+  ASSERT_TRUE(IsIndexPixel(overPicture));
+  // Client pixels over the white window: halved white, entry 12.
+  const int yBelow = 300 + 40 - topLeft.y;
+  ASSERT_LT(yBelow, c.Height());
+  const CanvasPixel overWindow = c.At(20, yBelow);
+  ASSERT_TRUE(IsIndexPixel(overWindow));
+  EXPECT_EQ(overWindow & 0xFF, 12u) << "the white window below shows through, darkened";
+  EXPECT_NE(overWindow, overPicture);
+  // The frame of the window below shows too, where it lies under the client.
+  const int frameY = 300 - topLeft.y;
+  const CanvasPixel overFrame = c.At(20, frameY);
+  EXPECT_TRUE(IsIndexPixel(overFrame));
+  EXPECT_NE(overFrame, overPicture);
+  toolkit_->CloseWindowSlot(ui::kItemListSlot, true);
+  toolkit_->CloseWindowSlot(ui::kMessageSlot, true);
+}
+
 TEST_F(ToolkitTest, TheCursorInvertsOrBlackensItsCell) {
   for (bool translucent : {false, true}) {
     toolkit_->TranslucentWindows = translucent;

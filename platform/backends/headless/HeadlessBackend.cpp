@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Keys.h"
 #include "platform/Media.h"
+#include "platform/backends/PlayerControls.h"
 #include "platform/backends/SystemInternal.h"
 
 namespace platform::detail {
@@ -80,6 +81,7 @@ bool HeadlessBackend::StartWithScript(const Options& options, std::string_view s
   if (!events) return false;
 
   now_ = 0;
+  script_ = 0;
   next_ = 0;
   timeline_.clear();
   answers_.clear();
@@ -139,9 +141,17 @@ std::optional<uint32_t> HeadlessBackend::NextEventTime() const {
   return std::nullopt;
 }
 
+uint32_t HeadlessBackend::GameTimeAtScript(uint32_t ms) const {
+  const uint64_t target = uint64_t(ms) * kUnitsPerMs;
+  if (target <= script_) return now_;
+  const uint64_t perGameMs = kUnitsPerMs / static_cast<uint64_t>(GameSpeed());
+  const uint64_t ahead = (target - script_ + perGameMs - 1) / perGameMs;
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t(now_) + ahead, UINT32_MAX));
+}
+
 uint32_t HeadlessBackend::NextStop() const {
   uint32_t stop = std::numeric_limits<uint32_t>::max();
-  if (next_ < timeline_.size()) stop = std::min(stop, timeline_[next_].time);
+  if (next_ < timeline_.size()) stop = std::min(stop, GameTimeAtScript(timeline_[next_].time));
   if (deadline_ && !overrunPosted_) stop = std::min(stop, *deadline_);
   if (hardStop_ && !hardStopped_) stop = std::min(stop, *hardStop_);
   return stop;
@@ -149,7 +159,10 @@ uint32_t HeadlessBackend::NextStop() const {
 
 void HeadlessBackend::AdvanceTo(uint32_t ticks) {
   if (ticks <= now_) return;
+  script_ += uint64_t(ticks - now_) * (kUnitsPerMs / static_cast<uint64_t>(GameSpeed()));
   now_ = ticks;
+  // Sound keeps to the game clock, so that sounds and music end when the
+  // game expects them to; the real device skips ahead instead (SdlAudio).
   if (audio_) audio_->AdvanceTo(now_);
   if (deadline_ && !overrunPosted_ && now_ >= *deadline_) {
     overrunPosted_ = true;
@@ -187,7 +200,7 @@ void HeadlessBackend::WaitForEvent(uint32_t /*timeoutMs*/) { AdvanceTo(now_ + 1)
 
 void HeadlessBackend::PollInput() {
   // The index moves before delivery: a handler run from a delivery may poll again.
-  while (next_ < timeline_.size() && timeline_[next_].time <= now_) {
+  while (next_ < timeline_.size() && timeline_[next_].time <= ScriptMs()) {
     const ScriptEvent e = timeline_[next_++];
     Deliver(e);
   }
@@ -261,7 +274,7 @@ int HeadlessBackend::ShowMessageBox(const std::string& /*utf8Text*/,
                                     const std::string& /*utf8Caption*/, unsigned type) {
   const std::vector<int> buttons = ButtonsOf(type);
   int answer = buttons.front();
-  if (!answers_.empty() && answers_.front().time <= now_) {
+  if (!answers_.empty() && answers_.front().time <= ScriptMs()) {
     const ScriptEvent e = answers_.front();
     answers_.pop_front();
     if (std::find(buttons.begin(), buttons.end(), e.a) != buttons.end()) {
@@ -276,7 +289,7 @@ int HeadlessBackend::ShowMessageBox(const std::string& /*utf8Text*/,
 }
 
 std::optional<std::string> HeadlessBackend::ShowFileDialog(const FileDialogRequest& /*request*/) {
-  if (!dialogs_.empty() && dialogs_.front().time <= now_) {
+  if (!dialogs_.empty() && dialogs_.front().time <= ScriptMs()) {
     const ScriptEvent e = dialogs_.front();
     dialogs_.pop_front();
     if (e.a == 1) {

@@ -77,17 +77,26 @@ class HeadlessBackend : public Backend {
   bool FrameChanged() const { return frameChanged_; }
   void ClearFrameChanged() { frameChanged_ = false; }
   bool Fullscreen() const { return fullscreen_; }
+  bool ShowsFullscreen() const override { return fullscreen_; }
   // Virtual time of the next scripted event still to deliver (nullopt: none).
   std::optional<uint32_t> NextEventTime() const;
 
  private:
   void AdvanceTo(uint32_t ticks);
+  // The script's clock: the virtual time of the run, which the game clock
+  // (now_) outruns while fast-forward is on.
+  uint32_t ScriptMs() const { return static_cast<uint32_t>(script_ / kUnitsPerMs); }
+  // The game time at which the script's clock reaches ms.
+  uint32_t GameTimeAtScript(uint32_t ms) const;
   void Deliver(const ScriptEvent& e);
   void RequestQuit();
 
   std::unique_ptr<HeadlessHost> host_;
   std::unique_ptr<AudioDevice> audio_;
   uint32_t now_ = 0;
+  // Divisible by every fast-forward speed, so the script clock stays exact.
+  static constexpr uint64_t kUnitsPerMs = 720720;
+  uint64_t script_ = 0;
   std::vector<ScriptEvent> timeline_;  // input and actions, in time order
   size_t next_ = 0;
   std::deque<ScriptEvent> answers_;  // message box answers, in time order

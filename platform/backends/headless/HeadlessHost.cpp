@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/System.h"
+#include "platform/backends/PlayerControls.h"
 #include "platform/backends/SystemInternal.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/window/InputSink.h"
@@ -13,7 +14,7 @@ namespace {
 
 class SystemHost : public HeadlessHost {
  public:
-  void Key(int vk, bool down) override { InputKey(vk, down, false); }
+  void Key(int vk, bool down) override { RouteKey(vk, down, false); }
   void MouseMove(int x, int y) override { InputMouseMove(x, y); }
   void MouseButton(int button, bool down, int x, int y, bool doubleClick) override {
     InputMouseButton(button, down, x, y, doubleClick);

@@ -55,8 +55,7 @@ struct ScriptEvent {
 // relative to baseFolder, so they mean what they meant where the player was
 // started, even after the game changes its current directory. On an error
 // returns nullopt and sets error to "line N: what is wrong".
-std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
-                                                         const std::string& baseFolder,
-                                                         std::string* error);
+[[nodiscard]] std::optional<std::vector<ScriptEvent>> ParseInputScript(
+    std::string_view text, const std::string& baseFolder, std::string* error);
 
 }  // namespace platform::detail

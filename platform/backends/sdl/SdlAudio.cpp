@@ -13,6 +13,7 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/backends/Backend.h"
+#include "platform/backends/PlayerControls.h"
 
 namespace platform::detail {
 namespace {
@@ -71,7 +72,16 @@ class SdlDevice : public AudioDevice {
     auto* d = static_cast<SdlDevice*>(self);
     const int frames = len / static_cast<int>(2 * sizeof(float));
     if (d->source_) {
-      d->source_->Render(reinterpret_cast<float*>(stream), frames);
+      auto* out = reinterpret_cast<float*>(stream);
+      d->source_->Render(out, frames);
+      // Fast-forward: the sounds go on as many times as fast as the game,
+      // so they end when the game expects; the blocks between are skipped
+      // unheard, which keeps the pitch.
+      const int speed = GameSpeed();
+      if (speed > 1) {
+        d->skip_.resize(2 * static_cast<size_t>(frames));
+        for (int i = 1; i < speed; ++i) d->source_->Render(d->skip_.data(), frames);
+      }
     } else {
       SDL_memset(stream, 0, static_cast<size_t>(len));
     }
@@ -81,6 +91,7 @@ class SdlDevice : public AudioDevice {
   int rate_ = kWantedRate;
   int frames_ = kMaxFrames;
   AudioSource* source_ = nullptr;
+  std::vector<float> skip_;
 };
 
 // No sound card: the mix is pulled and dropped in real time.
@@ -111,7 +122,8 @@ class SilentDevice : public AudioDevice {
     const auto start = Clock::now();
     uint64_t rendered = 0;
     while (!stop_) {
-      const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+      const auto elapsed =
+          std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
       const uint64_t due = static_cast<uint64_t>(elapsed.count()) * kWantedRate / 1000000;
       while (rendered + kMaxFrames <= due) {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -137,7 +149,8 @@ std::unique_ptr<AudioDevice> CreateSdlAudioDevice(const Options&) {
   }
   auto device = std::make_unique<SdlDevice>();
   if (!device->Open(kMaxFrames)) {
-    Log(std::string("audio: cannot open the sound device (") + SDL_GetError() + "); playing silently");
+    Log(std::string("audio: cannot open the sound device (") + SDL_GetError() +
+        "); playing silently");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return std::make_unique<SilentDevice>();
   }
@@ -150,7 +163,8 @@ std::unique_ptr<AudioDevice> CreateSdlAudioDevice(const Options&) {
       frames /= 2;
     device->Close();
     if (!device->Open(frames)) {
-      Log(std::string("audio: cannot open the sound device (") + SDL_GetError() + "); playing silently");
+      Log(std::string("audio: cannot open the sound device (") + SDL_GetError() +
+          "); playing silently");
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return std::make_unique<SilentDevice>();
     }

@@ -13,11 +13,15 @@
 
 #include "platform/Cp932.h"
 #include "platform/Display.h"
+#include "platform/Files.h"
 #include "platform/Keys.h"
 #include "platform/Media.h"
+#include "platform/Settings.h"
 #include "platform/Window.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/backends/FileDialogPanel.h"
 #include "platform/backends/MessageBoxPanel.h"
+#include "platform/backends/PlayerControls.h"
 #include "platform/backends/sdl/SdlCursors.h"
 #include "platform/backends/sdl/SdlInput.h"
 #include "platform/window/InputSink.h"
@@ -42,12 +46,14 @@ class SdlBackend : public Backend {
   bool Start(const Options& options, std::string* error) override;
   void Stop() override;
 
-  uint32_t Ticks() override { return SDL_GetTicks(); }
+  uint32_t Ticks() override { return GameClock(); }
+  uint32_t RealTicks() override { return SDL_GetTicks(); }
   void BusyWait(uint32_t ms) override;
   void IdleUntil(uint32_t ticks) override;
   void PollInput() override;
   void WaitForEvent(uint32_t timeoutMs) override;
   void PresentDisplay() override;
+  void ShowEffectProgress(uint32_t sinceStartMs) override;
 
   int ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption,
                      unsigned type) override;
@@ -57,8 +63,10 @@ class SdlBackend : public Backend {
   bool JoystickPresent() override { return controller_ != nullptr || joystick_ != nullptr; }
   bool ReadJoystick(JoystickState& state) override;
   void SetFullscreen(bool fullscreen) override;
+  bool ShowsFullscreen() const override { return fullscreen_; }
 
   bool ReadPixels(std::vector<uint32_t>& pixels, int& width, int& height);
+  bool ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int& height);
 
  private:
   // Shows the display; unless forced, only when it differs from what shows.
@@ -83,6 +91,16 @@ class SdlBackend : public Backend {
   void UpdateControllers();
   void OpenFirstController();
   void ApplyWindowMode();
+  // The game clock: the real clock run GameSpeed() times as fast, stopped
+  // while paused for a lost focus.
+  uint32_t GameClock();
+  int ClockSpeed() const;
+  // Real milliseconds until the game clock has moved on by gameMs.
+  uint32_t RealMsFor(uint32_t gameMs) const;
+  void SetFocus(bool focused);
+  SDL_Rect PictureBox(int w, int h) const { return PictureRect(comforts_.scaling, w, h); }
+  void DrawFastForwardMarker(const SDL_Rect& box);
+  void RememberWindow();
 
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
@@ -93,11 +111,23 @@ class SdlBackend : public Backend {
   bool softwareRenderer_ = false;
   std::unique_ptr<AudioDevice> audio_;
   SdlCursors cursors_;
+  Comforts comforts_;
+  uint64_t clockReal0_ = 0;
+  uint64_t clockGame0_ = 0;
+  int clockSpeed_ = 1;
+  bool paused_ = false;
+  bool pointerHidden_ = false;  // full screen: hidden until the mouse moves
+  int markerShown_ = 1;         // the speed the marker last showed
+  std::string titleShown_;
+  SDL_Texture* upscaled_ = nullptr;  // the whole-number step of a sharp scale
+  int upscaledX_ = 0, upscaledY_ = 0;
+  Rect windowed_{-1, -1, -1, -1};  // the window's place and size, out of full screen
   int scale_ = 1;
   bool fullscreen_ = false;
   bool shown_ = false;
   uint32_t lastPresent_ = 0;
   bool presentPending_ = false;
+  uint32_t effectStart_ = 0;  // SDL ticks of the paced effect's first call
   std::vector<uint32_t> frame_;
   std::vector<uint32_t> shownFrame_;  // the frame in the texture
   SDL_GameController* controller_ = nullptr;
@@ -132,7 +162,8 @@ Rect WindowAreaOfDisplayArea(const Rect& area, const Rect& box) {
   a = {std::max(a.left, 0), std::max(a.top, 0), std::min(a.right, W), std::min(a.bottom, H)};
   if (a.left >= a.right || a.top >= a.bottom || bw <= 0 || bh <= 0) return {};
   return {box.left + FloorDiv(int64_t(a.left) * bw, W), box.top + FloorDiv(int64_t(a.top) * bh, H),
-          box.left + CeilDiv(int64_t(a.right) * bw, W), box.top + CeilDiv(int64_t(a.bottom) * bh, H)};
+          box.left + CeilDiv(int64_t(a.right) * bw, W),
+          box.top + CeilDiv(int64_t(a.bottom) * bh, H)};
 }
 
 namespace {
@@ -181,16 +212,40 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   scale_ = ChooseWindowScale(options.scale, usable.w, usable.h);
   fullscreen_ = options.forceFullscreen;
+  comforts_ = options.comforts;
+  // Pads SDL does not know yet: the user's own mappings, in SDL's format.
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0 && !comforts_.settingsFile.empty()) {
+    const std::string db = JoinPath(ConfigFolder(), "gamecontrollerdb.txt");
+    if (FileExists(db) && SDL_GameControllerAddMappingsFromFile(db.c_str()) < 0)
+      Log("kivora: " + db + ": " + SDL_GetError());
+  }
+  int width = kDisplayWidth * scale_, height = kDisplayHeight * scale_;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  // Where the player left the window last time, unless a scale was asked for.
+  if (options.scale == 0 && comforts_.windowWidth > 0 && comforts_.windowHeight > 0) {
+    width = std::min(comforts_.windowWidth, std::max(usable.w, kDisplayWidth));
+    height = std::min(comforts_.windowHeight, std::max(usable.h, kDisplayHeight));
+    if (comforts_.windowX >= 0 && comforts_.windowY >= 0) {
+      x = comforts_.windowX;
+      y = comforts_.windowY;
+    }
+  }
 
   // Hidden until the first frame, so that the window appears in the mode the
   // game asks for, with a picture in it.
-  window_ = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
-                             SDL_WINDOWPOS_CENTERED, kDisplayWidth * scale_,
-                             kDisplayHeight * scale_, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow(options.windowTitle.c_str(), x, y, width, height,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI |
+                                 (comforts_.playerControls ? SDL_WINDOW_RESIZABLE : 0));
   if (window_ == nullptr) {
     if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
     Stop();
     return false;
+  }
+  {
+    // Where the window really is (a centred one has no position of its own yet).
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window_, &wx, &wy);
+    windowed_ = {wx, wy, wx + width, wy + height};
   }
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   // Unless the user chose a renderer (SDL_RENDER_DRIVER), a software OpenGL
@@ -233,6 +288,9 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
 
 void SdlBackend::Stop() {
   if (g_active == this) g_active = nullptr;
+  RememberWindow();
+  if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
+  upscaled_ = nullptr;
   audio_.reset();
   CloseControllers();
   cursors_.Destroy();
@@ -255,13 +313,69 @@ void SdlBackend::Render() {
   SDL_RenderSetViewport(renderer_, nullptr);
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
-  const SDL_Rect box = LetterboxRect(w, h);
+  const SDL_Rect box = PictureBox(w, h);
   // Black bars only where the picture leaves room for them.
   if (box.x != 0 || box.y != 0 || box.w != w || box.h != h) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
-  SDL_RenderCopy(renderer_, texture_, nullptr, &box);
+  const bool whole = box.w % kDisplayWidth == 0 && box.h % kDisplayHeight == 0 &&
+                     box.w / kDisplayWidth == box.h / kDisplayHeight;
+  const ScalingFilter filter = whole ? ScalingFilter::Nearest : comforts_.filter;
+  SDL_SetTextureScaleMode(
+      texture_, filter == ScalingFilter::Smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  bool drawn = false;
+  if (filter == ScalingFilter::Sharp) {
+    // Every picture pixel becomes the same whole block first; only the last,
+    // smaller step blends, so no column comes out wider than its neighbour.
+    int kx = 1, ky = 1;
+    SharpUpscale(box, kx, ky);
+    if (upscaled_ == nullptr || kx != upscaledX_ || ky != upscaledY_) {
+      if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
+      upscaled_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_TARGET,
+                                    kDisplayWidth * kx, kDisplayHeight * ky);
+      upscaledX_ = kx;
+      upscaledY_ = ky;
+      if (upscaled_ != nullptr) {
+        SDL_SetTextureBlendMode(upscaled_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+      }
+    }
+    if (upscaled_ != nullptr && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderSetViewport(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, upscaled_, nullptr, &box);
+      drawn = true;
+    }
+  }
+  if (!drawn) SDL_RenderCopy(renderer_, texture_, nullptr, &box);
+  DrawFastForwardMarker(box);
+}
+
+void SdlBackend::DrawFastForwardMarker(const SDL_Rect& box) {
+  markerShown_ = GameSpeed();
+  if (markerShown_ <= 1) return;
+  // Two small arrowheads in the picture's top right corner.
+  const int unit = std::max(1, box.h / kDisplayHeight);
+  const int size = 7 * unit;
+  const int right = box.x + box.w - 4 * unit, top = box.y + 4 * unit;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 0)
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    else
+      SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+    const int grow = pass == 0 ? unit : 0;
+    for (int arrow = 0; arrow < 2; ++arrow) {
+      const int left = right - (2 - arrow) * size;
+      for (int col = 0; col < size; col += unit) {
+        const int half = (size - col) / 2;
+        const SDL_Rect r{left + col - grow, top + size / 2 - half - grow, unit + 2 * grow,
+                         std::max(unit, 2 * half) + 2 * grow};
+        SDL_RenderFillRect(renderer_, &r);
+      }
+    }
+  }
 }
 
 bool SdlBackend::ComposeFrame(std::vector<Rect>* changed) {
@@ -293,8 +407,8 @@ bool SdlBackend::ComposeFrame(std::vector<Rect>* changed) {
     }
     if (upload.Empty()) continue;
     const SDL_Rect r{upload.left, upload.top, upload.Width(), upload.Height()};
-    SDL_UpdateTexture(texture_, &r,
-                      &shownFrame_[static_cast<size_t>(upload.top) * W + upload.left], W * 4);
+    SDL_UpdateTexture(texture_, &r, &shownFrame_[static_cast<size_t>(upload.top) * W + upload.left],
+                      W * 4);
     if (changed) changed->push_back(upload);
     any = true;
   }
@@ -316,7 +430,9 @@ void SdlBackend::Present(bool force) {
   if (!changed && !force) return;
   // A still field changes a few pixels per frame: sending the whole window
   // to the window system each time is most of the work of an idle game.
-  if (force || !softwareRenderer_ || !PresentAreas(areas)) {
+  // The marker of fast-forward is drawn over the whole picture.
+  if (GameSpeed() != markerShown_) force = true;
+  if (force || !softwareRenderer_ || markerShown_ > 1 || !PresentAreas(areas)) {
     Render();
     SDL_RenderPresent(renderer_);
   }
@@ -326,7 +442,7 @@ void SdlBackend::Present(bool force) {
 bool SdlBackend::PresentAreas(const std::vector<Rect>& areas) {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
-  const SDL_Rect box = LetterboxRect(w, h);
+  const SDL_Rect box = PictureBox(w, h);
   SDL_RenderSetViewport(renderer_, nullptr);
   // At a whole-number scale with the nearest pixel, a part of the picture
   // scales to exactly the pixels the whole would give there: copy just the
@@ -334,9 +450,9 @@ bool SdlBackend::PresentAreas(const std::vector<Rect>& areas) {
   // and show the pixels the areas can reach.
   const int k = box.w / kDisplayWidth;
   SDL_ScaleMode mode = SDL_ScaleModeNearest;
-  const bool exact = k >= 1 && box.w == k * kDisplayWidth && box.h == k * kDisplayHeight &&
-                     (k == 1 || (SDL_GetTextureScaleMode(texture_, &mode) == 0 &&
-                                 mode == SDL_ScaleModeNearest));
+  const bool exact =
+      k >= 1 && box.w == k * kDisplayWidth && box.h == k * kDisplayHeight &&
+      (k == 1 || (SDL_GetTextureScaleMode(texture_, &mode) == 0 && mode == SDL_ScaleModeNearest));
   std::vector<SDL_Rect> shown;
   if (!exact) Render();
   for (const Rect& area : areas) {
@@ -347,14 +463,25 @@ bool SdlBackend::PresentAreas(const std::vector<Rect>& areas) {
       SDL_RenderCopy(renderer_, texture_, &from, &to);
       shown.push_back(to);
     } else {
-      const Rect r =
-          WindowAreaOfDisplayArea(area, {box.x, box.y, box.x + box.w, box.y + box.h});
+      const Rect r = WindowAreaOfDisplayArea(area, {box.x, box.y, box.x + box.w, box.y + box.h});
       if (!r.Empty()) shown.push_back({r.left, r.top, r.Width(), r.Height()});
     }
   }
   if (SDL_RenderFlush(renderer_) != 0) return false;
   if (shown.empty()) return true;
   return SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size())) == 0;
+}
+
+void SdlBackend::ShowEffectProgress(uint32_t sinceStartMs) {
+  if (sinceStartMs == 0) effectStart_ = SDL_GetTicks();
+  // Shown at once: the effect's copies would otherwise wait for the next
+  // wait, which comes only after the whole effect.
+  if (presentPending_ || !shown_) Present();
+  for (;;) {
+    const int32_t remaining = static_cast<int32_t>(effectStart_ + sinceStartMs - SDL_GetTicks());
+    if (remaining <= 0) return;
+    SDL_Delay(static_cast<uint32_t>(remaining));
+  }
 }
 
 void SdlBackend::PresentDisplay() {
@@ -394,18 +521,91 @@ bool SdlBackend::ReadPixels(std::vector<uint32_t>& pixels, int& width, int& heig
   return ok;
 }
 
+bool SdlBackend::ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
+  // Only a software renderer reads back the window's own pixels; others
+  // read a buffer that the next present replaces.
+  if (texture_ == nullptr || !shown_ || !softwareRenderer_) return false;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
+  pixels.assign(static_cast<size_t>(width) * height, 0);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                           width * 4) != 0)
+    return false;
+  for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+  return true;
+}
+
 void SdlBackend::ApplyWindowMode() {
   if (fullscreen_) {
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    pointerHidden_ = true;
   } else {
     SDL_SetWindowFullscreen(window_, 0);
-    SDL_SetWindowSize(window_, kDisplayWidth * scale_, kDisplayHeight * scale_);
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    pointerHidden_ = false;
+    if (windowed_.Width() > 0 && windowed_.Height() > 0) {
+      SDL_SetWindowSize(window_, windowed_.Width(), windowed_.Height());
+      if (windowed_.left >= 0 && windowed_.top >= 0 && comforts_.windowX >= 0)
+        SDL_SetWindowPosition(window_, windowed_.left, windowed_.top);
+      else
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    } else {
+      SDL_SetWindowSize(window_, kDisplayWidth * scale_, kDisplayHeight * scale_);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
   }
+}
+
+void SdlBackend::RememberWindow() {
+  if (window_ == nullptr || !shown_ || comforts_.settingsFile.empty()) return;
+  if (!fullscreen_) {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    windowed_ = {x, y, x + w, y + h};
+  }
+  std::vector<std::pair<std::string, std::string>> values;
+  if (windowed_.Width() > 0 && windowed_.Height() > 0)
+    values.emplace_back(
+        "window", std::to_string(windowed_.left) + "," + std::to_string(windowed_.top) + "," +
+                      std::to_string(windowed_.Width()) + "," + std::to_string(windowed_.Height()));
+  values.emplace_back("fullscreen", fullscreen_ ? "yes" : "no");
+  Options options;
+  options.comforts = comforts_;
+  if (!RememberSettings(options, values))
+    Log("kivora: cannot remember the window in " + comforts_.settingsFile);
+}
+
+int SdlBackend::ClockSpeed() const { return paused_ ? 0 : GameSpeed(); }
+
+uint32_t SdlBackend::GameClock() {
+  const uint64_t real = SDL_GetTicks64();
+  const int speed = ClockSpeed();
+  if (speed != clockSpeed_) {
+    clockGame0_ += (real - clockReal0_) * static_cast<uint64_t>(clockSpeed_);
+    clockReal0_ = real;
+    clockSpeed_ = speed;
+  }
+  return static_cast<uint32_t>(clockGame0_ + (real - clockReal0_) * static_cast<uint64_t>(speed));
+}
+
+uint32_t SdlBackend::RealMsFor(uint32_t gameMs) const {
+  const int speed = ClockSpeed();
+  if (speed <= 0) return 20;  // paused: look again for the focus now and then
+  return (gameMs + static_cast<uint32_t>(speed) - 1) / static_cast<uint32_t>(speed);
+}
+
+void SdlBackend::SetFocus(bool focused) {
+  if (comforts_.muteOnFocusLoss) SetPlayerMuted(!focused);
+  if (comforts_.pauseOnFocusLoss) paused_ = !focused;
 }
 
 void SdlBackend::SetFullscreen(bool fullscreen) {
   if (fullscreen == fullscreen_) return;
+  if (fullscreen && shown_) {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    windowed_ = {x, y, x + w, y + h};
+  }
   fullscreen_ = fullscreen;
   if (shown_) {
     ApplyWindowMode();
@@ -416,21 +616,26 @@ void SdlBackend::SetFullscreen(bool fullscreen) {
 // ---- waiting ------------------------------------------------------------------
 
 void SdlBackend::BusyWait(uint32_t ms) {
-  const uint32_t start = SDL_GetTicks();
+  const uint32_t start = Ticks();
   for (;;) {
     PresentIfDue();
-    const uint32_t elapsed = SDL_GetTicks() - start;
+    const uint32_t elapsed = Ticks() - start;
     if (elapsed >= ms) break;
-    SDL_Delay(std::min(ms - elapsed, std::max<uint32_t>(PresentWaitMs(), 1)));
+    SDL_Delay(std::min(RealMsFor(ms - elapsed), std::max<uint32_t>(PresentWaitMs(), 1)));
+    // Paused, the clock stands still: only the focus coming back moves it.
+    if (paused_) {
+      SDL_PumpEvents();
+      if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) SetFocus(true);
+    }
   }
 }
 
 void SdlBackend::IdleUntil(uint32_t ticks) {
   for (;;) {
     PresentIfDue();
-    const int32_t remaining = static_cast<int32_t>(ticks - SDL_GetTicks());
+    const int32_t remaining = static_cast<int32_t>(ticks - Ticks());
     if (remaining <= 0) return;
-    const uint32_t wait = std::min<uint32_t>(static_cast<uint32_t>(remaining),
+    const uint32_t wait = std::min<uint32_t>(RealMsFor(static_cast<uint32_t>(remaining)),
                                              std::max<uint32_t>(PresentWaitMs(), 1));
     // Returns at once when an event waits; it stays in the queue for PollInput,
     // which must look again even within the same millisecond.
@@ -471,6 +676,8 @@ void SdlBackend::PollInput() {
   // Plays the audio thread saw end become their notifications here, on the
   // window thread.
   PollMedia();
+  // Fast-forward went on or off: the marker shows or goes with the next frame.
+  if (shown_ && GameSpeed() != markerShown_) presentPending_ = true;
   PresentIfDue();
   UpdateCursor();
   UpdateTitle();
@@ -479,9 +686,18 @@ void SdlBackend::PollInput() {
 void SdlBackend::UpdateTitle() {
   // The desktop window is titled like the game's frame once it has a caption.
   const Window* root = RootWindow();
-  if (root == nullptr || !root->IsCreated() || root->Caption() == caption_) return;
-  caption_ = root->Caption();
-  if (!caption_.empty()) SDL_SetWindowTitle(window_, Cp932ToUtf8(caption_).c_str());
+  if (root != nullptr && root->IsCreated()) caption_ = root->Caption();
+  std::string title = caption_.empty() ? CurrentOptions().windowTitle : Cp932ToUtf8(caption_);
+  // The game's name first, so that the window is told apart from other games'.
+  const std::string& game = comforts_.gameName;
+  if (!game.empty() && title.find(game) == std::string::npos) title = game + " - " + title;
+  if (GameSpeed() > 1) title += " [fast-forward x" + std::to_string(GameSpeed()) + "]";
+  if (paused_) title += " [paused]";
+  const std::string notice = PlayerNotice(SDL_GetTicks());
+  if (!notice.empty()) title += " - " + notice;
+  if (title == titleShown_) return;
+  titleShown_ = title;
+  SDL_SetWindowTitle(window_, title.c_str());
 }
 
 // ---- input --------------------------------------------------------------------
@@ -489,10 +705,14 @@ void SdlBackend::UpdateTitle() {
 Point SdlBackend::ToDisplay(int x, int y) {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  return WindowToDisplay(x, y, w, h);
+  return WindowToDisplayIn(x, y, PictureBox(w, h));
 }
 
 void SdlBackend::UpdateCursor() {
+  if (fullscreen_ && pointerHidden_) {
+    cursors_.Show(Cursor::Hidden);
+    return;
+  }
   if (!mouseInside_) return;
   cursors_.Show(CursorShapeAt(mouse_));
 }
@@ -516,13 +736,19 @@ void SdlBackend::Handle(const SDL_Event& e) {
           pressedAs_[sc] = 0;
         }
       }
-      if (vk >= 0) InputKey(vk, down, down && e.key.repeat != 0);
+      if (vk >= 0) RouteKey(vk, down, down && e.key.repeat != 0);
       break;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (controller_ != nullptr && e.cbutton.which == deviceId_)
+        RoutePadButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
     case SDL_TEXTINPUT:
       InputText(e.text.text);
       break;
     case SDL_MOUSEMOTION: {
+      pointerHidden_ = false;
       mouse_ = ToDisplay(e.motion.x, e.motion.y);
       mouseInside_ = true;
       InputMouseMove(mouse_.x, mouse_.y);
@@ -546,7 +772,12 @@ void SdlBackend::Handle(const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           pressedAs_.fill(0);
+          ReleasePlayerControls();
           InputReleaseAllKeys();
+          SetFocus(false);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          SetFocus(true);
           break;
         case SDL_WINDOWEVENT_LEAVE:
           mouseInside_ = false;
@@ -576,6 +807,8 @@ void SdlBackend::Handle(const SDL_Event& e) {
       break;
     case SDL_RENDER_DEVICE_RESET:
       // The textures are gone with the device.
+      if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
+      upscaled_ = nullptr;
       if (texture_ != nullptr) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING,
                                    kDisplayWidth, kDisplayHeight);
@@ -586,6 +819,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
+      // The sharp step is redrawn from the picture each frame: nothing to restore.
       Present(true);
       break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -656,14 +890,21 @@ bool SdlBackend::ReadJoystick(JoystickState& state) {
     ControllerReading r;
     r.leftX = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX);
     r.leftY = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY);
-    r.up = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0;
-    r.down = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_DOWN) != 0;
-    r.left = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0;
-    r.right = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0;
-    r.a = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_A) != 0;
-    r.b = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_B) != 0;
-    r.x = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_X) != 0;
-    r.y = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_Y) != 0;
+    // The buttons as the settings bind them; with the defaults A and X
+    // confirm, B and Y cancel, the d-pad walks.
+    auto gives = [&](PlayerAction action) {
+      for (int b = 0; b < kPadButtonCount; ++b)
+        if (PadButtonGives(b, action) &&
+            SDL_GameControllerGetButton(controller_, static_cast<SDL_GameControllerButton>(b)) != 0)
+          return true;
+      return false;
+    };
+    r.up = gives(PlayerAction::Up);
+    r.down = gives(PlayerAction::Down);
+    r.left = gives(PlayerAction::Left);
+    r.right = gives(PlayerAction::Right);
+    r.a = gives(PlayerAction::Confirm);
+    r.b = gives(PlayerAction::Cancel);
     state = JoystickFromController(r);
     return true;
   }
@@ -923,6 +1164,11 @@ std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend
 bool ReadSdlWindowPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
   if (g_active == nullptr) return false;
   return g_active->ReadPixels(pixels, width, height);
+}
+
+bool ReadSdlShownPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
+  if (g_active == nullptr) return false;
+  return g_active->ReadShownPixels(pixels, width, height);
 }
 
 }  // namespace platform::detail

@@ -15,6 +15,10 @@ namespace platform::detail {
 // window's pixels back (0x00RRGGBB, row by row). False when the back end in
 // use is not the SDL one or reading fails.
 bool ReadSdlWindowPixels(std::vector<uint32_t>& pixels, int& width, int& height);
+// The same without presenting first: what the window shows now, changes of
+// the display not yet presented left out. False without a software renderer
+// (only that one reads back the window's own pixels).
+bool ReadSdlShownPixels(std::vector<uint32_t>& pixels, int& width, int& height);
 
 // The window pixels that show a changed display area, the picture standing in
 // box (window coordinates): scaled, widened by one display pixel all round,

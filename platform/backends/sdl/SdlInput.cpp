@@ -116,8 +116,33 @@ SDL_Rect LetterboxRect(int outputWidth, int outputHeight) {
   return {(outputWidth - w) / 2, (outputHeight - h) / 2, std::max(w, 1), std::max(h, 1)};
 }
 
+SDL_Rect PictureRect(ScalingMode mode, int outputWidth, int outputHeight) {
+  if (outputWidth <= 0 || outputHeight <= 0) return {0, 0, kDisplayWidth, kDisplayHeight};
+  switch (mode) {
+    case ScalingMode::Stretch:
+      return {0, 0, outputWidth, outputHeight};
+    case ScalingMode::Integer: {
+      const int k = std::min(outputWidth / kDisplayWidth, outputHeight / kDisplayHeight);
+      if (k < 1) break;
+      const int w = k * kDisplayWidth, h = k * kDisplayHeight;
+      return {(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
+    }
+    case ScalingMode::Fit:
+      break;
+  }
+  return LetterboxRect(outputWidth, outputHeight);
+}
+
+void SharpUpscale(const SDL_Rect& rect, int& scaleX, int& scaleY) {
+  scaleX = std::clamp((rect.w + kDisplayWidth - 1) / kDisplayWidth, 1, 16);
+  scaleY = std::clamp((rect.h + kDisplayHeight - 1) / kDisplayHeight, 1, 16);
+}
+
 Point WindowToDisplay(int x, int y, int windowWidth, int windowHeight) {
-  const SDL_Rect box = LetterboxRect(windowWidth, windowHeight);
+  return WindowToDisplayIn(x, y, LetterboxRect(windowWidth, windowHeight));
+}
+
+Point WindowToDisplayIn(int x, int y, const SDL_Rect& box) {
   // Floor division, so that points left of or above the picture stay negative
   // until clamped.
   auto map = [](int v, int origin, int size, int range) {

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "platform/Comforts.h"
 #include "platform/System.h"
 #include "platform/Types.h"
 
@@ -19,8 +20,18 @@ int VirtualKeyFromSdl(const SDL_Keysym& key);
 // with the aspect kept, centred (black bars around it).
 SDL_Rect LetterboxRect(int outputWidth, int outputHeight);
 
+// Where the picture goes in an output of this size for a scaling mode:
+// integer, the largest whole-number scale that fits, centred (as fit when
+// not even scale 1 fits); fit, LetterboxRect; stretch, the whole output.
+SDL_Rect PictureRect(ScalingMode mode, int outputWidth, int outputHeight);
+// The whole-number upscale a sharp scale to this rectangle goes through:
+// the smallest multiple of the picture at least as large in each direction.
+void SharpUpscale(const SDL_Rect& rect, int& scaleX, int& scaleY);
+
 // A point in window coordinates mapped to the display, clamped to 0..639, 0..479.
 Point WindowToDisplay(int x, int y, int windowWidth, int windowHeight);
+// The same for a picture shown in box.
+Point WindowToDisplayIn(int x, int y, const SDL_Rect& box);
 
 // The integer window scale: the requested one (at least 1), or with 0 the
 // largest that fits the usable desktop area (at least 1).

@@ -1,0 +1,161 @@
+#include "game/menu/SystemMenu.h"
+
+#include "game/audio/Music.h"
+#include "game/audio/SoundSystem.h"
+#include "game/graphics/Bitmap.h"
+#include "game/graphics/Screen.h"
+#include "game/menu/SaveGame.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/System.h"
+#include "platform/Window.h"
+
+namespace menu {
+
+namespace {
+
+constexpr char kCaption[] = "Kivora";
+// "データを書き込むことができません"
+constexpr char kCannotWrite[] =
+    "\x83\x66\x81\x5b\x83\x5e\x82\xf0\x8f\x91\x82\xab\x8d\x9e\x82\xde\x82\xb1\x82\xc6\x82\xaa"
+    "\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+// "ファイルを開くことができません"
+constexpr char kCannotOpen[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8a\x4a\x82\xad\x82\xb1\x82\xc6\x82\xaa\x82\xc5"
+    "\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+// "ゲームを保存する", "ゲームを読み込む"
+constexpr char kSaveTitle[] = "\x83\x51\x81\x5b\x83\x80\x82\xf0\x95\xdb\x91\xb6\x82\xb7\x82\xe9";
+constexpr char kLoadTitle[] = "\x83\x51\x81\x5b\x83\x80\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xde";
+
+SaveWorld WorldOf(const SystemMenuParts& p) {
+  return SaveWorld{p.state, p.data, *p.field, p.music, p.screen, p.pictureSavedPalette};
+}
+
+}  // namespace
+
+std::string DialogStartFolder(const game::GameData& data) {
+  if (platform::FolderWritable(data.gameFolder)) return data.gameFolder;
+  // A game installed where the player may not write keeps its saves in the
+  // player's own folder instead.
+  if (std::optional<std::string> own =
+          platform::UserSaveFolder(platform::FileNameOf(data.gameFolder)))
+    return *own;
+  return data.gameFolder;
+}
+
+std::optional<std::string> SystemMenu::AskForFile(bool save) {
+  // The dialog may wander through folders; the game's relative names must
+  // still find the game folder afterwards.
+  const std::string here = platform::CurrentDirectory();
+  platform::FileDialogRequest request;
+  request.save = save;
+  request.initialFolder = DialogStartFolder(p_.data);
+  request.pattern = "*.sav";
+  request.title = save ? kSaveTitle : kLoadTitle;
+  const std::optional<std::string> path = platform::FileDialog(p_.owner, request);
+  if (!here.empty()) platform::SetCurrentDirectory(here);
+  return path;
+}
+
+void SystemMenu::SaveGameDialog() {
+  if (!p_.field) return;
+  if (std::optional<std::string> path = AskForFile(true)) {
+    if (!WriteSaveGame(*path, WorldOf(p_))) {
+      platform::Log("kivora: the game cannot be saved to " + *path);
+      platform::MessageBox(p_.owner, kCannotWrite, kCaption, platform::MB_OK);
+    } else {
+      platform::Log("kivora: game saved to " + *path);
+    }
+  }
+  if (p_.owner) p_.owner->Invalidate();
+}
+
+bool SystemMenu::LoadGameDialog() {
+  loaded_.reset();
+  if (!p_.field) return false;
+  const std::optional<std::string> path = AskForFile(false);
+  if (!path) return false;
+  LoadFailure failure = LoadFailure::None;
+  SaveProblem problem = SaveProblem::None;
+  std::optional<data::SaveData> save = ReadSaveGame(*path, p_.data, &failure, &problem);
+  if (!save) {
+    // A damaged file is refused as one that cannot be opened: the running
+    // game stays exactly as it was.
+    platform::Log("kivora: " + *path + " cannot be loaded: " +
+                  (failure == LoadFailure::CannotOpen ? std::string("it cannot be opened")
+                                                      : SaveProblemText(problem)));
+    platform::MessageBox(p_.owner, kCannotOpen, kCaption, platform::MB_OK);
+    return false;
+  }
+  if (p_.screen) {
+    p_.screen->ApplyTint(graphics::TintMode::Fade, graphics::Tint{0, 0, 0, 0}, false);
+    p_.screen->BackBuffer().Fill(p_.screen->BackBuffer().Bounds(), 0);
+    p_.screen->PresentAll();
+  }
+  p_.state.screenState = game::ScreenState::Erased;
+  SaveWorld world = WorldOf(p_);
+  ApplySave(*save, world);
+  platform::Log("kivora: game loaded from " + *path);
+  loaded_ = std::move(save);
+  return true;
+}
+
+bool SystemMenu::EnterLoadedGame() {
+  if (!loaded_ || !p_.field) return false;
+  p_.state.Interrupt();
+  if (p_.music) {
+    const audio::SoundParameters parameters{loaded_->currentMusic.param1,
+                                            loaded_->currentMusic.param2};
+    p_.music->PlayMusic(loaded_->currentMusic.name.text, &parameters, true);
+  }
+  p_.state.currentMusic = loaded_->currentMusic.name.text;
+  const bool entered = EnterSavedMap(*loaded_, *p_.field);
+  loaded_.reset();
+  return entered;
+}
+
+void SystemMenu::OnSystemCommand(int row) {
+  p_.services.EndFieldMenu();
+  switch (row) {
+    case kSystemSave:
+      SaveGameDialog();
+      break;
+    case kSystemLoad:
+      if (!LoadGameDialog()) break;
+      if (p_.screen) graphics::ResetGamePalette(*p_.screen, true, false, p_.data.gameFolder);
+      if (p_.music) p_.music->StopMusic();
+      if (p_.sounds) {
+        const int channel0 = p_.sounds->EffectChannels()[0];
+        if (audio::LoadedSound* s = p_.sounds->Find(channel0)) p_.sounds->StopSound(*s);
+      }
+      EnterLoadedGame();
+      break;
+    case kSystemScreenMode:
+      p_.services.SwitchScreenMode();
+      break;
+    case kSystemVersion:
+      ShowVersionBox();
+      break;
+    case kSystemQuit:
+      // No question: the player chose to quit.
+      p_.state.input.menuRequest = false;
+      p_.state.run.quitRequest = 1;
+      p_.state.Interrupt();
+      break;
+    default:
+      break;
+  }
+}
+
+void SystemMenu::ShowVersionBox() {
+  // The field stands still while the box is up.
+  const bool wasRunning = p_.state.run.scriptRunning;
+  p_.state.run.scriptRunning = true;
+  const std::string text = std::string("Kivora ") + KIVORA_VERSION +
+                           "\nLicence: GPL-3.0-or-later\n"
+                           "A player for role-playing games made with the game editor.";
+  platform::MessageBox(p_.owner, text, "Version", platform::MB_OK | platform::MB_ICONINFORMATION);
+  p_.state.run.scriptRunning = wasRunning;
+}
+
+}  // namespace menu

@@ -1,0 +1,89 @@
+// The system menu's commands over a field world, with the headless back end
+// answering the file dialogs from its script: save, a cancelled save, a save
+// that cannot be written, load, quit and the screen-mode switch.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "game/menu/SystemMenu.h"
+#include "platform/Dialogs.h"
+#include "platform/System.h"
+#include "tests/field/FieldWorld.h"
+
+using namespace fieldtest;
+
+namespace {
+
+struct RecordingMenuServices : menu::SystemMenuServices {
+  int ended = 0, switched = 0;
+  void EndFieldMenu() override { ++ended; }
+  void SwitchScreenMode() override { ++switched; }
+};
+
+bool Logged(const std::string& text) {
+  for (const platform::MessageBoxRecord& r : platform::MessageBoxLog())
+    if (r.text == text) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(SystemMenu, SaveLoadQuitAndSwitch) {
+  World w;
+  w.AddMap(1, 20, 20);
+  w.AddMap(2, 10, 10);
+  w.partySize = 2;
+  ASSERT_TRUE(w.Start(2, 4, 4));
+  w.gold = 300;
+  const std::string saved = w.folder + "/slot1.sav";
+  const std::string script = w.folder + "/input.txt";
+  std::ofstream(script) << "0 dialog " << saved << "\n0 dialog cancel\n"
+                        << "0 dialog " << w.folder << "/missing/x.sav\n"
+                        << "0 dialog " << saved << "\n";
+  platform::Options options;
+  options.backend = platform::BackendKind::Headless;
+  options.inputScript = script;
+  std::string error;
+  ASSERT_TRUE(platform::Initialize(options, &error)) << error;
+
+  RecordingMenuServices services;
+  menu::SystemMenu system(menu::SystemMenuParts{w.state, w.data, nullptr, services, w.field.get()});
+  const std::string here = platform::CurrentDirectory();
+
+  system.OnSystemCommand(menu::kSystemSave);
+  EXPECT_EQ(services.ended, 1);
+  EXPECT_TRUE(platform::FileExists(saved));
+  EXPECT_EQ(platform::CurrentDirectory(), here);
+
+  // Cancelled: nothing is written.
+  const auto before = std::distance(std::filesystem::directory_iterator(w.folder), {});
+  system.SaveGameDialog();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(w.folder), {}), before);
+
+  // A file that cannot be made: the message, and the game goes on.
+  system.SaveGameDialog();
+  EXPECT_TRUE(Logged("データを書き込むことができません"));
+
+  // Loading brings the saved game back on its map.
+  w.gold = 5;
+  ASSERT_TRUE(w.field->EnterMap(1, 1, 1));
+  system.OnSystemCommand(menu::kSystemLoad);
+  EXPECT_EQ(w.gold, 300);
+  EXPECT_EQ(w.field->CurrentMap(), 2);
+  EXPECT_EQ(w.Leader().x, 4);
+  EXPECT_EQ(platform::CurrentDirectory(), here);
+
+  // The dialogs are done: a load without an answer is a cancel.
+  w.gold = 6;
+  EXPECT_FALSE(system.LoadGameDialog());
+  EXPECT_EQ(w.gold, 6);
+
+  const size_t boxes = platform::MessageBoxLog().size();
+  system.OnSystemCommand(menu::kSystemScreenMode);
+  EXPECT_EQ(services.switched, 1);
+  system.OnSystemCommand(menu::kSystemQuit);
+  EXPECT_EQ(w.state.run.quitRequest, 1);
+  EXPECT_EQ(platform::MessageBoxLog().size(), boxes);  // no question
+  platform::Shutdown();
+}
