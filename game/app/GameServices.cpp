@@ -1,10 +1,14 @@
 // What the subsystems ask of the game, answered by the game window: each
 // service hands the request to the object that owns it (toolkit, music, the
 // interpreter, the battle runner) and keeps no rules of its own.
+#include "game/app/GameEventServices.h"
 #include "game/app/GameWindow.h"
 #include "game/audio/Music.h"
 #include "game/audio/SoundSystem.h"
 #include "game/battle/Battle.h"
+#include "game/events/EventServices.h"
+#include "game/events/Interpreter.h"
+#include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/Screen.h"
 #include "game/graphics/Transitions.h"
@@ -40,10 +44,12 @@ void GameWindow::ShowBattleMessage(const std::string& text) {
   platform::Log("kivora: " + platform::Cp932ToUtf8(text));
 }
 
-game::ScriptEnd GameWindow::RunScript(const field::EventFile& /*file*/, int /*page*/, int /*index*/,
-                                      field::EventCharacter* /*character*/) {
-  // The interpreter plugs in here.
-  return game::ScriptEnd::Finished;
+game::ScriptEnd GameWindow::RunScript(const field::EventFile& file, int page, int index,
+                                      field::EventCharacter* character) {
+  if (!interpreter_) return game::ScriptEnd::Finished;
+  // The field has just recorded the run it hands over.
+  const int event = field_->Runs().empty() ? -1 : field_->Runs().back().event;
+  return interpreter_->RunScript(file, event, page, index, character);
 }
 
 void GameWindow::EndMouseDrag() {
@@ -168,21 +174,7 @@ void GameWindow::ResetFieldInput() {
 // ---- the party menu --------------------------------------------------------------
 
 void GameWindow::ShowMessage(std::string_view text, double factor, bool bottom) {
-  // The plain message window until the events' own comes: the text in
-  // slot 0, the wait, and the window left open while the menu is.
-  ui::ToolkitWindow* w = toolkit_->SlotWindow(ui::kMessageSlot);
-  if (w == nullptr) {
-    w = toolkit_->OpenWindow(ui::kMessageSlot,
-                             platform::Rect::FromSize(92, bottom ? 360 : 32, 456, 92));
-  }
-  ui::Toolkit::SetFieldText(w, text, 1);
-  Update();
-  shownMessages_.emplace_back(text);
-  int wait = static_cast<int>(data_.project.messageWait() * factor);
-  if (factor > 0 && wait == 0) wait = 1;
-  toolkit_->WaitForInput(wait);
-  if (!state_.input.menuRequest && !state_.run.scriptRunning && !state_.run.nestedWindowOpen)
-    toolkit_->CloseWindowSlot(ui::kMessageSlot, true);
+  if (interpreter_) interpreter_->Messages().ShowMessage(text, factor, bottom);
 }
 
 void GameWindow::OnSystemCommand(int row) { SystemMenu().OnSystemCommand(row); }

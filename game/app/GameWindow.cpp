@@ -1,5 +1,6 @@
 #include "game/app/GameWindow.h"
 
+#include "game/app/GameEventServices.h"
 #include "game/app/GameFrame.h"
 #include "game/app/GameTexts.h"
 #include "game/audio/AudioLog.h"
@@ -9,6 +10,8 @@
 #include "game/battle/AnimationTables.h"
 #include "game/battle/Battle.h"
 #include "game/common/Random.h"
+#include "game/events/EventServices.h"
+#include "game/events/Interpreter.h"
 #include "game/events/Movie.h"
 #include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
@@ -93,7 +96,8 @@ GameWindow::~GameWindow() {
   soundSystem_.reset();
   if (mixer_) mixer_->CloseMixer();  // the lines get their volumes back
   mixer_.reset();
-  field_.reset();  // its characters draw into the screen and the sheets
+  interpreter_.reset();  // it works on the field and the toolkit
+  field_.reset();        // its characters draw into the screen and the sheets
   toolkit_.reset();
   if (fieldBitmaps_) fieldBitmaps_->Release();
   fieldBitmaps_.reset();
@@ -202,7 +206,12 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
       return 0;
     case ui::WM_TOOLKIT_PAGE_BACK:
     case ui::WM_TOOLKIT_PAGE_FORWARD:
-      // A paged list of the battle or of the party menu shows another page.
+      // The shop's goods list, else a battle's paged list, else the party
+      // menu's.
+      if (interpreter_ &&
+          interpreter_->OnPageChange(static_cast<int>(wparam), static_cast<int>(lparam))) {
+        return 0;
+      }
       if (!battle::OnBattlePage(static_cast<int>(wparam), static_cast<int>(lparam)) && partyMenu_ &&
           partyMenu_->IsOpen())
         partyMenu_->OnPage(static_cast<int>(wparam), static_cast<int>(lparam));
@@ -327,4 +336,6 @@ void GameWindow::EndGame() {
 
 // ---- the state dump ------------------------------------------------------------
 
+#include "game/events/EventServices.h"
+#include "game/events/Interpreter.h"
 }  // namespace app

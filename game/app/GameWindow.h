@@ -32,9 +32,14 @@ class MixerVolume;
 namespace menu {
 class PartyMenu;
 }  // namespace menu
+namespace events {
+class Interpreter;
+class StandInEventServices;
+}  // namespace events
 namespace app {
 
 class GameFrame;
+class GameEventServices;
 
 // The frame's message: the game has ended; wParam is the exit code.
 constexpr uint32_t kMsgGameEnded = platform::WM_USER + 18;
@@ -113,6 +118,10 @@ class GameWindow : public platform::Window,
   void HandleDefeat();
   void FillFieldState(platform::Json& state);
   std::unique_ptr<field::Field> field_;
+  // The event interpreter, made with the field; the subsystems a script asks
+  // for that are not there yet are stood in for.
+  std::unique_ptr<GameEventServices> eventServices_;
+  std::unique_ptr<events::Interpreter> interpreter_;
   // ---- what the field asks of the game (GameServices.cpp) ----
   void CloseAllWindows(bool reset) override;
   void CloseMessageWindow() override;
@@ -168,8 +177,7 @@ class GameWindow : public platform::Window,
   bool fieldMenuOpen_ = false;
   // The party menu while it is open (made afresh each time over the field).
   std::unique_ptr<menu::PartyMenu> partyMenu_;
-  // What the stand-in message window showed, for the state dump.
-  std::vector<std::string> shownMessages_;
+
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();
   void FadeToBlack(graphics::TintMode mode);

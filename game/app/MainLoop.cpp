@@ -3,8 +3,11 @@
 // tick interval has passed moves and draws the world; then the defeat check
 // and the page reselection. When no tick is due the loop rests until the next
 // one instead of spinning.
+#include "game/app/GameEventServices.h"
 #include "game/app/GameTexts.h"
 #include "game/app/GameWindow.h"
+#include "game/events/EventServices.h"
+#include "game/events/Interpreter.h"
 #include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/Screen.h"
@@ -23,6 +26,13 @@ void GameWindow::CreateField() {
   field_ = std::make_unique<field::Field>(state_, data_, services);
   field_->SetScreen(screen_.get(), fieldBitmaps_.get());
   field_->PlacePartyAtStart();
+  battle::BattleServices& battles = *this;
+  eventServices_ =
+      std::make_unique<GameEventServices>(state_, data_, screen_.get(), *toolkit_, battles, *field_,
+                                          *this);
+  interpreter_ = std::make_unique<events::Interpreter>(
+      events::EventWorld{state_, data_, *field_, *toolkit_, *eventServices_, screen_.get(),
+                         music_.get(), soundSystem_.get(), mixer_.get()});
 }
 
 void GameWindow::EnterStartMapAndRunEventZero() {

@@ -1,9 +1,12 @@
 // The game's side of the state dump of headless runs: the party, items,
 // windows, music, and the field with its events, vehicles and records.
+#include "game/app/GameEventServices.h"
 #include "game/app/GameWindow.h"
 #include "game/audio/AudioLog.h"
 #include "game/audio/Music.h"
 #include "game/battle/Battle.h"
+#include "game/events/EventServices.h"
+#include "game/events/Interpreter.h"
 #include "game/field/Field.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
@@ -86,11 +89,8 @@ void GameWindow::FillStateDump(platform::Json& state) {
   }
   state.Set("windows", std::move(windows));
   FillFieldState(state);
-  if (!shownMessages_.empty()) {
-    Json messages = Json::MakeArray();
-    for (const std::string& m : shownMessages_) messages.Push(Json(platform::Cp932ToUtf8(m)));
-    state.Set("messages", std::move(messages));
-  }
+  // The events' messages first: the battle adds its own to them.
+  if (interpreter_) interpreter_->FillState(state, &eventServices_->calls);
   battle::FillBattleState(state);
 }
 

@@ -118,3 +118,45 @@ TEST(PassContract, TouchEventsAndAMouseWalkOnAFieldOfEncounters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The event commands that other subsystems carry out, in the built player: a
+// script in the village sets the party's level, poisons it and then leaves
+// only the first hero in the party.
+TEST(EventCommands, LevelStatusAndPartyReachTheirSubsystems) {
+  const std::string work = e2e::MakeTempFolder("event-commands");
+  const fs::path source = fs::path(work) / "source";
+  fs::copy(fs::path(KIVORA_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
+  std::string map = ReadText(source / "maps/001.txt");
+  map += "place 45 15 12\n";
+  Write(source / "maps/001.txt", map);
+  Write(source / "events/e00045.txt",
+        "page 0\n  trigger auto\n  graphic 1 facing down\n  layer below\n  display hidden\n"
+        "  commands\n    cmd 0x13 5 5 0\n    cmd 0x16 0 1 0\n    cmd 0x17 1 2 0\n");
+  const std::string game = work + "/game";
+  std::vector<std::string> args = {KIVORA_PACK, source.string(), game};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "packing the fixture";
+
+  e2e::PlayerResult r =
+      e2e::RunPlayer(game, {"--seed", "2", "--until", "12000"}, "8000 key Enter\n9500 key Enter\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  const platform::Json* party = r.state.Find("party");
+  ASSERT_TRUE(party && party->AsArray()) << r.stderrText;
+  ASSERT_EQ(party->AsArray()->size(), 1u) << party->Dump();
+  const platform::Json& hero = (*party->AsArray())[0];
+  EXPECT_EQ(Int(hero, "hero"), 0);
+  EXPECT_EQ(Int(hero, "level"), 5);
+  EXPECT_EQ(Int(hero, "exp"), 160) << "(5 - 1)² × 10";
+  EXPECT_EQ(Int(hero, "status") & 1, 1) << "poisoned";
+}
+
+}  // namespace

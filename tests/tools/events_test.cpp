@@ -7,6 +7,7 @@
 
 #include "game/data/ProjectFile.h"
 #include "game/data/EventFile.h"
+#include "platform/Cp932.h"
 #include "tests/tools/ToolsTestUtil.h"
 #include "tools/dump/Dumper.h"
 #include "tools/pack/Compiler.h"
@@ -112,6 +113,103 @@ TEST(EventSource, CommandsBecomeRecordsAndTextsTakeFreeSlots) {
   EXPECT_EQ(e.texts[1], "\x81");
   EXPECT_EQ(e.texts[2], "\x82\xe6\x82\xa4\x82\xb1\x82\xbb");          // ようこそ
   EXPECT_EQ(e.texts[3], "\x82\xb3\x82\xe6\x82\xa4\x82\xc8\x82\xe7");  // さようなら
+}
+
+// Choice blocks count their depths: cases lie one level below the block
+// end, and a nested block one level deeper again.
+TEST(EventSource, ChoiceBlocksGetTheirDepthsAndLabels) {
+  const data::EventFile e = CompileEvent(
+      "page 0\n  commands\n"
+      "    choices \"はい,いいえ\" 1 2\n"
+      "    case 1\n"
+      "      choices \"A,B,C\" 3 0 4\n"
+      "      case 3\n"
+      "        gold add 5\n"
+      "      end-choices\n"
+      "    case 2\n"
+      "    end-choices\n"
+      "    end\n");
+  const std::vector<Cmd> want = {
+      {0x02, 1, 2, 0x01020000, 0, 0}, {0x0C, 1, 0, 0, 1, 1}, {0x02, 2, 3, 0x03000400, 0, 1},
+      {0x0C, 3, 0, 0, 3, 2},          {0x0A, 5, 5, 1, 0, 2}, {0x03, 1, 0, 0, 0, 1},
+      {0x0C, 2, 0, 0, 2, 1},          {0x03, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};
+  EXPECT_EQ(Commands(e, 0), want);
+}
+
+TEST(EventSource, ReadableCommandsGiveTheirRecords) {
+  struct Case {
+    const char* source;
+    Cmd want;
+  } cases[] = {
+      {"gold set 10 20", {0x0A, 10, 20, 0}},
+      {"experience set 7 hero=1", {0x0B, 7, 7, 2}},
+      {"hp add -5 hero=3", {0x10, -5, -5, 7}},
+      {"mp set 0", {0x11, 0, 0, 0}},
+      {"level add 1", {0x13, 1, 1, 1}},
+      {"item 12 add 1 3", {0x14, 1, 3, 25}},
+      {"flag 7 on", {0x0F, 7, 1, 0}},
+      {"flag 7 off", {0x0F, 7, 0, 0}},
+      {"wait 15", {0x0D, 15, 0, 0}},
+      {"battle 3 5 no-escape=1", {0x04, 3, 5, 1}},
+      {"learn 9 hero=2", {0x12, 2, 9, 0}},
+      {"status paralysis", {0x16, 0, 2, 0}},
+      {"party set 1 3", {0x17, 5, 2, 0}},
+      {"recover 3 hero=8", {0x18, 8, 3, 0}},
+      {"tint 2 0x646464", {0x1D, 2, 0x646464, 0}},
+      {"game-end", {0x1E, 0, 0, 0}},
+      {"erase 4", {0x1F, 4, 0, 0}},
+      {"field-music", {0x20, 0, 0, 0}},
+      {"player-route 2", {0x21, 2, 0, 0}},
+      {"return-town 4", {0x22, 4, 0, 0}},
+      {"own-route 0", {0x23, 0, 0, 0}},
+      {"hold-player", {0x24, 0, 0, 0}},
+      {"hold-player-own", {0x25, 0, 0, 0}},
+      {"hold-events", {0x26, 0, 0, 0}},
+      {"release", {0x27, 0, 0, 0}},
+      {"party-graphic 300", {0x28, 0, 300, 0}},
+      {"player-speed add -2", {0x29, -2, -2, 1}},
+      {"own-graphic 5", {0x2A, 0, 5, 0}},
+      {"own-speed set 4", {0x2B, 4, 4, 0}},
+      {"own-movement 3", {0x2C, 3, 0, 0}},
+      {"town add 6", {0x2D, 6, 1, 0}},
+      {"teleport-lock 1", {0x2E, 1, 0, 0}},
+      {"transition battle-end 9", {0x32, 2, 9, 0}},
+      {"restore-graphics", {0x33, 0, 0, 0}},
+      {"save forbid", {0x34, 11, 0, 0}},
+      {"save dialog", {0x34, 0, 0, 0}},
+      {"vehicle-kind 4", {0x35, 4, 0, 0}},
+      {"clear-vehicles 2", {0x36, 2, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const data::EventFile e =
+        CompileEvent(std::string("page 0\n  commands\n    ") + c.source + "\n");
+    const auto cmds = Commands(e, 0);
+    ASSERT_EQ(cmds.size(), 1u) << c.source;
+    EXPECT_EQ(cmds[0], c.want) << c.source;
+  }
+}
+
+TEST(EventSource, CommandsWithTextsAndShops) {
+  const data::EventFile e = CompileEvent(
+      "page 0\n  commands\n"
+      "    shop \"いらっしゃい\\nまいど\\nまたどうぞ\" 1 3 buy-only\n"
+      "    inn \"やど\\nおはよう\\nまたね\" 20 restore-hp restore-mp cure-poison\n"
+      "    music \"TOWN.mid\" 50 2\n"
+      "    system-music 11 \"REST.mid\" 7\n");
+  const auto cmds = Commands(e, 0);
+  ASSERT_EQ(cmds.size(), 4u);
+  EXPECT_EQ(cmds[0].op, 0x1C);
+  EXPECT_EQ(cmds[0].c, 1);
+  std::string goods(100, '.');
+  goods[1] = goods[3] = 'X';
+  EXPECT_EQ(e.texts[cmds[0].a], goods);
+  EXPECT_EQ(platform::Cp932ToUtf8(*e.texts[cmds[0].b]), "いらっしゃい\nまいど\nまたどうぞ");
+  EXPECT_EQ(cmds[1].op, 0x1B);
+  EXPECT_EQ(cmds[1].b, 20);
+  EXPECT_EQ(cmds[1].c, 0x6001);
+  EXPECT_EQ(cmds[2], (Cmd{0x06, cmds[2].a, 50, 2}));
+  EXPECT_EQ(*e.texts[cmds[2].a], "TOWN.mid");
+  EXPECT_EQ(cmds[3], (Cmd{0x31, cmds[3].a, 7, 11 << 8}));
 }
 
 // Slot 26 is the table's end byte: numbered texts pass over it, so the

@@ -38,6 +38,9 @@ const std::set<std::string> kPageSettings = {"trigger", "condition", "conditions
 // Opcodes of the commands that have a readable form.
 constexpr int32_t kOpEnd = 0x00;
 constexpr int32_t kOpMessage = 0x01;
+constexpr int32_t kOpChoices = 0x02;
+constexpr int32_t kOpBlockEnd = 0x03;
+constexpr int32_t kOpCase = 0x0C;
 constexpr int32_t kOpTransfer = 0x05;
 constexpr int32_t kOpBoard = 0x2F;
 constexpr int32_t kOpLeave = 0x30;
@@ -128,6 +131,7 @@ class EventCompiler {
     Statement s;
     while (f_.NextStatement(s)) {
       Args a(s);
+      if (a.Keyword() == "page" || TopLevelKeyword(a.Keyword())) CloseBlocks();
       if (a.Keyword() == "page") {
         const int p = static_cast<int>(a.Int(0, data::kPageCount - 1, "the page number"));
         if (pageSeen_[p]) a.Error("page " + std::to_string(p) + " is described twice");
@@ -150,6 +154,7 @@ class EventCompiler {
       }
       a.End();
     }
+    CloseBlocks();
     AssignTexts();
     Bytes bytes = data::WriteEventFile(file_);
     if (stringTableSize_) {
@@ -162,6 +167,10 @@ class EventCompiler {
   }
 
  private:
+  static bool TopLevelKeyword(const std::string& k) {
+    return k == "file" || k == "header-4" || k == "header-100" || k == "string" ||
+           k == "string-table-size" || k == "route-table" || k == "trailing";
+  }
   // Statements outside the pages; true when the statement was one.
   bool TopLevel(Args& a) {
     const std::string& k = a.Keyword();
@@ -277,10 +286,51 @@ class EventCompiler {
     }
   }
 
+  // A text parameter: the record's word at `offset` gets the text's slot.
+  void TextAt(Args& a, size_t offset, const char* what) {
+    const std::string text = a.Text(SIZE_MAX, what);
+    if (text.find('\0') != std::string::npos)
+      a.Error(std::string(what) + " cannot hold a NUL byte");
+    pendingTexts_.push_back({page_, file_.commands[page_].size(), offset, text, a.Where()});
+  }
+  void Push(int32_t op, int32_t a = 0, int32_t b = 0, int32_t c = 0, int16_t label = 0) {
+    file_.commands[page_].push_back(Record(op, a, b, c, label, static_cast<int16_t>(depth())));
+  }
+  int depth() const { return static_cast<int>(blocks_.size()); }
+  // "add" or "set"; true for add.
+  static bool AddOrSet(Args& a) {
+    const std::string w = a.Word("add or set");
+    if (w != "add" && w != "set") a.Error("write 'add' or 'set', not '" + w + "'");
+    return w == "add";
+  }
+  // A value or a range LOW HIGH.
+  static std::pair<int32_t, int32_t> Range(Args& a, const char* what) {
+    const auto lo = static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, what));
+    const auto hi = a.More() ? static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, what)) : lo;
+    return {lo, hi};
+  }
+  // hero=N (1..8), or every party member.
+  static int32_t Target(Args& a) { return static_cast<int32_t>(a.Option("hero", 0, 0, 8)); }
+
   void Command(Args& a) {
     auto& list = file_.commands[page_];
     const std::string& k = a.Keyword();
-    if (k == "cmd") {
+    // Commands without values.
+    static const std::map<std::string, int32_t> kPlain = {
+        {"end", kOpEnd},           {"board", kOpBoard},   {"leave", kOpLeave},
+        {"game-end", 0x1E},        {"field-music", 0x20}, {"hold-player", 0x24},
+        {"hold-player-own", 0x25}, {"hold-events", 0x26}, {"release", 0x27},
+        {"restore-graphics", 0x33}};
+    // Commands with one number in a.
+    static const std::map<std::string, int32_t> kOneNumber = {
+        {"wait", 0x0D},          {"erase", 0x1F},        {"player-route", 0x21},
+        {"return-town", 0x22},   {"own-route", 0x23},    {"own-movement", 0x2C},
+        {"teleport-lock", 0x2E}, {"vehicle-kind", 0x35}, {"clear-vehicles", 0x36}};
+    if (auto it = kPlain.find(k); it != kPlain.end()) {
+      Push(it->second);
+    } else if (auto one = kOneNumber.find(k); one != kOneNumber.end()) {
+      Push(one->second, static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the value")));
+    } else if (k == "cmd") {
       const auto op = static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the opcode"));
       int32_t v[3] = {0, 0, 0};
       static const char* const kNames[] = {"a", "b", "c"};
@@ -290,10 +340,9 @@ class EventCompiler {
       const auto depth = static_cast<int16_t>(a.Option("depth", 0, -32768, 32767));
       list.push_back(Record(op, v[0], v[1], v[2], label, depth));
     } else if (k == "message") {
-      const std::string text = a.Text(SIZE_MAX, "the message");
-      if (text.find('\0') != std::string::npos) a.Error("a message cannot hold a NUL byte");
       // Flag bit 0 waits for a confirm instead of the timed wait; bit 1 shows
       // the window at the bottom.
+      TextAt(a, 4, "the message");
       auto flags = static_cast<int32_t>(a.Option("flags", 0, INT32_MIN, INT32_MAX));
       while (a.More()) {
         const std::string w = a.Word("confirm or bottom");
@@ -304,29 +353,153 @@ class EventCompiler {
         else
           a.Error("unknown message option '" + w + "' (confirm, bottom, flags=N)");
       }
-      pendingTexts_.push_back({page_, list.size(), text, a.Where()});
-      list.push_back(Record(kOpMessage, 0, flags, 0));
+      Push(kOpMessage, 0, flags);
+    } else if (k == "choices") {
+      // The labels go into c a byte each, the first choice's label highest.
+      TextAt(a, 4, "the choices");
+      std::vector<int64_t> labels;
+      while (a.More()) labels.push_back(a.Int(0, 255, "a case label"));
+      if (labels.empty() || labels.size() > 4) a.Error("a choice has one to four case labels");
+      uint32_t packed = 0;
+      for (size_t i = 0; i < labels.size(); ++i)
+        packed |= static_cast<uint32_t>(labels[i]) << (8 * (3 - i));
+      Push(kOpChoices, 0, static_cast<int32_t>(labels.size()), static_cast<int32_t>(packed));
+      blocks_.push_back(a.Where());
+    } else if (k == "case") {
+      if (blocks_.empty()) a.Error("'case' belongs inside 'choices' ... 'end-choices'");
+      const auto label = static_cast<int16_t>(a.Int(0, 255, "the case label"));
+      list.push_back(Record(kOpCase, label, 0, 0, label, static_cast<int16_t>(depth())));
+    } else if (k == "end-choices") {
+      if (blocks_.empty()) a.Error("'end-choices' without 'choices'");
+      blocks_.pop_back();
+      Push(kOpBlockEnd, depth());
+    } else if (k == "battle") {
+      const auto first = static_cast<int32_t>(a.Int(0, INT32_MAX, "the enemy party"));
+      const auto last = a.More() && !a.NextIsQuoted()
+                            ? static_cast<int32_t>(a.Int(0, INT32_MAX, "the last enemy party"))
+                            : first;
+      Push(0x04, first, last, static_cast<int32_t>(a.Option("no-escape", 0, 0, 1)));
     } else if (k == "transfer") {
       const auto map = static_cast<int32_t>(a.Int(0, 0xFFFF, "the map"));
       const auto x = static_cast<int32_t>(a.Int(0, 0xFFFF, "x"));
       const auto y = static_cast<int32_t>(a.Int(0, 0xFFFF, "y"));
-      list.push_back(Record(kOpTransfer, map, x, y));
-    } else if (k == "board") {
-      list.push_back(Record(kOpBoard, 0, 0, 0));
-    } else if (k == "leave") {
-      list.push_back(Record(kOpLeave, 0, 0, 0));
-    } else if (k == "end") {
-      list.push_back(Record(kOpEnd, 0, 0, 0));
+      Push(kOpTransfer, map, x, y);
+    } else if (k == "music" || k == "sound" || k == "movie" || k == "picture") {
+      static const std::map<std::string, int32_t> kOps = {
+          {"music", 0x06}, {"sound", 0x15}, {"movie", 0x0E}, {"picture", 0x1A}};
+      TextAt(a, 4, "the file name");
+      const auto b = static_cast<int32_t>(a.More() ? a.Int(INT32_MIN, INT32_MAX, "b") : 0);
+      const auto c = static_cast<int32_t>(a.More() ? a.Int(INT32_MIN, INT32_MAX, "c") : 0);
+      Push(kOps.at(k), 0, b, c);
+    } else if (k == "gold") {
+      const bool add = AddOrSet(a);
+      const auto [lo, hi] = Range(a, "the gold");
+      Push(0x0A, lo, hi, add ? 1 : 0);
+    } else if (k == "experience" || k == "hp" || k == "mp" || k == "level") {
+      static const std::map<std::string, int32_t> kOps = {
+          {"experience", 0x0B}, {"hp", 0x10}, {"mp", 0x11}, {"level", 0x13}};
+      const bool add = AddOrSet(a);
+      const auto [lo, hi] = Range(a, "the value");
+      Push(kOps.at(k), lo, hi, Target(a) * 2 + (add ? 1 : 0));
+    } else if (k == "item") {
+      const auto item = static_cast<int32_t>(a.Int(0, 99, "the item number"));
+      const bool add = AddOrSet(a);
+      const auto [lo, hi] = Range(a, "the count");
+      Push(0x14, lo, hi, item * 2 + (add ? 1 : 0));
+    } else if (k == "flag") {
+      const auto n = static_cast<int32_t>(a.Int(0, 1023, "the flag number"));
+      Push(0x0F, n, static_cast<int32_t>(a.Flag("on or off") ? 1 : 0));
+    } else if (k == "learn") {
+      Push(0x12, Target(a), static_cast<int32_t>(a.Int(0, 99, "the magic number")));
+    } else if (k == "status") {
+      static const Named kKinds[] = {{"cure", 0}, {"poison", 1}, {"paralysis", 2}, {"down", 3}};
+      const int kind = NamedValue(a, kKinds, "status");
+      Push(0x16, Target(a), kind);
+    } else if (k == "party") {
+      static const Named kModes[] = {{"add", 0}, {"remove", 1}, {"set", 2}};
+      const int mode = NamedValue(a, kModes, "party change");
+      int32_t mask = 0;
+      while (a.More()) mask |= 1 << (a.Int(1, 8, "a hero number 1..8") - 1);
+      Push(0x17, mask, mode);
+    } else if (k == "recover") {
+      Push(0x18, Target(a), static_cast<int32_t>(a.Int(0, 3, "the step (0 full .. 3 a quarter)")));
+    } else if (k == "inn") {
+      // The three lines, the price, what the night cures.
+      TextAt(a, 4, "the inn's lines");
+      const auto price = static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the price"));
+      auto flags = static_cast<int32_t>(a.Option("flags", 0, INT32_MIN, INT32_MAX));
+      static const std::map<std::string, int32_t> kCures = {{"cure-poison", 1},
+                                                            {"cure-paralysis", 2},
+                                                            {"restore-mp", 0x2000},
+                                                            {"restore-hp", 0x4000}};
+      while (a.More()) {
+        const std::string w = a.Word("what the night does");
+        auto it = kCures.find(w);
+        if (it == kCures.end())
+          a.Error("unknown inn option '" + w +
+                  "' (cure-poison, cure-paralysis, restore-mp, restore-hp)");
+        flags |= it->second;
+      }
+      Push(0x1B, 0, price, flags);
+    } else if (k == "shop") {
+      // The shop's lines, then the items it sells; buy-only leaves out selling.
+      TextAt(a, 8, "the shop's lines");
+      std::string goods(100, '.');
+      bool buyOnly = false;
+      while (a.More()) {
+        if (a.NextIsQuoted()) a.Error("the shop's items are numbers 0..99");
+        const std::string w = a.Word("an item number or buy-only");
+        int64_t n = 0;
+        if (w == "buy-only")
+          buyOnly = true;
+        else if (ParseNumber(w, n) && n >= 0 && n <= 99)
+          goods[static_cast<size_t>(n)] = 'X';
+        else
+          a.Error("'" + w + "' is not an item number 0..99 or buy-only");
+      }
+      pendingTexts_.push_back({page_, list.size(), 4, goods, a.Where()});
+      Push(0x1C, 0, 0, buyOnly ? 1 : 0);
+    } else if (k == "tint") {
+      const auto mode = static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the tint mode"));
+      Push(0x1D, mode, static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the tint bytes")));
+    } else if (k == "party-graphic" || k == "own-graphic") {
+      Push(k == "party-graphic" ? 0x28 : 0x2A, 0,
+           static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the graphic")));
+    } else if (k == "player-speed" || k == "own-speed") {
+      const bool add = AddOrSet(a);
+      const auto [lo, hi] = Range(a, "the speed");
+      Push(k == "player-speed" ? 0x29 : 0x2B, lo, hi, add ? 1 : 0);
+    } else if (k == "town") {
+      static const Named kModes[] = {{"remove", 0}, {"add", 1}};
+      const int mode = NamedValue(a, kModes, "town list change");
+      Push(0x2D, static_cast<int32_t>(a.Int(0, 0xFFFF, "the map")), mode);
+    } else if (k == "system-music") {
+      const auto entry = static_cast<int32_t>(a.Int(0, 11, "the system music entry"));
+      TextAt(a, 4, "the file name");
+      const auto b = static_cast<int32_t>(a.More() ? a.Int(INT32_MIN, INT32_MAX, "b") : 0);
+      Push(0x31, 0, b, entry << 8);
+    } else if (k == "transition") {
+      static const Named kWhich[] = {{"map", 0}, {"battle-start", 1}, {"battle-end", 2}};
+      const int which = NamedValue(a, kWhich, "transition");
+      Push(0x32, which, static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the effect")));
+    } else if (k == "save") {
+      static const Named kModes[] = {{"forbid", 11}, {"allow", 12}, {"dialog", 0}};
+      Push(0x34, NamedValue(a, kModes, "save"));
     } else if (kPageSettings.count(k)) {
       a.Error("'" + k + "' is a page setting: page settings come before 'commands'");
     } else {
       a.Error("unknown command '" + k +
-              "' (message, transfer, board, leave, end, or cmd OPCODE A B C label= depth=)");
+              "' (see tools/pack/README.md, or cmd OPCODE A B C label= depth=)");
     }
   }
 
-  // Texts of `message` commands take the free slots from 1 up (and 0 last),
-  // after the texts given with `string`; one text used twice takes one slot.
+  // A choice block left open ends the page's commands.
+  void CloseBlocks() {
+    if (!blocks_.empty()) Fail(blocks_.back(), "'choices' without 'end-choices'");
+  }
+
+  // Texts of commands (messages, choices, file names, shop and inn lines) take the free slots from
+  // 1 up (and 0 last), after the texts given with `string`; one text used twice takes one slot.
   void AssignTexts() {
     std::map<std::string, int> given;
     int next = 1;
@@ -340,13 +513,14 @@ class EventCompiler {
         it = given.emplace(t.text, next++ % 256).first;
         file_.strings.push_back({static_cast<uint8_t>(it->second), t.text});
       }
-      PutS32(file_.commands[t.page][t.index], 4, it->second);
+      PutS32(file_.commands[t.page][t.index], t.offset, it->second);
     }
   }
 
   struct Pending {
     int page;
     size_t index;
+    size_t offset;  // of the record's word that names the text
     std::string text;
     std::string where;
   };
@@ -359,6 +533,7 @@ class EventCompiler {
   std::array<bool, data::kPageCount> pageSeen_{};
   std::set<int> explicitSlots_;
   std::vector<Pending> pendingTexts_;
+  std::vector<std::string> blocks_;  // where each open choice block began
   std::optional<uint32_t> stringTableSize_;
   Bytes trailing_;
 };
