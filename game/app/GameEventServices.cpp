@@ -6,6 +6,9 @@
 #include "game/battle/Actions.h"
 #include "game/battle/Battle.h"
 #include "game/battle/Rewards.h"
+#include "game/events/Movie.h"
+#include "game/events/Pictures.h"
+#include "game/graphics/Screen.h"
 #include "game/menu/PartyChange.h"
 #include "game/menu/SystemMenu.h"
 
@@ -53,6 +56,42 @@ void GameEventServices::ChangeStatus(int target, int kind) {
 void GameEventServices::ChangeParty(int mask, int mode) {
   StandInEventServices::ChangeParty(mask, mode);
   menu::ChangeParty(state_, field_, static_cast<uint32_t>(mask) & 0xFFu, mode);
+}
+
+// ---- pictures, screen effects and movies --------------------------------------
+
+void GameEventServices::PlayMovie(const std::string& name, int flags) {
+  StandInEventServices::PlayMovie(name, flags);
+  if (screen_)
+    events::PlayMovie(state_, data_, window_.PictureCommands(), name, static_cast<uint32_t>(flags));
+}
+
+void GameEventServices::ShowPicture(const std::string& name, int flags) {
+  StandInEventServices::ShowPicture(name, flags);
+  if (screen_)
+    events::ShowPicture(state_, data_, window_.PictureCommands(), name,
+                        static_cast<uint32_t>(flags));
+}
+
+void GameEventServices::TintScreen(int mode, int tint) {
+  StandInEventServices::TintScreen(mode, tint);
+  if (screen_)
+    events::TintScreen(state_, window_.PictureCommands(), mode, static_cast<uint32_t>(tint));
+}
+
+void GameEventServices::EraseField(int effect) {
+  StandInEventServices::EraseField(effect);
+  if (screen_) events::EraseField(state_, data_, window_.PictureCommands(), effect);
+}
+
+void GameEventServices::FadeToBlack(int mode) {
+  StandInEventServices::FadeToBlack(mode);
+  if (screen_) events::FadeToBlack(state_, *screen_, static_cast<graphics::TintMode>(mode));
+}
+
+void GameEventServices::CloseMovieWindow() {
+  StandInEventServices::CloseMovieWindow();
+  events::CloseMovieAtScriptEnd(window_.PictureCommands());
 }
 
 }  // namespace app

@@ -1,7 +1,8 @@
 // What event scripts ask of the game's other subsystems, as the game window
 // answers it: battles go to the battle runner, levels and statuses to the
 // battle rules, the party change to the menus' roster rules, the save dialog
-// to the system menu. Every request is also written down for the state dump.
+// to the system menu, pictures and movies to the picture commands. Every request is also written
+// down for the state dump.
 #pragma once
 
 #include "game/battle/BattleServices.h"
@@ -42,6 +43,14 @@ class GameEventServices : public events::StandInEventServices {
   void ChangeLevel(int target, int value, bool add) override;
   void ChangeStatus(int target, int kind) override;
   void ChangeParty(int mask, int mode) override;
+  // Pictures, tints, erasing and movies (PictureServices.cpp's side of the
+  // game window carries them out).
+  void PlayMovie(const std::string& name, int flags) override;
+  void ShowPicture(const std::string& name, int flags) override;
+  void TintScreen(int mode, int tint) override;
+  void EraseField(int effect) override;
+  void FadeToBlack(int mode) override;
+  void CloseMovieWindow() override;
 
  private:
   game::GameState& state_;

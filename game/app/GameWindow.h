@@ -83,6 +83,8 @@ class GameWindow : public platform::Window,
   bool TranslucentWindows() const { return translucentWindows_; }
 
   graphics::Screen* GetScreen() { return screen_.get(); }
+  // What the picture and movie commands work with (PictureServices.cpp).
+  events::PictureHost& PictureCommands() { return *this; }
   ui::Toolkit& GetToolkit() { return *toolkit_; }
   // The system menu over this window's game (the field menu's "システム" row
   // and the event command's save dialog go through it).

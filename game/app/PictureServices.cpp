@@ -4,6 +4,7 @@
 #include "game/app/GameWindow.h"
 #include "game/audio/Music.h"
 #include "game/audio/SoundSystem.h"
+#include "game/events/Interpreter.h"
 #include "game/events/Movie.h"
 #include "game/field/Field.h"
 #include "game/graphics/MovieWindow.h"
@@ -31,6 +32,7 @@ audio::Music& GameWindow::Music() { return *music_; }
 
 void GameWindow::DestroySoundSystem() {
   if (music_) music_->SetSoundSystem(nullptr);
+  if (interpreter_) interpreter_->SetSoundSystem(nullptr);
   soundSystem_.reset();
 }
 
@@ -38,6 +40,8 @@ void GameWindow::CreateSoundSystem() {
   soundSystem_.reset();
   soundSystem_ = std::make_unique<audio::SoundSystem>(data_.gameFolder, this, mixer_.get());
   if (music_) music_->SetSoundSystem(soundSystem_.get());
+  // The running script plays its sounds through the new one.
+  if (interpreter_) interpreter_->SetSoundSystem(soundSystem_.get());
 }
 
 std::unique_ptr<graphics::MovieWindow>& GameWindow::MovieSlot() { return movie_; }
