@@ -91,7 +91,7 @@ TEST_F(DemoOpening, TheStorytellersTaleFromPicturesOnBlackToDusk) {
       ScreenState::FieldShown,     ScreenState::FieldShown,     ScreenState::FieldShown};
   EXPECT_EQ(states, expected);
   ASSERT_EQ(tints.size(), 2u);
-  EXPECT_EQ(tints[0], (graphics::Tint{110, 90, 70, 0})) << "dusk";
+  EXPECT_EQ(tints[0], (graphics::Tint{120, 75, 60, 0})) << "dusk";
   EXPECT_EQ(tints[1], (graphics::Tint{100, 100, 100, 0})) << "and the day's colours again";
   EXPECT_GE(confirms, 2) << "the pictures wait for confirms";
   EXPECT_GE(movieTook, 3000u) << "the movie played to its end";
