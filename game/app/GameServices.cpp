@@ -194,7 +194,9 @@ void GameWindow::MovePartyTo(int map, int x, int y) {
 menu::SystemMenu GameWindow::SystemMenu() {
   if (!field_) CreateField();
   menu::SystemMenuServices& services = *this;
-  // A save taken while pictures on black are up stores the field's palette.
+  // A save taken while pictures on black are up stores the field's palette;
+  // once the field is shown again (by whatever shows it) that palette is gone.
+  if (state_.screenState == game::ScreenState::FieldShown) pictures_.savedPalette.reset();
   const platform::Palette* pictureSavedPalette =
       pictures_.savedPalette ? &*pictures_.savedPalette : nullptr;
   return menu::SystemMenu(menu::SystemMenuParts{state_, data_, this, services, field_.get(),
