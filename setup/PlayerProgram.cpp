@@ -85,11 +85,11 @@ std::string ChooseGameProgram(std::string_view pathVariable, const std::string& 
     // Relative entries name a different folder wherever the desktop starts
     // the entry from.
     if (folder.empty() || folder.front() != '/') continue;
-    const std::string candidate = InFolder(folder, "kivora");
+    std::string candidate = InFolder(folder, "kivora");
     if (IsExecutableFile(candidate) && !onRemovableMedium(folder)) return candidate;
   }
   if (!setupFolder.empty()) {
-    const std::string beside = InFolder(setupFolder, "kivora");
+    std::string beside = InFolder(setupFolder, "kivora");
     if (IsExecutableFile(beside) && !onRemovableMedium(setupFolder)) return beside;
   }
   return "kivora";

@@ -222,7 +222,7 @@ void Battle::AutoHealChoice(int member, BattleCommand& command) {
 
 void Battle::MemberTurn(int member) {
   BattleCommand command = b_.commands[static_cast<size_t>(member)];
-  data::Battler& m = state_.party.members[static_cast<size_t>(member)];
+  const data::Battler& m = state_.party.members[static_cast<size_t>(member)];
   if (command.command == kNoCommand || m.hp <= 0) return;
   const std::string name = m.name.Str();
   if (m.status & data::kStatusParalysis) {

@@ -52,7 +52,7 @@ std::optional<std::string> SystemMenu::AskForFile(bool save) {
   request.initialFolder = DialogStartFolder(p_.data);
   request.pattern = "*.sav";
   request.title = save ? kSaveTitle : kLoadTitle;
-  const std::optional<std::string> path = platform::FileDialog(p_.owner, request);
+  std::optional<std::string> path = platform::FileDialog(p_.owner, request);
   if (!here.empty()) platform::SetCurrentDirectory(here);
   return path;
 }

@@ -83,7 +83,7 @@ bool ToolkitWindow::Open(const Rect& rect, const ListStyle* style, int entryCoun
 }
 
 void ToolkitWindow::TakeBackdrop() {
-  platform::Display& display = platform::GetDisplay();
+  const platform::Display& display = platform::GetDisplay();
   const Rect rect = WindowRect();
   const platform::Point origin = Parent() ? Parent()->ClientToDisplay({rect.left, rect.top})
                                           : platform::Point{rect.left, rect.top};

@@ -110,7 +110,7 @@ std::string PicturesFolder() {
       if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 1 || line.back() != '"')
         continue;
       std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
-      if (value.rfind("$HOME", 0) == 0) value = homeDir + value.substr(5);
+      if (value.rfind("$HOME", 0) == 0) value.replace(0, 5, homeDir);
       if (!value.empty() && value[0] == '/' && value.find("/../") == std::string::npos)
         return value;
     }

@@ -144,6 +144,14 @@ TEST(Settings, ScreenshotsAndSettingsGoToTheUsersFolders) {
   setenv("HOME", "/home/u", 1);
   EXPECT_EQ(ScreenshotFolder(), "/home/u/Pictures/Kivora");
   unsetenv("XDG_PICTURES_DIR");
+
+  // The desktop's own list names the folder under $HOME.
+  const std::string config = ::testing::TempDir() + "/settings_user_dirs";
+  std::filesystem::create_directories(config);
+  std::ofstream(config + "/user-dirs.dirs")
+      << "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  EXPECT_EQ(ScreenshotFolder(), "/home/u/Bilder/Kivora");
   unsetenv("XDG_CONFIG_HOME");
 }
 
