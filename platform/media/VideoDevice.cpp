@@ -389,7 +389,7 @@ class VideoDevice : public MediaDevice {
         }
         havePending_ = true;
       }
-      const int64_t at = FrameTimeMs(pending_.get());
+      const int64_t at = FrameTimeMs(pending_.get(), pendingIndex_);
       if (at > now) break;
       std::swap(shown_, pending_);
       av_frame_unref(pending_.get());
@@ -470,7 +470,7 @@ class VideoDevice : public MediaDevice {
       if (r == 0) {
         const int64_t pts = pending_->best_effort_timestamp;
         pending_->pts = pts != AV_NOPTS_VALUE ? pts : AV_NOPTS_VALUE;
-        pending_->opaque = reinterpret_cast<void*>(static_cast<intptr_t>(framesDecoded_++));
+        pendingIndex_ = framesDecoded_++;
         return Next::Frame;
       }
       if (r != AVERROR(EAGAIN) || flushing_) return Next::End;
@@ -486,14 +486,14 @@ class VideoDevice : public MediaDevice {
     return Next::Later;
   }
 
-  int64_t FrameTimeMs(const AVFrame* f) const {
+  // When a picture is due: by its time stamp, or by its place in the stream.
+  int64_t FrameTimeMs(const AVFrame* f, int64_t index) const {
     if (f->pts != AV_NOPTS_VALUE && f->pts >= firstPts_) {
       const double ms = static_cast<double>(f->pts - firstPts_) * av_q2d(timeBase_) * 1000.0;
       if (std::isfinite(ms) && ms < static_cast<double>(kMaxDurationMs))
         return static_cast<int64_t>(ms);
     }
-    return static_cast<int64_t>(static_cast<double>(reinterpret_cast<intptr_t>(f->opaque)) *
-                                frameMs_);
+    return static_cast<int64_t>(static_cast<double>(index) * frameMs_);
   }
 
   // The movie is over once its last picture has had its time and its sound
@@ -564,6 +564,7 @@ class VideoDevice : public MediaDevice {
   AVRational timeBase_{1, 1};
   int64_t firstPts_ = 0;
   int64_t framesDecoded_ = 0;
+  int64_t pendingIndex_ = 0;  // the place of the pending picture in the stream
   int64_t framesShown_ = 0;
   int64_t shownAt_ = 0;
   bool havePending_ = false;
