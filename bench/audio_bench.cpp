@@ -59,7 +59,8 @@ BENCHMARK(MixEffects)->Arg(1)->Arg(4);
 void MixMidiMusic(benchmark::State& state) {
   Run run(true);
   const std::string file = std::string(KIVORA_BINARY_DIR) + "/demo-game/BATTLE.mid";
-  if (platform::MciSendString("open \"" + file + "\" type sequencer alias MUSIC", nullptr, nullptr) != 0 ||
+  if (platform::MciSendString("open \"" + file + "\" type sequencer alias MUSIC", nullptr,
+                              nullptr) != 0 ||
       platform::MciSendString("play MUSIC from 0", nullptr, nullptr) != 0) {
     state.SkipWithError("the demo's BATTLE.mid does not play (build the demo first)");
     return;

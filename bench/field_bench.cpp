@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "game/common/Random.h"
-#include "game/state/GameDataLoad.h"
 #include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/Screen.h"
+#include "game/state/GameDataLoad.h"
 #include "platform/Files.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Sound buffers and the two music lines of our own mixer.
 //
 // A SoundBuffer is a static buffer of PCM sample data (8, 16, 24 or 32 bit
-// integers or 32-bit floats, mono or stereo, any rate) with volume in hundredths of a decibel, pan and playback
-// frequency, that plays once or looping and reports its position and whether
-// it still plays. The mixer mixes every playing buffer together with the MIDI
-// synthesizer line and the CD line; each line passes through a volume stage of
-// 0..65535 per channel, which stands in for the sound card's mixer controls.
+// integers or 32-bit floats, mono or stereo, any rate) with volume in hundredths of a decibel, pan
+// and playback frequency, that plays once or looping and reports its position and whether it still
+// plays. The mixer mixes every playing buffer together with the MIDI synthesizer line and the CD
+// line; each line passes through a volume stage of 0..65535 per channel, which stands in for the
+// sound card's mixer controls.
 //
 // All of this is used from the window thread only; the mixing itself runs in
 // the audio device's callback.

@@ -27,9 +27,8 @@ void GameWindow::CreateField() {
   field_->SetScreen(screen_.get(), fieldBitmaps_.get());
   field_->PlacePartyAtStart();
   battle::BattleServices& battles = *this;
-  eventServices_ =
-      std::make_unique<GameEventServices>(state_, data_, screen_.get(), *toolkit_, battles, *field_,
-                                          *this);
+  eventServices_ = std::make_unique<GameEventServices>(state_, data_, screen_.get(), *toolkit_,
+                                                       battles, *field_, *this);
   interpreter_ = std::make_unique<events::Interpreter>(
       events::EventWorld{state_, data_, *field_, *toolkit_, *eventServices_, screen_.get(),
                          music_.get(), soundSystem_.get(), mixer_.get()});
@@ -98,8 +97,8 @@ void GameWindow::HandleDefeat() {
     field_->RedrawTiles();
     field_->DrawFrame(-2, false);
     if (screen_) {
-      graphics::ShowScreen(
-          *screen_, static_cast<graphics::TransitionEffect>(state_.transitionEffects[1]));
+      graphics::ShowScreen(*screen_,
+                           static_cast<graphics::TransitionEffect>(state_.transitionEffects[1]));
     }
     state_.screenState = game::ScreenState::FieldShown;
   }

@@ -19,8 +19,8 @@ bool LineOf(int n, platform::MixerLine& line) {
 
 }  // namespace
 
-void ComputeLineLevels(uint32_t balance, uint32_t reduction, uint32_t maximum, uint32_t minimum, uint32_t& left,
-                       uint32_t& right) {
+void ComputeLineLevels(uint32_t balance, uint32_t reduction, uint32_t maximum, uint32_t minimum,
+                       uint32_t& left, uint32_t& right) {
   // Each product is divided by 100 before it is doubled.
   const uint32_t level = (100u - reduction) * (maximum - minimum) / 100u;
   if (balance < 50) {

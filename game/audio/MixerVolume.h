@@ -12,8 +12,8 @@ namespace audio {
 // (100 - reduction) x (maximum - minimum) / 100 (the minimum is not added
 // back); below balance 50 the right channel gets level x balance / 100 x 2,
 // from 50 on the left gets (100 - balance) x level / 100 x 2.
-void ComputeLineLevels(uint32_t balance, uint32_t reduction, uint32_t maximum, uint32_t minimum, uint32_t& left,
-                       uint32_t& right);
+void ComputeLineLevels(uint32_t balance, uint32_t reduction, uint32_t maximum, uint32_t minimum,
+                       uint32_t& left, uint32_t& right);
 
 class MixerVolume {
  public:

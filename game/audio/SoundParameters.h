@@ -9,7 +9,8 @@ namespace audio {
 
 struct SoundParameters {
   uint32_t word1 = 0;  // bits 0-15 balance 0..100 (50 = centre), bits 16-31 volume reduction 0..100
-  uint32_t word2 = 0;  // bits 0-1 target, bit 2 stop all effects first, bits 16-31 rate in 70 Hz steps
+  uint32_t word2 =
+      0;  // bits 0-1 target, bit 2 stop all effects first, bits 16-31 rate in 70 Hz steps
 
   uint32_t Balance() const { return word1 & 0xFFFF; }
   uint32_t Reduction() const { return word1 >> 16; }

@@ -86,8 +86,9 @@ bool SoundSystem::StopSound(LoadedSound& s) {
 }
 
 void SoundSystem::FreeSound(int number) {
-  auto it = std::find_if(sounds_.begin(), sounds_.end(),
-                         [number](const std::unique_ptr<LoadedSound>& s) { return s->number == number; });
+  auto it =
+      std::find_if(sounds_.begin(), sounds_.end(),
+                   [number](const std::unique_ptr<LoadedSound>& s) { return s->number == number; });
   if (it == sounds_.end()) return;
   StopSound(**it);
   sounds_.erase(it);
@@ -127,8 +128,8 @@ int SoundSystem::SetSoundFrequency(int number, int hz) {
 
 namespace {
 
-void PlayOnChannels(SoundSystem& sys, MixerVolume* mixer, const std::string& path, std::string_view logName,
-                    const SoundParameters* p) {
+void PlayOnChannels(SoundSystem& sys, MixerVolume* mixer, const std::string& path,
+                    std::string_view logName, const SoundParameters* p) {
   auto& ch = sys.EffectChannels();
   if (p && p->StopEffectsFirst()) {
     for (int& c : ch)
@@ -183,7 +184,8 @@ void SoundSystem::PlaySystemSound(std::string_view name) {
   PlayOnChannels(*this, mixer_, path, full, nullptr);
 }
 
-void ApplySoundParameters(SoundSystem* sounds, MixerVolume* mixer, int number, const SoundParameters& p) {
+void ApplySoundParameters(SoundSystem* sounds, MixerVolume* mixer, int number,
+                          const SoundParameters& p) {
   const int balance = static_cast<int>(p.Balance());
   const int reduction = static_cast<int>(p.Reduction());
   switch (p.Target()) {
@@ -197,7 +199,8 @@ void ApplySoundParameters(SoundSystem* sounds, MixerVolume* mixer, int number, c
     case kTargetCdLine:
       if (mixer) mixer->SetLineVolume(p.Target() - 1, p.Balance(), p.Reduction());
       break;
-    default: break;
+    default:
+      break;
   }
   if (sounds) sounds->SetSoundFrequency(number, static_cast<int>(70 * p.RateSteps()));
 }

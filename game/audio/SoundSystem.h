@@ -93,6 +93,7 @@ class SoundSystem {
 // Applies the sound parameters to a sound (target 1: its volume and pan) or
 // to a mixer line (targets 2 and 3), and the rate word to the sound's
 // frequency. Either pointer may be null.
-void ApplySoundParameters(SoundSystem* sounds, MixerVolume* mixer, int number, const SoundParameters& p);
+void ApplySoundParameters(SoundSystem* sounds, MixerVolume* mixer, int number,
+                          const SoundParameters& p);
 
 }  // namespace audio

@@ -52,7 +52,8 @@ bool Fail(std::string* error, const char* why) {
 bool ReadWaveFile(std::span<const uint8_t> b, WaveData& out, std::string* error) {
   out = WaveData{};
   if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0) return Fail(error, "not a RIFF file");
-  if (std::memcmp(b.data() + 8, "WAVE", 4) != 0) return Fail(error, "a RIFF file, but not a wave file");
+  if (std::memcmp(b.data() + 8, "WAVE", 4) != 0)
+    return Fail(error, "a RIFF file, but not a wave file");
   // The RIFF size is trusted only as far as the file goes: writers that
   // left it a little off are common, and nothing past the file is read.
   const uint64_t riffEnd = 8 + static_cast<uint64_t>(Le32(b.data() + 4));
@@ -61,9 +62,12 @@ bool ReadWaveFile(std::span<const uint8_t> b, WaveData& out, std::string* error)
 
   Chunk fmt;
   switch (FindChunk(b, contents, end, "fmt ", fmt)) {
-    case Find::Found: break;
-    case Find::Broken: return Fail(error, "the format chunk claims more bytes than the file holds");
-    case Find::Missing: return Fail(error, "no format chunk");
+    case Find::Found:
+      break;
+    case Find::Broken:
+      return Fail(error, "the format chunk claims more bytes than the file holds");
+    case Find::Missing:
+      return Fail(error, "no format chunk");
   }
   if (fmt.size < 16) return Fail(error, "the format chunk is too short");
   const uint8_t* f = &b[fmt.body];
@@ -84,9 +88,12 @@ bool ReadWaveFile(std::span<const uint8_t> b, WaveData& out, std::string* error)
 
   Chunk data;
   switch (FindChunk(b, contents, end, "data", data)) {
-    case Find::Found: break;
-    case Find::Broken: return Fail(error, "the data chunk claims more bytes than the file holds");
-    case Find::Missing: return Fail(error, "no data chunk");
+    case Find::Found:
+      break;
+    case Find::Broken:
+      return Fail(error, "the data chunk claims more bytes than the file holds");
+    case Find::Missing:
+      return Fail(error, "no data chunk");
   }
   out.data.assign(b.begin() + static_cast<std::ptrdiff_t>(data.body),
                   b.begin() + static_cast<std::ptrdiff_t>(data.body + data.size));

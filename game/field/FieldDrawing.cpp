@@ -249,7 +249,8 @@ void Field::DrawCharacters(bool frozen) {
       if (i == 0 && riding_) continue;
       if (s.map != static_cast<uint32_t>(currentMap_)) continue;
       if (std::clamp(s.character->layer, 0, 2) != layer) continue;
-      DrawCharacter(*s.character, frozen || (state_.movementLock == 1 && s.character->resumeIndex == 0));
+      DrawCharacter(*s.character,
+                    frozen || (state_.movementLock == 1 && s.character->resumeIndex == 0));
     }
     if (riding_ && slots_[0].character && std::clamp(slots_[0].character->layer, 0, 2) == layer) {
       DrawCharacter(*slots_[0].character, frozen);

@@ -20,7 +20,8 @@ namespace game {
 // first takes the built-in defaults. When the file cannot be opened, shows
 // "Can't open file!!!" with the file's path as the caption and returns false:
 // the defaults stay and there are no maps.
-bool LoadProjectFile(const std::string& gameFolder, std::string_view cp932Name, data::ProjectFile& out);
+bool LoadProjectFile(const std::string& gameFolder, std::string_view cp932Name,
+                     data::ProjectFile& out);
 
 // Fills the 1024-entry table from the .ATR files of the map's four tile sets.
 // A missing file, or a name that leaves the game folder (a drive or ".."),
@@ -43,7 +44,8 @@ bool LoadDatabases(const std::string& gameFolder, data::DatabaseTables& tables);
 // cannot be opened. A slot whose picture cannot be read is left empty
 // (width and height 0).
 bool LoadMonsterPictures(const std::string& gameFolder, const data::DatabaseTables& tables,
-                         const data::EnemyParty& party, std::array<data::MonsterPicture, data::kEnemySlots>& out);
+                         const data::EnemyParty& party,
+                         std::array<data::MonsterPicture, data::kEnemySlots>& out);
 
 // Reads strings.dat when the folder has one; true when it did. Without it the
 // table keeps the built-in texts, silently.

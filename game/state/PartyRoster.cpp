@@ -48,7 +48,8 @@ PartyRoster BuildParty(const data::ProjectFile& project, const data::DatabaseTab
                                    ? int8_t{-1}
                                    : static_cast<int8_t>(item);
     }
-    for (size_t m = 0; m < 100; ++m) roster.magicLevels[h][m] = static_cast<int8_t>(hero.magicLevels[m]);
+    for (size_t m = 0; m < 100; ++m)
+      roster.magicLevels[h][m] = static_cast<int8_t>(hero.magicLevels[m]);
   }
   // Party members first, in hero order; the others keep their records behind them.
   int slot = 0;

@@ -156,9 +156,7 @@ void Toolkit::ShowPopup(ToolkitWindow* anchor, std::string_view text) {
 
 // ---- input -----------------------------------------------------------------
 
-bool Toolkit::Stopped() const {
-  return host_->StopRequested() || platform::QuitPosted();
-}
+bool Toolkit::Stopped() const { return host_->StopRequested() || platform::QuitPosted(); }
 
 bool Toolkit::PumpPending() {
   const bool running = platform::PumpMessages();
@@ -173,8 +171,7 @@ void Toolkit::WaitForInput(int tenths, bool untilMovieEnds) {
     if (ConfirmFlag) break;
     const uint32_t elapsed = platform::Ticks() - start;
     if (tenths > 0 && elapsed / 100 >= static_cast<uint32_t>(tenths)) break;
-    if (host_->BattleActive() && platform::IsKeyDown(platform::VK_SHIFT))
-      break;
+    if (host_->BattleActive() && platform::IsKeyDown(platform::VK_SHIFT)) break;
     if (!PumpPending()) break;
     if (Stopped()) break;
     const bool movie = host_->MovieWindowOpen();

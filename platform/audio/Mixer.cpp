@@ -153,8 +153,10 @@ void Mixer::Render(float* out, int frames) {
 
 int LineIndex(MixerLine line) {
   switch (line) {
-    case MixerLine::Synthesizer: return 0;
-    case MixerLine::CompactDisc: return 1;
+    case MixerLine::Synthesizer:
+      return 0;
+    case MixerLine::CompactDisc:
+      return 1;
   }
   return -1;
 }
@@ -232,12 +234,14 @@ std::unique_ptr<SoundBuffer> SoundBuffer::Create(const WaveFormat& f, const uint
   if (f.formatTag != kWaveFormatPcm && !isFloat) return fail("neither PCM nor float sample data");
   if (f.channels != 1 && f.channels != 2) return fail("only mono and stereo are played");
   if (isFloat ? f.bitsPerSample != 32
-              : (f.bitsPerSample != 8 && f.bitsPerSample != 16 && f.bitsPerSample != 24 && f.bitsPerSample != 32))
+              : (f.bitsPerSample != 8 && f.bitsPerSample != 16 && f.bitsPerSample != 24 &&
+                 f.bitsPerSample != 32))
     return fail("a sample size the mixer does not play");
   if (f.samplesPerSec < kFrequencyMin || f.samplesPerSec > kFrequencyMax)
     return fail("sample rate out of range");
   const uint32_t bytesPerSample = f.bitsPerSample / 8u;
-  if (f.blockAlign != f.channels * bytesPerSample) return fail("block alignment does not match the format");
+  if (f.blockAlign != f.channels * bytesPerSample)
+    return fail("block alignment does not match the format");
   if (size > 0xFFFFFFFFu) return fail("sample data too large");
 
   auto v = std::make_shared<detail::Voice>();
@@ -252,15 +256,21 @@ std::unique_ptr<SoundBuffer> SoundBuffer::Create(const WaveFormat& f, const uint
     const uint8_t* p = data + i * bytesPerSample;
     float value = 0;
     switch (bytesPerSample) {
-      case 1: value = (static_cast<int>(p[0]) - 128) / 128.0f; break;  // 8-bit is unsigned
-      case 2: value = static_cast<int16_t>(p[0] | (p[1] << 8)) / 32768.0f; break;
+      case 1:
+        value = (static_cast<int>(p[0]) - 128) / 128.0f;
+        break;  // 8-bit is unsigned
+      case 2:
+        value = static_cast<int16_t>(p[0] | (p[1] << 8)) / 32768.0f;
+        break;
       case 3: {
-        const int32_t s24 = static_cast<int32_t>((uint32_t{p[0]} << 8) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 24));
+        const int32_t s24 = static_cast<int32_t>((uint32_t{p[0]} << 8) | (uint32_t{p[1]} << 16) |
+                                                 (uint32_t{p[2]} << 24));
         value = static_cast<float>(s24 / 256) / 8388608.0f;
         break;
       }
       default: {
-        const uint32_t bits = uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+        const uint32_t bits = uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) |
+                              (uint32_t{p[3]} << 24);
         if (isFloat) {
           std::memcpy(&value, &bits, sizeof value);
           if (!std::isfinite(value)) value = 0;

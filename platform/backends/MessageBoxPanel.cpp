@@ -134,8 +134,9 @@ MessageBoxPanel LayoutMessageBox(const std::string& cp932Text, const std::string
   const int buttonTop = p.frame.bottom - 3 - kMargin - kPanelButtonHeight;
   int bx = left + (width - buttonsWidth) / 2;
   for (const Label& l : labels) {
-    p.buttons.push_back(
-        {l.id, l.text, Rect::FromSize(bx, buttonTop, kPanelButtonWidth, kPanelButtonHeight), l.mnemonic});
+    p.buttons.push_back({l.id, l.text,
+                         Rect::FromSize(bx, buttonTop, kPanelButtonWidth, kPanelButtonHeight),
+                         l.mnemonic});
     bx += kPanelButtonWidth + kButtonGap;
   }
   // Escape is the box's cancelling answer: Cancel or No, else its only button.

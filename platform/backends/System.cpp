@@ -2,9 +2,9 @@
 // records (message boxes, the log) for the headless test interface.
 #include "platform/System.h"
 
-#include <chrono>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

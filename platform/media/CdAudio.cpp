@@ -2,9 +2,10 @@
 // the set of track files in its folder or its "cd" folder (track02.ogg,
 // Track03.FLAC, ...). Track 1 of such a disc is usually the data track and
 // has no file; playing a track without a file fails like a data track does.
+#include <dirent.h>
+
 #include <algorithm>
 #include <cctype>
-#include <dirent.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,7 +91,9 @@ class CdStream : public detail::LineStream {
     owner_ = nullptr;
     return old;
   }
-  bool Playing(std::atomic<bool>* owner) const { return owner_ == owner && current_ < queue_.size(); }
+  bool Playing(std::atomic<bool>* owner) const {
+    return owner_ == owner && current_ < queue_.size();
+  }
 
   void Render(float* out, int frames) override {
     int done = 0;
@@ -125,7 +128,8 @@ class CdDevice : public MediaDevice {
     if (!tmsf_ && (range.from || range.to)) return MCIERR_UNSUPPORTED_FUNCTION;
     const int from = range.from ? static_cast<int>(*range.from & 0xFF) : 1;
     const int to = range.to ? static_cast<int>(*range.to & 0xFF) : TrackCount() + 1;
-    if (from < 1 || from > TrackCount() || to <= from || to > TrackCount() + 1) return MCIERR_OUTOFRANGE;
+    if (from < 1 || from > TrackCount() || to <= from || to > TrackCount() + 1)
+      return MCIERR_OUTOFRANGE;
     if (tracks_[static_cast<size_t>(from)].empty()) return MCIERR_HARDWARE;  // a data track
     std::vector<std::unique_ptr<TrackDecoder>> queue;
     for (int t = from; t < to; ++t) {
@@ -171,7 +175,9 @@ class CdDevice : public MediaDevice {
       value = TrackCount() > 0 ? "true" : "false";
     } else if (item == "mode") {
       detail::AudioLock lock;
-      value = TrackCount() == 0 ? "not ready" : CdStream::Get().Playing(&ended_) ? "playing" : "stopped";
+      value = TrackCount() == 0                  ? "not ready"
+              : CdStream::Get().Playing(&ended_) ? "playing"
+                                                 : "stopped";
     } else if (item == "time format") {
       value = tmsf_ ? "tmsf" : "msf";
     } else {

@@ -315,7 +315,8 @@ class Synth : public detail::LineStream {
               ? "music: no General MIDI SoundFont found, MIDI music is silent: install "
                 "timgm6mb-soundfont or fluid-soundfont-gm, give --soundfont FILE, or send MIDI "
                 "to a synthesizer with --midi alsa:CLIENT:PORT (kivora --midi list)"
-              : "music: the SoundFont " + CurrentOptions().soundfont + " does not exist; MIDI music is silent");
+              : "music: the SoundFont " + CurrentOptions().soundfont +
+                    " does not exist; MIDI music is silent");
     } else if (fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED) {
       Log("music: the SoundFont " + font + " could not be loaded; MIDI music is silent");
     } else {

@@ -35,7 +35,8 @@ class FfmpegDecoder : public TrackDecoder {
       if (error) *error = why;
       return false;
     };
-    if (avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0) return fail("not a media file");
+    if (avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0)
+      return fail("not a media file");
     if (avformat_find_stream_info(format_, nullptr) < 0) return fail("no stream information");
     const AVCodec* codec = nullptr;
     stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
@@ -45,10 +46,11 @@ class FfmpegDecoder : public TrackDecoder {
     if (avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar) < 0)
       return fail("bad codec parameters");
     if (avcodec_open2(codec_, codec, nullptr) < 0) return fail("the codec does not open");
-    if (codec_->sample_rate <= 0 || codec_->ch_layout.nb_channels <= 0) return fail("no sample format");
+    if (codec_->sample_rate <= 0 || codec_->ch_layout.nb_channels <= 0)
+      return fail("no sample format");
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_FLT, rate_, &codec_->ch_layout, codec_->sample_fmt,
-                            codec_->sample_rate, 0, nullptr) < 0 ||
+    if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_FLT, rate_, &codec_->ch_layout,
+                            codec_->sample_fmt, codec_->sample_rate, 0, nullptr) < 0 ||
         swr_init(swr_) < 0)
       return fail("no resampler for this format");
     packet_ = av_packet_alloc();
@@ -80,8 +82,9 @@ class FfmpegDecoder : public TrackDecoder {
     const size_t old = fifo_.size();
     fifo_.resize(old + 2 * static_cast<size_t>(room));
     uint8_t* dst = reinterpret_cast<uint8_t*>(fifo_.data() + old);
-    const int got = swr_convert(swr_, &dst, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
-                                f ? f->nb_samples : 0);
+    const int got =
+        swr_convert(swr_, &dst, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
+                    f ? f->nb_samples : 0);
     fifo_.resize(old + 2 * static_cast<size_t>(std::max(got, 0)));
   }
 
@@ -128,7 +131,8 @@ class FfmpegDecoder : public TrackDecoder {
 
 }  // namespace
 
-std::unique_ptr<TrackDecoder> TrackDecoder::Open(const std::string& path, int rate, std::string* error) {
+std::unique_ptr<TrackDecoder> TrackDecoder::Open(const std::string& path, int rate,
+                                                 std::string* error) {
   av_log_set_level(AV_LOG_QUIET);
   auto d = std::make_unique<FfmpegDecoder>();
   if (!d->Open(path, rate, error)) return nullptr;

@@ -6,9 +6,10 @@ namespace {
 
 TEST(CommandLine, ReadsEveryOptionOfTheTestInterface) {
   app::CommandLine cl = app::ParseCommandLine(
-      {"--headless", "--input", "in.txt", "--until", "1000", "--seed", "7", "--dump-state",
-       "s.json", "--screenshot", "a.png", "--log", "l.txt", "--scale", "3", "--soundfont",
-       "x.sf2", "--audio-capture", "c.wav", "--window", "GAME"});
+      {"--headless", "--input",      "in.txt", "--until",      "1000",  "--seed",
+       "7",          "--dump-state", "s.json", "--screenshot", "a.png", "--log",
+       "l.txt",      "--scale",      "3",      "--soundfont",  "x.sf2", "--audio-capture",
+       "c.wav",      "--window",     "GAME"});
   ASSERT_EQ(cl.error, "");
   EXPECT_EQ(cl.options.backend, platform::BackendKind::Headless);
   EXPECT_EQ(cl.options.inputScript, "in.txt");
@@ -30,12 +31,9 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
     std::vector<std::string> args;
     const char* errorPart;
   } cases[] = {
-      {{"--until"}, "needs a value"},
-      {{"--until", "soon"}, "--until"},
-      {{"--until", "-5"}, "--until"},
-      {{"--scale", "0"}, "--scale"},
-      {{"--seed", "x"}, "--seed"},
-      {{"--bogus"}, "unknown option"},
+      {{"--until"}, "needs a value"}, {{"--until", "soon"}, "--until"},
+      {{"--until", "-5"}, "--until"}, {{"--scale", "0"}, "--scale"},
+      {{"--seed", "x"}, "--seed"},    {{"--bogus"}, "unknown option"},
       {{"A", "B"}, "more than one"},
   };
   for (const auto& c : cases) {

@@ -32,7 +32,8 @@ std::vector<std::string>& MadeFolders() {
 
 std::string MakeTempFolder(const std::string& tag) {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/kivora-audio-" + tag + "-XXXXXX";
+  std::string pattern =
+      std::string(base && *base ? base : "/tmp") + "/kivora-audio-" + tag + "-XXXXXX";
   if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp " << pattern;
   MadeFolders().push_back(pattern);
   return pattern;
@@ -40,7 +41,8 @@ std::string MakeTempFolder(const std::string& tag) {
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good()) << path;
 }
 
@@ -89,11 +91,13 @@ std::vector<std::pair<int16_t, int16_t>> ReadCapture(const std::string& path) {
   std::vector<std::pair<int16_t, int16_t>> frames;
   if (b.size() < 44) return frames;
   for (size_t i = 44; i + 4 <= b.size(); i += 4)
-    frames.emplace_back(static_cast<int16_t>(b[i] | (b[i + 1] << 8)), static_cast<int16_t>(b[i + 2] | (b[i + 3] << 8)));
+    frames.emplace_back(static_cast<int16_t>(b[i] | (b[i + 1] << 8)),
+                        static_cast<int16_t>(b[i + 2] | (b[i + 3] << 8)));
   return frames;
 }
 
-double Rms(const std::vector<std::pair<int16_t, int16_t>>& frames, int channel, size_t from, size_t to) {
+double Rms(const std::vector<std::pair<int16_t, int16_t>>& frames, int channel, size_t from,
+           size_t to) {
   to = std::min(to, frames.size());
   if (from >= to) return 0;
   double sum = 0;
@@ -104,7 +108,9 @@ double Rms(const std::vector<std::pair<int16_t, int16_t>>& frames, int channel, 
   return std::sqrt(sum / static_cast<double>(to - from));
 }
 
-NotifyWindow::NotifyWindow() { Create(nullptr, platform::Rect{0, 0, 640, 480}, platform::WS_VISIBLE); }
+NotifyWindow::NotifyWindow() {
+  Create(nullptr, platform::Rect{0, 0, 640, 480}, platform::WS_VISIBLE);
+}
 NotifyWindow::~NotifyWindow() { Destroy(); }
 
 intptr_t NotifyWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) {

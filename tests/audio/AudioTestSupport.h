@@ -16,7 +16,8 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // A 16-bit PCM wave file of frames frames: a sine of the given amplitude
 // (or a constant when hz is 0) on every channel.
-std::vector<uint8_t> SineWave(int rate, int channels, int frames, double hz = 440, double amplitude = 0.5);
+std::vector<uint8_t> SineWave(int rate, int channels, int frames, double hz = 440,
+                              double amplitude = 0.5);
 // A format-1 MIDI file: one piano note of the given length at 120 bpm.
 std::vector<uint8_t> OneNoteMidi(int quarterNotes = 1);
 

@@ -59,8 +59,7 @@ TEST(Mixer, PlayTimeFollowsTheClockAndTheFrequency) {
       {44100, 0, 441, 10},      // as recorded
       {22050, 0, 441, 20},      // a slower file plays longer
       {22050, 44100, 441, 10},  // twice the rate: half the time
-      {22050, 11025, 220, 20},
-      {8000, 0, 800, 100},
+      {22050, 11025, 220, 20}, {8000, 0, 800, 100},
   };
   for (const Case& c : cases) {
     audiotest::HeadlessRun run;
@@ -107,13 +106,23 @@ TEST(Mixer, GainsOfVolumePanAndSampleFormats) {
   const float tenDb = 0.316228f;
   std::vector<Case> cases = {
       {"16-bit mono, full", Pcm(44100, 16, 1), Constant16(64, 1, 16384), 0, 0, 0.5f, 0.5f},
-      {"pan -1000 attenuates the right by 10 dB", Pcm(44100, 16, 1), Constant16(64, 1, 16384), 0, -1000, 0.5f,
-       0.5f * tenDb},
-      {"pan +1000 attenuates the left", Pcm(44100, 16, 1), Constant16(64, 1, 16384), 0, 1000, 0.5f * tenDb, 0.5f},
-      {"volume -2000 is -20 dB", Pcm(44100, 16, 1), Constant16(64, 1, 16384), -2000, 0, 0.05f, 0.05f},
-      {"volume -10000 is silence", Pcm(44100, 16, 1), Constant16(64, 1, 16384), -10000, 0, 0.0f, 0.0f},
-      {"8-bit is unsigned around 128", Pcm(44100, 8, 1), std::vector<uint8_t>(64, 192), 0, 0, 0.5f, 0.5f},
-      {"16-bit stereo keeps its channels", Pcm(44100, 16, 2), {0x00, 0x40, 0x00, 0xE0}, 0, 0, 0.5f, -0.25f},
+      {"pan -1000 attenuates the right by 10 dB", Pcm(44100, 16, 1), Constant16(64, 1, 16384), 0,
+       -1000, 0.5f, 0.5f * tenDb},
+      {"pan +1000 attenuates the left", Pcm(44100, 16, 1), Constant16(64, 1, 16384), 0, 1000,
+       0.5f * tenDb, 0.5f},
+      {"volume -2000 is -20 dB", Pcm(44100, 16, 1), Constant16(64, 1, 16384), -2000, 0, 0.05f,
+       0.05f},
+      {"volume -10000 is silence", Pcm(44100, 16, 1), Constant16(64, 1, 16384), -10000, 0, 0.0f,
+       0.0f},
+      {"8-bit is unsigned around 128", Pcm(44100, 8, 1), std::vector<uint8_t>(64, 192), 0, 0, 0.5f,
+       0.5f},
+      {"16-bit stereo keeps its channels",
+       Pcm(44100, 16, 2),
+       {0x00, 0x40, 0x00, 0xE0},
+       0,
+       0,
+       0.5f,
+       -0.25f},
       {"24-bit", Pcm(44100, 24, 1), {0x00, 0x00, 0xC0}, 0, 0, -0.5f, -0.5f},
       {"32-bit", Pcm(44100, 32, 1), {0x00, 0x00, 0x00, 0x40}, 0, 0, 0.5f, 0.5f},
       {"32-bit float", Float32Mono(), {0x00, 0x00, 0x80, 0x3E}, 0, 0, 0.25f, 0.25f},
@@ -141,10 +150,11 @@ TEST(Mixer, RefusesFormatsItCannotPlayAndValuesOutOfRange) {
   wrongAlign.blockAlign = 2;
   WaveFormat float16 = Pcm(44100, 16, 1);
   float16.formatTag = platform::kWaveFormatIeeeFloat;
-  for (const WaveFormat& f :
-       {adpcm, float16, Pcm(44100, 12, 1), Pcm(44100, 16, 6), Pcm(50, 16, 1), Pcm(400000, 8, 1), wrongAlign}) {
+  for (const WaveFormat& f : {adpcm, float16, Pcm(44100, 12, 1), Pcm(44100, 16, 6), Pcm(50, 16, 1),
+                              Pcm(400000, 8, 1), wrongAlign}) {
     std::string why;
-    EXPECT_FALSE(SoundBuffer::Create(f, data.data(), data.size(), &why)) << f.formatTag << "/" << f.bitsPerSample;
+    EXPECT_FALSE(SoundBuffer::Create(f, data.data(), data.size(), &why))
+        << f.formatTag << "/" << f.bitsPerSample;
     EXPECT_FALSE(why.empty());
   }
 
@@ -177,8 +187,10 @@ TEST(Mixer, LineStagesScaleTheirStreamPerChannel) {
   audiotest::HeadlessRun run;
   using platform::MixerLine;
   ConstantStream stream;
-  platform::detail::LineStream* const oldSynth = platform::detail::GetLineStream(MixerLine::Synthesizer);
-  platform::detail::LineStream* const oldCd = platform::detail::GetLineStream(MixerLine::CompactDisc);
+  platform::detail::LineStream* const oldSynth =
+      platform::detail::GetLineStream(MixerLine::Synthesizer);
+  platform::detail::LineStream* const oldCd =
+      platform::detail::GetLineStream(MixerLine::CompactDisc);
   platform::detail::SetLineStream(MixerLine::CompactDisc, nullptr);
   platform::detail::SetLineStream(MixerLine::Synthesizer, &stream);
 

@@ -29,7 +29,9 @@ TEST(NoSoundFont, MidiIsSilentButKeepsTime) {
     std::string error;
     ASSERT_TRUE(platform::Initialize(o, &error)) << error;
     audiotest::NotifyWindow window;
-    ASSERT_EQ(platform::MciSendString("open \"" + folder + "/a.mid\" type sequencer alias MUSIC", nullptr, nullptr), 0u);
+    ASSERT_EQ(platform::MciSendString("open \"" + folder + "/a.mid\" type sequencer alias MUSIC",
+                                      nullptr, nullptr),
+              0u);
     ASSERT_EQ(platform::MciSendString("play MUSIC from 0 notify", nullptr, &window), 0u);
     platform::BusyWait(800);
     ASSERT_EQ(window.Pump().size(), 1u);
@@ -42,7 +44,8 @@ TEST(NoSoundFont, MidiIsSilentButKeepsTime) {
   std::ifstream in(log);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_NE(text.str().find("missing.sf2 does not exist; MIDI music is silent"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("missing.sf2 does not exist; MIDI music is silent"), std::string::npos)
+      << text.str();
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ TEST(SdlBackendAudio, EffectsAndMidiReachTheDevice) {
     sounds.PlaySoundEffect("hit.wav", nullptr);
     EXPECT_TRUE(music.PlayMusic("a.mid", nullptr, false));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (sounds.IsSoundPlaying(sounds.EffectChannels()[0]) && std::chrono::steady_clock::now() < deadline)
+    while (sounds.IsSoundPlaying(sounds.EffectChannels()[0]) &&
+           std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(sounds.IsSoundPlaying(sounds.EffectChannels()[0])) << "the device pulls the mix";
     music.StopMusic();

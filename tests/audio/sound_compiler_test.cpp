@@ -15,11 +15,13 @@
 namespace {
 
 // The notes of a MIDI file as "ch key start end" in ticks, from its tracks.
-std::vector<std::string> NotesOf(const std::vector<uint8_t>& m, std::vector<uint32_t>* trackEnds = nullptr) {
+std::vector<std::string> NotesOf(const std::vector<uint8_t>& m,
+                                 std::vector<uint32_t>* trackEnds = nullptr) {
   std::vector<std::string> notes;
   size_t pos = 14;
   while (pos + 8 <= m.size()) {
-    const uint32_t size = (uint32_t{m[pos + 4]} << 24) | (m[pos + 5] << 16) | (m[pos + 6] << 8) | m[pos + 7];
+    const uint32_t size =
+        (uint32_t{m[pos + 4]} << 24) | (m[pos + 5] << 16) | (m[pos + 6] << 8) | m[pos + 7];
     size_t p = pos + 8;
     const size_t end = p + size;
     uint32_t now = 0;
@@ -41,8 +43,8 @@ std::vector<std::string> NotesOf(const std::vector<uint8_t>& m, std::vector<uint
         const int key = m[p];
         if ((status & 0xF0) == 0x90) on[ch * 128 + key] = now;
         if ((status & 0xF0) == 0x80)
-          notes.push_back(std::to_string(ch) + " " + std::to_string(key) + " " + std::to_string(on[ch * 128 + key]) +
-                          " " + std::to_string(now));
+          notes.push_back(std::to_string(ch) + " " + std::to_string(key) + " " +
+                          std::to_string(on[ch * 128 + key]) + " " + std::to_string(now));
         p += 2;
       }
     }
@@ -64,9 +66,11 @@ TEST(SoundCompiler, NoteListsBecomeMidi) {
   ASSERT_TRUE(pack::CompileNoteList(text, "sound/t.notes", midi, &error)) << error;
   EXPECT_TRUE(platform::media::LooksLikeMidi(midi));
   std::vector<uint32_t> ends;
-  EXPECT_EQ(NotesOf(midi, &ends), (std::vector<std::string>{
-                               "1 60 0 420", "1 62 480 690", "1 64 720 1035", "1 60 1560 2400", "1 64 1560 2400",
-                               "1 72 1560 2400", "1 60 2520 2730", "9 36 0 210", "9 36 480 690", "9 73 960 1380", "9 70 1440 1545"}));
+  EXPECT_EQ(
+      NotesOf(midi, &ends),
+      (std::vector<std::string>{"1 60 0 420", "1 62 480 690", "1 64 720 1035", "1 60 1560 2400",
+                                "1 64 1560 2400", "1 72 1560 2400", "1 60 2520 2730", "9 36 0 210",
+                                "9 36 480 690", "9 73 960 1380", "9 70 1440 1545"}));
   // Each track ends where its last note or rest does, so a piece loops in time.
   EXPECT_EQ(ends, (std::vector<uint32_t>{0, 2760, 1560}));
 }
@@ -121,7 +125,8 @@ TEST(SoundCompiler, WaveRecipesBecomeWaveFiles) {
   int loud = 0;
   for (size_t i = 0; i < 2205; ++i) loud += std::abs(w.data[i] - 128) > 40;
   EXPECT_GT(loud, 1500) << "the square wave";
-  for (size_t i = 2205; i < w.data.size(); ++i) ASSERT_EQ(w.data[i], 128) << "the silence, at " << i;
+  for (size_t i = 2205; i < w.data.size(); ++i)
+    ASSERT_EQ(w.data[i], 128) << "the silence, at " << i;
 }
 
 TEST(SoundCompiler, FolderKeepsItsLayout) {
@@ -134,7 +139,7 @@ TEST(SoundCompiler, FolderKeepsItsLayout) {
   std::ofstream(src + "/README.txt") << "notes\n";
   std::string error;
   ASSERT_TRUE(pack::CompileSoundFolder(src, out, &error)) << error;
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(stat((out + "/walk.mid").c_str(), &st), 0);
   EXPECT_EQ(stat((out + "/SYS/SE/boom.wav").c_str(), &st), 0);
   EXPECT_NE(stat((out + "/README.txt").c_str(), &st), 0);

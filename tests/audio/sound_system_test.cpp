@@ -20,9 +20,10 @@ class Sounds : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = audiotest::MakeTempFolder("se");
-    audiotest::WriteFile(folder_ + "/long.wav", audiotest::SineWave(22050, 1, 22050));    // 1 s
-    audiotest::WriteFile(folder_ + "/short.wav", audiotest::SineWave(22050, 1, 2205));    // 100 ms
-    audiotest::WriteFile(folder_ + "/broken.wav", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '});
+    audiotest::WriteFile(folder_ + "/long.wav", audiotest::SineWave(22050, 1, 22050));  // 1 s
+    audiotest::WriteFile(folder_ + "/short.wav", audiotest::SineWave(22050, 1, 2205));  // 100 ms
+    audiotest::WriteFile(folder_ + "/broken.wav",
+                         {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '});
     audio::ClearAudioLogs();
   }
   std::string Path(const char* name) { return folder_ + "/" + name; }
@@ -105,8 +106,8 @@ TEST_F(Sounds, EffectChannels) {
   EXPECT_EQ(ch, (std::array<int, 3>{1, -1, -1}));
   EXPECT_EQ(s.Sounds().size(), 1u);
 
-  EXPECT_EQ(audio::SoundLog(), (std::vector<std::string>{"long.wav", "long.wav", "long.wav", "short.wav",
-                                                         "short.wav", "short.wav"}));
+  EXPECT_EQ(audio::SoundLog(), (std::vector<std::string>{"long.wav", "long.wav", "long.wav",
+                                                         "short.wav", "short.wav", "short.wav"}));
 }
 
 TEST_F(Sounds, EffectParametersSetVolumePanAndRate) {
@@ -152,7 +153,8 @@ TEST_F(Sounds, SystemSoundsFromTheGameFolderOrItsSeFolder) {
   SoundSystem s(folder_, nullptr);
   s.PlaySystemSound("sword.wav");
   ASSERT_NE(s.EffectChannels()[0], -1);
-  EXPECT_EQ(s.Find(s.EffectChannels()[0])->fileName, folder_ + "/SWORD.WAV") << "the game folder comes first";
+  EXPECT_EQ(s.Find(s.EffectChannels()[0])->fileName, folder_ + "/SWORD.WAV")
+      << "the game folder comes first";
   s.PlaySystemSound("boom.wav");
   ASSERT_NE(s.EffectChannels()[1], -1);
   EXPECT_EQ(s.Find(s.EffectChannels()[1])->fileName, folder_ + "/SYS/SE/boom.wav");
@@ -177,7 +179,8 @@ TEST(GameFiles, ResolveGameFileTakesThePartAfterTheLastBackslash) {
       {"..", ""},
       {"a\\", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(audio::ResolveGameFile(folder, c.name), c.expected) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(audio::ResolveGameFile(folder, c.name), c.expected) << c.name;
   EXPECT_TRUE(audio::FileExists(folder + "/Walk.MID"));
   EXPECT_FALSE(audio::FileExists(folder + "/none.mid"));
   EXPECT_FALSE(audio::FileExists(folder)) << "a folder is not a file";

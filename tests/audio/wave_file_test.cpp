@@ -25,8 +25,8 @@ void Chunk(Bytes& b, const char* id, const Bytes& body, int64_t claimed = -1) {
   b.insert(b.end(), body.begin(), body.end());
   if (claimed < 0 && (body.size() & 1)) b.push_back(0);  // pad byte
 }
-Bytes Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t align, uint16_t bits, const Bytes& extra = {},
-          bool withExtraSize = false) {
+Bytes Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t align, uint16_t bits,
+          const Bytes& extra = {}, bool withExtraSize = false) {
   Bytes f;
   Le16(f, tag);
   Le16(f, channels);
@@ -42,7 +42,8 @@ Bytes Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t align, uint16
 }
 Bytes Riff(const char* form, const Bytes& contents, int64_t claimed = -1) {
   Bytes b = {'R', 'I', 'F', 'F'};
-  Le32(b, claimed < 0 ? static_cast<uint32_t>(contents.size() + 4) : static_cast<uint32_t>(claimed));
+  Le32(b,
+       claimed < 0 ? static_cast<uint32_t>(contents.size() + 4) : static_cast<uint32_t>(claimed));
   b.insert(b.end(), form, form + 4);
   b.insert(b.end(), contents.begin(), contents.end());
   return b;

@@ -65,7 +65,9 @@ TEST(Startup, TitleMenuAppearsAfterTheOpeningPicturesAndNewGameLeavesIt) {
   // which waits for a confirm; then the menu.
   const std::string script =
       "8000 key Enter\n"
-      "9000 dump " + e2e::MakeTempFolder("title") + "/menu.json\n"
+      "9000 dump " +
+      e2e::MakeTempFolder("title") +
+      "/menu.json\n"
       "9500 key Enter\n";
   e2e::PlayerResult r = e2e::RunPlayer(kDemo, {"--until", "12000"}, script);
   EXPECT_EQ(r.exitStatus, 0) << r.stderrText;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "game/common/Random.h"
-
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/Screen.h"
 #include "tests/field/FieldWorld.h"

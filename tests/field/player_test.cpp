@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "game/data/ProjectFile.h"
 #include "game/data/EventFile.h"
+#include "game/data/ProjectFile.h"
 #include "platform/Files.h"
 #include "tests/e2e/PlayerRun.h"
 
@@ -60,8 +60,13 @@ TEST(FieldPlayer, JoystickAndMouseDragWalk) {
       {"one-pixel drag", kNewGame + "11000 ldown 300 200\n11010 move 301 201\n11300 lup 301 201\n",
        14, 11},
       // Many moves of one pixel each never add up to a step.
-      {"slow drag", kNewGame + "11000 ldown 300 200\n" + std::string("11010 move 301 200\n11020 move 302 200\n11030 move 303 200\n11040 move 304 200\n11050 move 305 200\n11060 move 306 200\n11070 move 307 200\n11080 move 308 200\n11090 move 309 200\n11100 move 310 200\n11110 move 311 200\n11120 move 312 200\n") +
-                        "11300 lup 312 200\n",
+      {"slow drag",
+       kNewGame + "11000 ldown 300 200\n" +
+           std::string("11010 move 301 200\n11020 move 302 200\n11030 move 303 200\n11040 move 304 "
+                       "200\n11050 move 305 200\n11060 move 306 200\n11070 move 307 200\n11080 "
+                       "move 308 200\n11090 move 309 200\n11100 move 310 200\n11110 move 311 "
+                       "200\n11120 move 312 200\n") +
+           "11300 lup 312 200\n",
        14, 11},
   };
   for (const Case& c : cases) {
@@ -80,8 +85,8 @@ TEST(FieldPlayer, NewGameRunsEventZeroAndRecordsIt) {
   data::EventFile zero;
   zero.header.pages = data::EventPageTable::Defaults();
   zero.commands[0].resize(1);
-  ASSERT_TRUE(platform::WriteWholeFile(folder + "/" + data::EventFileName(0),
-                                       data::WriteEventFile(zero)));
+  ASSERT_TRUE(
+      platform::WriteWholeFile(folder + "/" + data::EventFileName(0), data::WriteEventFile(zero)));
   e2e::PlayerResult r = e2e::RunPlayer(folder, {"--until", "12000"}, kNewGame);
   ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
   const platform::Json* runs = r.state.Find("event_runs");

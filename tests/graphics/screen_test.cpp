@@ -249,7 +249,10 @@ TEST_F(ScreenFixture, PresentAreasCopiesOnlyThemWhileTheWindowShowsTheLastPresen
       {"after a present of the back buffer", [] {}, {a, b}},
       {"again", [] {}, {a, b}},
       {"the window was drawn on (a shake, a transition)",
-       [&] { device.primary.Fill({0, 0, 5, 5}, 3); }, {all}},
+       [&] {
+         device.primary.Fill({0, 0, 5, 5}, 3);
+       },
+       {all}},
       {"after that whole present", [] {}, {a, b}},
       {"another surface was presented",
        [&] {

@@ -2,8 +2,6 @@
 // kind of change the window must still show exactly the composed display.
 #include <gtest/gtest.h>
 
-#include "tests/platform/sdl_window_fixture.h"
-
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -14,6 +12,7 @@
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "platform/backends/sdl/SdlBackend.h"
+#include "tests/platform/sdl_window_fixture.h"
 
 namespace platform {
 namespace {

@@ -4,8 +4,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "tests/platform/sdl_window_fixture.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -20,6 +18,7 @@
 #include "platform/Window.h"
 #include "platform/backends/MessageBoxPanel.h"
 #include "platform/backends/sdl/SdlBackend.h"
+#include "tests/platform/sdl_window_fixture.h"
 
 namespace platform {
 namespace {

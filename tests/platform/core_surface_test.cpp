@@ -134,9 +134,15 @@ TEST(Surface, ChangeStampMovesWithEveryWriteAndOnlyThen) {
     const char* what;
     std::function<void()> act;
   } writes[] = {
-      {"fill", [&] { s.Fill({0, 0, 2, 2}, 1); }},
+      {"fill",
+       [&] {
+         s.Fill({0, 0, 2, 2}, 1);
+       }},
       {"blit", [&] { s.BltFast(0, 0, src, src.Bounds(), false); }},
-      {"stretch", [&] { s.Blt({0, 0, 8, 8}, src, src.Bounds(), false); }},
+      {"stretch",
+       [&] {
+         s.Blt({0, 0, 8, 8}, src, src.Bounds(), false);
+       }},
       {"row", [&] { s.Row(2)[0] = 5; }},
       {"pixels", [&] { s.Pixels()[0] = 6; }},
   };

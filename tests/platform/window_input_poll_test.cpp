@@ -61,7 +61,10 @@ TEST(SdlPresentArea, DisplayAreasMapToTheWindowPixelsThatShowThem) {
        {639, 479, 640, 480},
        {240, 0, 1680, 1080},
        {1675, 1075, 1680, 1080}},
-      {"the whole display fills the box", {0, 0, 640, 480}, {240, 0, 1680, 1080}, {240, 0, 1680, 1080}},
+      {"the whole display fills the box",
+       {0, 0, 640, 480},
+       {240, 0, 1680, 1080},
+       {240, 0, 1680, 1080}},
       {"nothing changed", {}, {0, 0, 1280, 960}, {}},
   };
   for (const Case& c : cases) {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "game/data/ProjectFile.h"
 #include "game/data/EventFile.h"
+#include "game/data/ProjectFile.h"
 #include "platform/Cp932.h"
 #include "tests/tools/ToolsTestUtil.h"
 #include "tools/dump/Dumper.h"
@@ -41,7 +41,7 @@ std::vector<Cmd> Commands(const data::EventFile& e, int page) {
 
 // Compiles a source holding one event and reads its file back.
 data::EventFile CompileEvent(const std::string& source, const std::string& name = "e00012.txt",
-                              const std::string& output = "eve00012.dat") {
+                             const std::string& output = "eve00012.dat") {
   TempDir t;
   WriteFile(t.Sub("src/game.txt"), kGame);
   WriteFile(t.Sub("src/maps/001.txt"), kMap);

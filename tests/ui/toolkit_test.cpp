@@ -1,7 +1,8 @@
 // The toolkit's windows on the headless display: keys, mouse, paging, the
 // messages they post and how the game window's side treats them.
-#include <functional>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "ToolkitFixture.h"
 #include "platform/Keys.h"

@@ -10,11 +10,11 @@
 #include <sstream>
 
 #include "game/data/Database.h"
+#include "game/data/EventFile.h"
 #include "game/data/MonsterPicture.h"
 #include "game/data/ProjectFile.h"
 #include "game/data/SystemText.h"
 #include "game/data/TileAttributes.h"
-#include "game/data/EventFile.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "tools/pack/Art.h"

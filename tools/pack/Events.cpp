@@ -109,7 +109,7 @@ int16_t GetS16(const data::EventCommandRecord& r, size_t o) {
 }
 
 data::EventCommandRecord Record(int32_t opcode, int32_t a, int32_t b, int32_t c, int16_t label = 0,
-                                 int16_t depth = 0) {
+                                int16_t depth = 0) {
   data::EventCommandRecord r{};
   PutS32(r, 0, opcode);
   PutS32(r, 4, a);

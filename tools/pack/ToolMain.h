@@ -49,7 +49,8 @@ inline int ReadTwoFolders(const ToolSpec& tool, int argc, char** argv, std::stri
 // Prints the warnings and the error of a run; returns the exit status.
 inline int Report(const ToolSpec& tool, bool ok, const std::vector<std::string>& warnings,
                   const std::string& error) {
-  for (const std::string& w : warnings) std::fprintf(stderr, "%s: warning: %s\n", tool.name, w.c_str());
+  for (const std::string& w : warnings)
+    std::fprintf(stderr, "%s: warning: %s\n", tool.name, w.c_str());
   if (!ok) {
     std::fprintf(stderr, "%s: %s\n", tool.name, error.c_str());
     return 1;

@@ -86,8 +86,9 @@ class HeadlessDevice : public AudioDevice {
   }
 
   void WriteHeader() {
-    uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                     1,   0,   2,   0,   0, 0, 0, 0, 0,   0,   0,   0,   4,   0,   16,  0,  'd', 'a', 't', 'a'};
+    uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V', 'E', 'f', 'm',
+                     't', ' ', 16,  0,   0, 0, 1,  0, 2,   0,   0,   0,   0,   0,
+                     0,   0,   0,   0,   4, 0, 16, 0, 'd', 'a', 't', 'a'};
     PutLe32(h + 4, 36 + dataBytes_);
     PutLe32(h + 24, kRate);
     PutLe32(h + 28, kRate * 4);

@@ -121,11 +121,15 @@ class NoteParser {
   }
   bool Peek(char c) const { return pos_ < s_.size() && s_[pos_] == c; }
   void Blanks() {
-    while (pos_ < s_.size() && (std::isspace(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '|')) ++pos_;
+    while (pos_ < s_.size() &&
+           (std::isspace(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '|'))
+      ++pos_;
   }
   bool Number(int& out) {
     size_t start = pos_;
-    while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_])) && pos_ - start < 6) ++pos_;
+    while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_])) &&
+           pos_ - start < 6)
+      ++pos_;
     if (start == pos_) return false;
     out = std::stoi(s_.substr(start, pos_ - start));
     return true;
@@ -134,7 +138,8 @@ class NoteParser {
   bool Length(int& ticks) {
     int len = 0;
     if (Number(len)) {
-      if (len < 1 || len > 64 || (kTicksPerQuarter * 4) % len != 0) return Fail("bad note length " + std::to_string(len));
+      if (len < 1 || len > 64 || (kTicksPerQuarter * 4) % len != 0)
+        return Fail("bad note length " + std::to_string(len));
       ticks = kTicksPerQuarter * 4 / len;
     } else {
       ticks = v_.length;
@@ -157,7 +162,8 @@ class NoteParser {
   }
   void Emit(int key, int ticks) {
     const uint32_t gate = static_cast<uint32_t>(std::max(1, ticks - ticks / 8));
-    v_.track.notes.push_back({v_.time, gate, static_cast<uint8_t>(key), static_cast<uint8_t>(v_.velocity)});
+    v_.track.notes.push_back(
+        {v_.time, gate, static_cast<uint8_t>(key), static_cast<uint8_t>(v_.velocity)});
   }
 
   bool Sequence(bool inRepeat) {
@@ -259,7 +265,8 @@ class NoteParser {
 
 }  // namespace
 
-std::vector<uint8_t> MakeMidiFile(int ticksPerQuarter, int bpm, const std::vector<MidiTrack>& tracks) {
+std::vector<uint8_t> MakeMidiFile(int ticksPerQuarter, int bpm,
+                                  const std::vector<MidiTrack>& tracks) {
   std::vector<uint8_t> out;
   std::vector<uint8_t> header;
   header.insert(header.end(), {0, 1});
@@ -271,17 +278,24 @@ std::vector<uint8_t> MakeMidiFile(int ticksPerQuarter, int bpm, const std::vecto
 
   const uint32_t usPerQuarter = static_cast<uint32_t>(60000000 / std::max(1, bpm));
   std::vector<Event> tempo;
-  tempo.push_back({0, 0,
-                   {0xFF, 0x51, 0x03, static_cast<uint8_t>(usPerQuarter >> 16), static_cast<uint8_t>(usPerQuarter >> 8),
-                    static_cast<uint8_t>(usPerQuarter)}});
+  tempo.push_back({0,
+                   0,
+                   {0xFF, 0x51, 0x03, static_cast<uint8_t>(usPerQuarter >> 16),
+                    static_cast<uint8_t>(usPerQuarter >> 8), static_cast<uint8_t>(usPerQuarter)}});
   PutChunk(out, "MTrk", TrackBody(tempo));
 
   for (const MidiTrack& t : tracks) {
     std::vector<Event> ev;
     const uint8_t ch = t.channel & 0x0F;
-    if (t.program >= 0) ev.push_back({0, 0, {static_cast<uint8_t>(0xC0 | ch), static_cast<uint8_t>(t.program & 0x7F)}});
-    if (t.volume >= 0) ev.push_back({0, 0, {static_cast<uint8_t>(0xB0 | ch), 7, static_cast<uint8_t>(t.volume & 0x7F)}});
-    if (t.pan >= 0) ev.push_back({0, 0, {static_cast<uint8_t>(0xB0 | ch), 10, static_cast<uint8_t>(t.pan & 0x7F)}});
+    if (t.program >= 0)
+      ev.push_back(
+          {0, 0, {static_cast<uint8_t>(0xC0 | ch), static_cast<uint8_t>(t.program & 0x7F)}});
+    if (t.volume >= 0)
+      ev.push_back(
+          {0, 0, {static_cast<uint8_t>(0xB0 | ch), 7, static_cast<uint8_t>(t.volume & 0x7F)}});
+    if (t.pan >= 0)
+      ev.push_back(
+          {0, 0, {static_cast<uint8_t>(0xB0 | ch), 10, static_cast<uint8_t>(t.pan & 0x7F)}});
     for (const MidiNote& n : t.notes) {
       ev.push_back({n.start, 2, {static_cast<uint8_t>(0x90 | ch), n.key, n.velocity}});
       ev.push_back({n.start + n.length, 1, {static_cast<uint8_t>(0x80 | ch), n.key, 0}});
@@ -319,14 +333,17 @@ bool CompileNoteList(std::string_view text, const std::string& fileName, std::ve
     }
     const std::vector<std::string> w = SplitWords(line);
     if (w[0] == "tempo") {
-      if (w.size() != 2 || !ToInt(w[1], bpm) || bpm < 20 || bpm > 400) return fail("tempo needs beats per minute 20..400");
+      if (w.size() != 2 || !ToInt(w[1], bpm) || bpm < 20 || bpm > 400)
+        return fail("tempo needs beats per minute 20..400");
     } else if (w[0] == "track") {
       Voice v;
       v.track.channel = static_cast<uint8_t>(voices.size() < 9 ? voices.size() : voices.size() + 1);
-      const bool named = w.size() > 1 && w[1] != "channel" && w[1] != "program" && w[1] != "volume" && w[1] != "pan";
+      const bool named = w.size() > 1 && w[1] != "channel" && w[1] != "program" &&
+                         w[1] != "volume" && w[1] != "pan";
       for (size_t i = named ? 2 : 1; i < w.size(); i += 2) {
         int value = 0;
-        if (i + 1 >= w.size() || !ToInt(w[i + 1], value)) return fail("'" + w[i] + "' needs a number");
+        if (i + 1 >= w.size() || !ToInt(w[i + 1], value))
+          return fail("'" + w[i] + "' needs a number");
         if (w[i] == "channel") {
           if (value < 1 || value > 16) return fail("channel 1..16");
           v.track.channel = static_cast<uint8_t>(value - 1);

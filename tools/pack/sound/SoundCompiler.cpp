@@ -35,21 +35,23 @@ bool WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
   fs::create_directories(p.parent_path(), ec);
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   if (!out) return false;
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
 }  // namespace
 
-bool CompileSoundFolder(const std::string& soundDir, const std::string& outDir, std::string* error) {
+bool CompileSoundFolder(const std::string& soundDir, const std::string& outDir,
+                        std::string* error) {
   std::error_code ec;
   if (!fs::is_directory(soundDir, ec)) {
     if (error) *error = soundDir + ": not a folder";
     return false;
   }
   std::vector<fs::path> files;
-  for (auto it = fs::recursive_directory_iterator(soundDir, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
+  for (auto it = fs::recursive_directory_iterator(soundDir, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     if (it->is_regular_file(ec)) files.push_back(it->path());
   if (ec) {
     if (error) *error = soundDir + ": " + ec.message();

@@ -32,14 +32,15 @@ namespace pack {
 
 bool CompileNoteList(std::string_view text, const std::string& fileName, std::vector<uint8_t>& midi,
                      std::string* error);
-bool CompileWaveRecipe(std::string_view text, const std::string& fileName, std::vector<uint8_t>& wave,
-                       std::string* error);
+bool CompileWaveRecipe(std::string_view text, const std::string& fileName,
+                       std::vector<uint8_t>& wave, std::string* error);
 
 // The blank-separated words of a source line.
 std::vector<std::string> SplitWords(const std::string& line);
 
 // A RIFF WAVE file of PCM samples (interleaved, little-endian as stored).
-std::vector<uint8_t> MakeWaveFile(int rate, int bits, int channels, const std::vector<uint8_t>& samples);
+std::vector<uint8_t> MakeWaveFile(int rate, int bits, int channels,
+                                  const std::vector<uint8_t>& samples);
 
 // One note of a MIDI track, in ticks.
 struct MidiNote {
@@ -57,6 +58,7 @@ struct MidiTrack {
   uint32_t length = 0;  // the track ends here, or at its last note if later
 };
 // A format-1 Standard MIDI File: a tempo track, then one track each.
-std::vector<uint8_t> MakeMidiFile(int ticksPerQuarter, int bpm, const std::vector<MidiTrack>& tracks);
+std::vector<uint8_t> MakeMidiFile(int ticksPerQuarter, int bpm,
+                                  const std::vector<MidiTrack>& tracks);
 
 }  // namespace pack

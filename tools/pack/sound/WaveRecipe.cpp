@@ -29,7 +29,8 @@ bool ToNumber(const std::string& s, double& out) {
 
 }  // namespace
 
-std::vector<uint8_t> MakeWaveFile(int rate, int bits, int channels, const std::vector<uint8_t>& samples) {
+std::vector<uint8_t> MakeWaveFile(int rate, int bits, int channels,
+                                  const std::vector<uint8_t>& samples) {
   std::vector<uint8_t> out;
   const uint16_t align = static_cast<uint16_t>(channels * bits / 8);
   out.insert(out.end(), {'R', 'I', 'F', 'F'});
@@ -49,14 +50,14 @@ std::vector<uint8_t> MakeWaveFile(int rate, int bits, int channels, const std::v
   return out;
 }
 
-bool CompileWaveRecipe(std::string_view text, const std::string& fileName, std::vector<uint8_t>& wave,
-                       std::string* error) {
+bool CompileWaveRecipe(std::string_view text, const std::string& fileName,
+                       std::vector<uint8_t>& wave, std::string* error) {
   int rate = 22050;
   int bits = 16;
   uint32_t seed = 12345;
   std::vector<float> mix;
-  size_t cursor = 0;       // where the next segment starts
-  size_t lastStart = 0;    // where the segment before started
+  size_t cursor = 0;     // where the next segment starts
+  size_t lastStart = 0;  // where the segment before started
   bool haveSegment = false;
   size_t lineNo = 0;
   size_t start = 0;
@@ -99,8 +100,8 @@ bool CompileWaveRecipe(std::string_view text, const std::string& fileName, std::
       } else {
         seed = static_cast<uint32_t>(value);
       }
-    } else if (kind == "sine" || kind == "square" || kind == "saw" || kind == "triangle" || kind == "noise" ||
-               kind == "silence") {
+    } else if (kind == "sine" || kind == "square" || kind == "saw" || kind == "triangle" ||
+               kind == "noise" || kind == "silence") {
       const bool tonal = kind != "noise" && kind != "silence";
       size_t i = 1;
       double freq = 0;
@@ -120,7 +121,8 @@ bool CompileWaveRecipe(std::string_view text, const std::string& fileName, std::
       double lowpass = 0;
       for (; i < w.size(); i += 2) {
         double v = 0;
-        if (i + 1 >= w.size() || !ToNumber(w[i + 1], v)) return fail("'" + w[i] + "' needs a number");
+        if (i + 1 >= w.size() || !ToNumber(w[i + 1], v))
+          return fail("'" + w[i] + "' needs a number");
         if (w[i] == "to" && tonal) {
           if (v <= 0 || v > rate / 2.0) return fail("'to' needs a frequency below half the rate");
           toFreq = v;
