@@ -12,7 +12,7 @@ PACKAGES=(
   libarchive-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth jlha-utils desktop-file-utils xdotool ffmpeg
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   ffmpeg
 )
 
