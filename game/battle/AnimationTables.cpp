@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/audio/SoundSystem.h"
+
 namespace battle {
 
 namespace {
@@ -78,17 +80,6 @@ std::array<AnimationRecord, kAnimationCount> MakeAnimations() {
   return out;
 }
 
-constexpr std::string_view kSoundNames[kSoundNameCount] = {
-    "flamer.wav",   "sword.wav",    "metal.wav",    "sword3.wav",   "arrowhit.wav", "ropewhip.wav",
-    "fastarw.wav",  "kyudo.wav",    "ninjahit.wav", "shot1.wav",    "knock.wav",    "punch.wav",
-    "whack.wav",    "banger.wav",   "boom.wav",     "noizehit.wav", "snarehit.wav", "powerup.wav",
-    "electro.wav",  "bomb.wav",     "explos3.wav",  "electrix.wav", "thunder.wav",  "thunder2.wav",
-    "monster.wav",  "monster2.wav", "crunch.wav",   "magic.wav",    "paku.wav",     "sludge.wav",
-    "arrrg.wav",    "monster3.wav", "swordhai.wav", "glsmash.wav",  "mizu.wav",     "close.wav",
-    "creak.wav",    "creak2.wav",   "creakdoa.wav", "doashut3.wav", "doorshut.wav", "footstep.wav",
-    "footstp3.wav", "latch.wav",    "obakedoa.wav", "warpout.wav",  "wibble.wav",   "hitpoint.wav",
-    "healer.wav",   "refresh1.wav", "zap64.wav",    "zapper.wav",   "error.wav"};
-
 }  // namespace
 
 const std::array<EffectRecord, kEffectCount>& BuiltinEffects() {
@@ -109,7 +100,10 @@ const AnimationRecord* Animation(int a) {
   return a >= 0 && a < kAnimationCount ? &BuiltinAnimations()[a] : nullptr;
 }
 
-std::string_view SoundName(int n) { return n >= 0 && n < kSoundNameCount ? kSoundNames[n] : ""; }
+// The system's sound effect files, numbered as the effect records name them.
+std::string_view SoundName(int n) {
+  return n >= 0 && n < kSoundNameCount ? audio::SoundEffectNames[static_cast<size_t>(n)] : "";
+}
 
 std::array<int16_t, data::kMagicCount> MagicAnimationNumbers(const data::DatabaseTables& tables) {
   std::array<int16_t, data::kMagicCount> out{};

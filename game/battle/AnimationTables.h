@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/audio/SoundSystem.h"
 #include "game/data/Database.h"
 #include "game/graphics/Screen.h"
 
@@ -14,7 +15,7 @@ namespace battle {
 
 constexpr int kEffectCount = 42;
 constexpr int kAnimationCount = 100;
-constexpr int kSoundNameCount = 53;
+constexpr int kSoundNameCount = static_cast<int>(audio::kSoundEffectCount);
 constexpr int kMaxAnimationEffects = 10;
 constexpr int kHitAnimation = 99;  // the plain hit before a blow lands on an enemy
 
