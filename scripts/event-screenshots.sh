@@ -7,26 +7,11 @@
 #
 # Needs xvfb-run, xdotool and ffmpeg (x11grab).
 set -euo pipefail
+source "$(dirname "$0")/lib/window-shots.sh"
 
 if [ "${1:-}" = "--inside" ]; then
   player=$2 game=$3 out=$4
-  SDL_AUDIODRIVER=dummy "$player" --window --scale 1 "$game" >/dev/null 2>&1 &
-  pid=$!
-  trap 'kill "$pid" 2>/dev/null || true' EXIT
-  press() {
-    # Keys go to the focused window; there is no window manager to focus it.
-    local wid
-    wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-    if [ -n "$wid" ]; then xdotool windowfocus --sync "$wid" 2>/dev/null || true; fi
-    xdotool key "$1"
-  }
-  grab() {
-    local wid geometry
-    wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    ffmpeg -loglevel error -y -f x11grab -video_size "${WIDTH}x${HEIGHT}" \
-      -i "$DISPLAY+$X,$Y" -frames:v 1 "$1"
-  }
+  start_player "$player" "$game"
   # The opening pictures, the title picture, the title menu's "start".
   sleep 8
   press Return
@@ -52,9 +37,7 @@ player="$build_dir/game/app/kivora"
 pack="$build_dir/tools/pack/kivora-pack"
 here=$(cd "$(dirname "$0")/.." && pwd)
 for f in "$player" "$pack"; do [ -x "$f" ] || { echo "screenshots: $f was not built" >&2; exit 1; }; done
-for tool in xvfb-run xdotool ffmpeg; do
-  command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
-done
+need_tools
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$here/demo" "$work/src"
