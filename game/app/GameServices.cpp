@@ -39,9 +39,9 @@ void GameWindow::StartBattle(int party) {
 }
 
 void GameWindow::ShowBattleMessage(const std::string& text) {
-  // The battle message window comes with the battles; until then the line
-  // goes to the log.
-  platform::Log("kivora: " + platform::Cp932ToUtf8(text));
+  // A member downed by poison on the field: a battle message in the upper
+  // message window, with the ordinary wait.
+  if (interpreter_) interpreter_->Messages().ShowMessage(text, 1.0, false);
 }
 
 game::ScriptEnd GameWindow::RunScript(const field::EventFile& file, int page, int index,

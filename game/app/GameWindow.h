@@ -120,8 +120,8 @@ class GameWindow : public platform::Window,
   void HandleDefeat();
   void FillFieldState(platform::Json& state);
   std::unique_ptr<field::Field> field_;
-  // The event interpreter, made with the field; the subsystems a script asks
-  // for that are not there yet are stood in for.
+  // The event interpreter, made with the field, and what its scripts ask of
+  // the other subsystems.
   std::unique_ptr<GameEventServices> eventServices_;
   std::unique_ptr<events::Interpreter> interpreter_;
   // ---- what the field asks of the game (GameServices.cpp) ----

@@ -53,7 +53,6 @@ void GameWindow::OnKeyDown(int vk, bool alt, bool repeat) {
                                !state_.run.scriptRunning && LeaderOnCell();
   }
   tk.KeyReleased = false;
-  // Closing an open message window with other keys comes with the messages.
   tk.ForwardKey(vk);
 }
 
@@ -78,7 +77,7 @@ void GameWindow::OnJoystickTimer() {
     if (tk.KeyReleased) {
       key = state_.input.joystickButtonKey = platform::VK_SPACE;
       tk.ConfirmFlag = true;
-      // Closing an open version dialog comes with the system menu.
+      // The version box is a modal box of its own: it takes its confirm there.
     }
   } else if (bits & kJoyCancel) {
     if (tk.KeyReleased) {

@@ -40,8 +40,9 @@ class EventServices {
   virtual void CloseMovieWindow() = 0;
 };
 
-// Stands in for the subsystems that are not there yet: each request is
-// written down (for the state dump) and the script goes on; battles are won.
+// Writes each request down (for the state dump) and does nothing else;
+// battles are won. Tests run scripts over it, and the game window's services
+// build on it so that the dump lists what scripts asked for.
 class StandInEventServices : public EventServices {
  public:
   BattleResult RunBattle(int party, bool noEscape) override;

@@ -160,3 +160,53 @@ TEST(EventCommands, LevelStatusAndPartyReachTheirSubsystems) {
 }
 
 }  // namespace
+
+namespace {
+
+// Poison on the field in the built player: a script leaves every member
+// poisoned with 3 HP; the next step downs them all with the battle message
+// of each, and the wiped-out party runs event 99999.
+TEST(FieldPoison, AStepDownsThePoisonedPartyAndRunsTheDefeatEvent) {
+  const std::string work = e2e::MakeTempFolder("field-poison");
+  const fs::path source = fs::path(work) / "source";
+  fs::copy(fs::path(KIVORA_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
+  Write(source / "maps/001.txt", ReadText(source / "maps/001.txt") + "place 45 15 12\n");
+  Write(source / "events/e00045.txt",
+        "page 0\n  trigger auto\n  graphic 1 facing down\n  layer below\n  display hidden\n"
+        "  commands\n    cmd 0x10 3 3 0\n    cmd 0x16 0 1 0\n");
+  const std::string game = work + "/game";
+  std::vector<std::string> args = {KIVORA_PACK, source.string(), game};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "packing the fixture";
+
+  e2e::PlayerResult r =
+      e2e::RunPlayer(game, {"--seed", "2", "--until", "20000"},
+                     "8000 key Enter\n9500 key Enter\n11000 down Left\n11100 up Left\n");
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  for (const platform::Json& m : *r.state.Find("party")->AsArray()) {
+    EXPECT_EQ(Int(m, "hp"), 0) << m.Dump();
+  }
+  // Each member's name opens one of the messages.
+  std::vector<std::string> shown;
+  for (const platform::Json& m : *r.state.Find("messages")->AsArray())
+    shown.push_back(*m.AsString());
+  for (const char* name : {"アレン", "ミナ", "ゴロウ"}) {
+    int found = 0;
+    for (const std::string& text : shown) found += text.rfind(name, 0) == 0 ? 1 : 0;
+    EXPECT_EQ(found, 1) << name << " in " << r.state.Find("messages")->Dump();
+  }
+  bool defeat = false;
+  for (const platform::Json& run : *r.state.Find("event_runs")->AsArray()) {
+    defeat = defeat || Int(run, "event") == 99999;
+  }
+  EXPECT_TRUE(defeat) << "event 99999 ran";
+}
+
+}  // namespace
