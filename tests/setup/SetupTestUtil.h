@@ -70,8 +70,10 @@ inline std::string SampleText(int lines, const std::string& tag) {
 }
 
 // Runs jlha in folder; "y" in the command makes it store names as Shift-JIS.
+// jlha reads the names on disk in the locale's encoding: ours are UTF-8,
+// whatever locale the tests run in.
 inline bool RunJlha(const std::string& folder, const std::string& args) {
-  const std::string cmd = "cd '" + folder + "' && jlha " + args + " >/dev/null 2>&1";
+  const std::string cmd = "cd '" + folder + "' && LC_ALL=C.UTF-8 jlha " + args + " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
 }
 
