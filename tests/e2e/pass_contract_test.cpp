@@ -75,6 +75,31 @@ std::string BuildFixture() {
   return folder;
 }
 
+// The demo with one more event placed in the village at (15, 12): an
+// automatic one with these commands, which runs as the game starts.
+std::string DemoWithStartEvent(const std::string& tag, const std::string& commands) {
+  const std::string work = e2e::MakeTempFolder(tag);
+  const fs::path source = fs::path(work) / "source";
+  fs::copy(fs::path(KIVORA_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
+  Write(source / "maps/001.txt", ReadText(source / "maps/001.txt") + "place 45 15 12\n");
+  Write(source / "events/e00045.txt",
+        "page 0\n  trigger auto\n  graphic 1 facing down\n  layer below\n  display hidden\n"
+        "  commands\n" +
+            commands);
+  const std::string game = work + "/game";
+  std::vector<std::string> args = {KIVORA_PACK, source.string(), game};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "packing the fixture";
+  return game;
+}
+
 int Int(const platform::Json& j, const char* key) {
   const platform::Json* v = j.Find(key);
   return v && v->AsInt() ? static_cast<int>(*v->AsInt()) : -999;
@@ -125,26 +150,8 @@ namespace {
 // script in the village sets the party's level, poisons it and then leaves
 // only the first hero in the party.
 TEST(EventCommands, LevelStatusAndPartyReachTheirSubsystems) {
-  const std::string work = e2e::MakeTempFolder("event-commands");
-  const fs::path source = fs::path(work) / "source";
-  fs::copy(fs::path(KIVORA_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
-  std::string map = ReadText(source / "maps/001.txt");
-  map += "place 45 15 12\n";
-  Write(source / "maps/001.txt", map);
-  Write(source / "events/e00045.txt",
-        "page 0\n  trigger auto\n  graphic 1 facing down\n  layer below\n  display hidden\n"
-        "  commands\n    cmd 0x13 5 5 0\n    cmd 0x16 0 1 0\n    cmd 0x17 1 2 0\n");
-  const std::string game = work + "/game";
-  std::vector<std::string> args = {KIVORA_PACK, source.string(), game};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
-    waitpid(pid, &status, 0);
-  }
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "packing the fixture";
+  const std::string game = DemoWithStartEvent(
+      "event-commands", "    cmd 0x13 5 5 0\n    cmd 0x16 0 1 0\n    cmd 0x17 1 2 0\n");
 
   e2e::PlayerResult r =
       e2e::RunPlayer(game, {"--seed", "2", "--until", "12000"}, "8000 key Enter\n9500 key Enter\n");
@@ -167,24 +174,8 @@ namespace {
 // poisoned with 3 HP; the next step downs them all with the battle message
 // of each, and the wiped-out party runs event 99999.
 TEST(FieldPoison, AStepDownsThePoisonedPartyAndRunsTheDefeatEvent) {
-  const std::string work = e2e::MakeTempFolder("field-poison");
-  const fs::path source = fs::path(work) / "source";
-  fs::copy(fs::path(KIVORA_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
-  Write(source / "maps/001.txt", ReadText(source / "maps/001.txt") + "place 45 15 12\n");
-  Write(source / "events/e00045.txt",
-        "page 0\n  trigger auto\n  graphic 1 facing down\n  layer below\n  display hidden\n"
-        "  commands\n    cmd 0x10 3 3 0\n    cmd 0x16 0 1 0\n");
-  const std::string game = work + "/game";
-  std::vector<std::string> args = {KIVORA_PACK, source.string(), game};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
-    waitpid(pid, &status, 0);
-  }
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "packing the fixture";
+  const std::string game =
+      DemoWithStartEvent("field-poison", "    cmd 0x10 3 3 0\n    cmd 0x16 0 1 0\n");
 
   e2e::PlayerResult r =
       e2e::RunPlayer(game, {"--seed", "2", "--until", "20000"},
@@ -207,6 +198,31 @@ TEST(FieldPoison, AStepDownsThePoisonedPartyAndRunsTheDefeatEvent) {
     defeat = defeat || Int(run, "event") == 99999;
   }
   EXPECT_TRUE(defeat) << "event 99999 ran";
+}
+
+}  // namespace
+
+namespace {
+
+// The save command of a script opens the save dialog; the game it writes
+// loads in another run where the party stood.
+TEST(EventCommands, TheSaveCommandWritesAGameThatLoads) {
+  const std::string game = DemoWithStartEvent("event-save", "    cmd 0x34 0 0 0\n");
+  const std::string folder = e2e::MakeTempFolder("event-save-files");
+  const std::string path = folder + "/event.sav";
+  e2e::PlayerResult first =
+      e2e::RunPlayer(game, {"--seed", "3", "--until", "12000"},
+                     "8000 key Enter\n9000 dialog " + path + "\n9500 key Enter\n");
+  ASSERT_EQ(first.exitStatus, 0) << first.stderrText;
+  ASSERT_TRUE(fs::exists(path)) << first.stderrText;
+  e2e::PlayerResult second =
+      e2e::RunPlayer(game, {"--seed", "3", "--until", "12000"},
+                     "8000 key Enter\n8500 key Down\n8550 dialog " + path + "\n8600 key Enter\n");
+  ASSERT_EQ(second.exitStatus, 0) << second.stderrText;
+  EXPECT_TRUE(e2e::MessageBoxTexts(second.state).empty()) << second.stderrText;
+  EXPECT_EQ(Int(second.state, "map"), 1);
+  EXPECT_EQ(second.state.Find("leader")->Dump(0), first.state.Find("leader")->Dump(0));
+  EXPECT_EQ(second.state.Find("party")->Dump(0), first.state.Find("party")->Dump(0));
 }
 
 }  // namespace

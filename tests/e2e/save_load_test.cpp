@@ -137,3 +137,44 @@ TEST(SaveLoad, AFileThatCannotBeLoadedIsReportedAndTheGameAsks) {
     EXPECT_EQ(*d.Find("gold")->AsInt(), static_cast<int64_t>(p.startingGold)) << name;
   }
 }
+
+namespace {
+
+// The fields a saved game holds, as the state dump shows them.
+std::string SavedFields(const platform::Json& s) {
+  std::string out;
+  for (const char* key : {"map", "leader", "riding", "party", "items", "gold", "flags", "vehicles",
+                          "movement_lock", "save_allowed", "music", "transition_effects"}) {
+    const platform::Json* v = s.Find(key);
+    out += std::string(key) + "=" + (v ? v->Dump(0) : "missing") + "\n";
+  }
+  return out;
+}
+
+// Saving from the party menu's system list, then "続きから" in another run:
+// the game goes on where it was saved.
+TEST(SaveLoad, ASaveFromTheMenuLoadsInAnotherRun) {
+  const std::string folder = e2e::MakeTempFolder("menu-save");
+  const std::string path = folder + "/menu.sav";
+  // New game, three steps right, the menu (Escape), "システム" (Up from the
+  // top wraps to it), "ゲームを保存する", the file; a dump after the save.
+  const std::string save =
+      "8000 key Enter\n9500 key Enter\n11000 down Right\n11400 up Right\n"
+      "12500 key Escape\n12700 key Up\n12900 key Enter\n13100 dialog " +
+      path + "\n13200 key Enter\n14500 dump " + folder + "/saved.json\n";
+  e2e::PlayerResult first = e2e::RunPlayer(kDemo, {"--seed", "3", "--until", "15000"}, save);
+  ASSERT_EQ(first.exitStatus, 0) << first.stderrText;
+  ASSERT_TRUE(platform::FileExists(path)) << first.stderrText;
+  const platform::Json saved = ReadDump(folder + "/saved.json");
+  ASSERT_TRUE(saved.IsObject());
+  EXPECT_EQ(*saved.Find("leader")->Find("x")->AsInt(), 17) << "the save was taken after the walk";
+
+  e2e::PlayerResult second =
+      e2e::RunPlayer(kDemo, {"--seed", "9", "--until", "13000"}, Script(path, folder + "/l.json"));
+  ASSERT_EQ(second.exitStatus, 0) << second.stderrText;
+  const platform::Json loaded = ReadDump(folder + "/l.json");
+  ASSERT_TRUE(loaded.IsObject()) << second.stderrText;
+  EXPECT_EQ(SavedFields(loaded), SavedFields(saved));
+}
+
+}  // namespace
