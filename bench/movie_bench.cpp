@@ -18,7 +18,7 @@ namespace {
 constexpr int kFrames = 15;
 
 std::string MakeMovie(const char* codec) {
-  const std::string path = platform::TempFolder() + "/kivora-bench-" + codec + ".avi";
+  std::string path = platform::TempFolder() + "/kivora-bench-" + codec + ".avi";
   const std::string pixels = std::string(codec) == "rawvideo" ? " -pix_fmt pal8" : "";
   const std::string command =
       "ffmpeg -v error -y -f lavfi -i testsrc=s=320x240:r=15:d=1 -f lavfi -i "

@@ -35,7 +35,7 @@ struct MovieSpec {
 };
 
 std::string MakeMovie(const std::string& folder, const MovieSpec& m) {
-  const std::string path = folder + "/" + m.name;
+  std::string path = folder + "/" + m.name;
   char video[256], audio[256] = "";
   std::snprintf(video, sizeof video, "-f lavfi -i color=c=0x3060C0:s=%dx%d:r=%d:d=%g", m.width,
                 m.height, m.rate, m.seconds);

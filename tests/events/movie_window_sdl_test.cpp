@@ -83,7 +83,7 @@ class MovieInAWindow : public platform::SdlWindowTest<platform::Window> {
 std::string Shot(const std::string& name) {
   const std::string folder = std::string(KIVORA_BINARY_DIR) + "/screenshots";
   std::filesystem::create_directories(folder);
-  const std::string path = folder + "/" + name;
+  std::string path = folder + "/" + name;
   EXPECT_TRUE(platform::WriteScreenshot(path)) << path;
   return path;
 }
