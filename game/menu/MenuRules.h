@@ -1,6 +1,6 @@
 // The party menu's choices that do not need a window: which entries are
-// greyed, how a chosen item or magic is used, who uses a field item, and
-// the texts of the list rows.
+// greyed, how a chosen item or magic goes on, who uses a field item, and
+// how many towns the town list has.
 #pragma once
 
 #include <cstdint>
