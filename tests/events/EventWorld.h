@@ -21,6 +21,7 @@
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "tests/field/FieldWorld.h"
+#include "tests/ui/HeadlessWindows.h"
 
 namespace eventtest {
 
@@ -149,24 +150,17 @@ class EventTest : public ::testing::Test {
   static void SetUpTestSuite() {
     if (started_) return;
     platform::Options options;
-    options.backend = platform::BackendKind::Headless;
     // Every test of a binary runs on one clock: no end to it.
     options.untilMs = int64_t{1} << 31;
-    std::string error;
-    started_ = platform::Initialize(options, &error);
-    ASSERT_TRUE(started_) << error;
+    const ::testing::AssertionResult started = uitest::StartHeadless(options);
+    started_ = started;
+    ASSERT_TRUE(started);
   }
 
   void SetUp() override {
     ASSERT_TRUE(started_);
-    if (!platform::RootWindow()) {
-      root_ = std::make_unique<platform::Window>();
-      ASSERT_TRUE(root_->Create(nullptr, {0, 0, 640, 480}, platform::WS_VISIBLE));
-    }
     game_ = std::make_unique<PlayerWindow>();
-    ASSERT_TRUE(game_->Create(platform::RootWindow(), {0, 0, 640, 480},
-                              platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_PICTURE));
-    game_->SetFocus();
+    ASSERT_TRUE(uitest::CreateGameWindow(root_, *game_));
     toolkit_ = std::make_unique<ui::Toolkit>(*game_);
     host_.state = &w_.state;
     toolkit_->SetHost(&host_);

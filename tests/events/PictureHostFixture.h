@@ -23,6 +23,7 @@
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "tests/field/FieldWorld.h"
+#include "tests/ui/HeadlessWindows.h"
 
 namespace eventstest {
 
@@ -133,23 +134,16 @@ class PictureHostTest : public ::testing::Test {
   static void Start(const std::string& capture) {
     if (started_) return;
     platform::Options options;
-    options.backend = platform::BackendKind::Headless;
     options.audioCapture = capture;
-    std::string error;
-    started_ = platform::Initialize(options, &error);
-    ASSERT_TRUE(started_) << error;
+    const ::testing::AssertionResult started = uitest::StartHeadless(options);
+    started_ = started;
+    ASSERT_TRUE(started);
   }
 
   void SetUp() override {
     ASSERT_TRUE(started_);
-    if (!platform::RootWindow()) {
-      root_ = std::make_unique<platform::Window>();
-      ASSERT_TRUE(root_->Create(nullptr, {0, 0, 640, 480}, platform::WS_VISIBLE));
-    }
     game_ = std::make_unique<TestGameWindow>();
-    ASSERT_TRUE(game_->Create(platform::RootWindow(), {0, 0, 640, 480},
-                              platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_PICTURE));
-    game_->SetFocus();
+    ASSERT_TRUE(uitest::CreateGameWindow(root_, *game_));
     toolkit_ = std::make_unique<ui::Toolkit>(*game_);
     game_->toolkit = toolkit_.get();
     world_.AddMap(1, 20, 15);

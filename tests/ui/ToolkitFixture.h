@@ -14,6 +14,7 @@
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "platform/window/InputSink.h"
+#include "tests/ui/HeadlessWindows.h"
 
 namespace uitest {
 
@@ -76,23 +77,15 @@ class ToolkitTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (started_) return;
-    platform::Options options;
-    options.backend = platform::BackendKind::Headless;
-    std::string error;
-    started_ = platform::Initialize(options, &error);
-    ASSERT_TRUE(started_) << error;
+    const ::testing::AssertionResult started = StartHeadless();
+    started_ = started;
+    ASSERT_TRUE(started);
   }
 
   void SetUp() override {
     ASSERT_TRUE(started_);
-    if (!platform::RootWindow()) {
-      root_ = std::make_unique<platform::Window>();
-      ASSERT_TRUE(root_->Create(nullptr, {0, 0, 640, 480}, platform::WS_VISIBLE));
-    }
     game_ = std::make_unique<TestGameWindow>();
-    ASSERT_TRUE(game_->Create(platform::RootWindow(), {0, 0, 640, 480},
-                              platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_PICTURE));
-    game_->SetFocus();
+    ASSERT_TRUE(CreateGameWindow(root_, *game_));
     toolkit_ = std::make_unique<ui::Toolkit>(*game_);
     game_->toolkit = toolkit_.get();
     Pump();
