@@ -9,34 +9,14 @@
 #include "game/menu/OrderChange.h"
 #include "game/menu/StatusTexts.h"
 #include "platform/Cp932.h"
-#include "tests/field/FieldWorld.h"
+#include "tests/menu/PartyWorld.h"
 
 using namespace fieldtest;
+using menutest::PartyWorld;
 
 namespace {
 
 std::string Utf8(const std::string& cp932) { return platform::Cp932ToUtf8(cp932); }
-
-// A party of the given heroes on a 20 x 20 field, each record telling its hero.
-struct OrderWorld : World {
-  explicit OrderWorld(std::vector<uint8_t> party) {
-    AddMap(1, 20, 20);
-    partySize = static_cast<int>(party.size());
-    std::vector<uint8_t> all = party;
-    for (uint8_t h = 0; h < 8; ++h)
-      if (std::find(party.begin(), party.end(), h) == party.end()) all.push_back(h);
-    for (size_t i = 0; i < 8; ++i) {
-      order[i] = all[i];
-      members[i].heroNumber = static_cast<int8_t>(all[i]);
-      members[i].hp = static_cast<int16_t>(100 + all[i]);
-    }
-    Start(1, 5, 5);
-  }
-  std::vector<int> Order() const {
-    return std::vector<int>(state.party.order.begin(),
-                            state.party.order.begin() + state.party.partySize);
-  }
-};
 
 }  // namespace
 
@@ -56,7 +36,7 @@ TEST(OrderChange, ChosenMembersFirstTheRestAfter) {
 }
 
 TEST(OrderChange, RecordsFollowAndWalkersKeepThePlaces) {
-  OrderWorld w({4, 1, 6, 2});
+  PartyWorld w({4, 1, 6, 2});
   // Four walkers on four places, each with its own step state.
   const int places[4][2] = {{5, 5}, {4, 5}, {3, 5}, {3, 6}};
   for (int i = 0; i < 4; ++i) {
@@ -91,7 +71,7 @@ TEST(OrderChange, RecordsFollowAndWalkersKeepThePlaces) {
 }
 
 TEST(OrderChange, NotAPermutationChangesNothing) {
-  OrderWorld w({0, 1, 2});
+  PartyWorld w({0, 1, 2});
   const auto before = w.members;
   for (const std::vector<int>& bad :
        {std::vector<int>{0, 0, 1}, std::vector<int>{0, 1}, std::vector<int>{0, 1, 3}}) {
