@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/battle/ActionContext.h"
 #include "game/common/Random.h"
 
 namespace battle {
@@ -105,15 +106,7 @@ int EscapeChance(const BattleState& battle, const game::PartyRoster& party) {
   } else {
     chance = lowest * 100 / highest - 10;
   }
-  int luck = 0;
-  bool any = false;
-  for (int i = 0; i < party.partySize && i < static_cast<int>(party.members.size()); ++i) {
-    const data::Battler& m = party.members[static_cast<size_t>(i)];
-    if (m.hp == 0) continue;
-    luck = any ? std::max<int>(luck, m.luck) : m.luck;
-    any = true;
-  }
-  return std::max(0, chance + luck / 10);
+  return std::max(0, chance + HighestLuck(party) / 10);
 }
 
 }  // namespace battle

@@ -71,16 +71,6 @@ bool LeadingNumber(const std::string& stem, uint32_t& out) {
   return true;
 }
 
-template <class R>
-bool SetField(Args& a, const std::vector<IntField<R>>& fields, R& record) {
-  for (const auto& f : fields) {
-    if (a.Keyword() != f.key) continue;
-    f.set(record, a.Int(f.lo, f.hi, f.key));
-    return true;
-  }
-  return false;
-}
-
 data::Line ParseLine(Args& a, const char* what) {
   data::Line line;
   line.text = a.Text(254, what);

@@ -8,6 +8,7 @@
 #include "game/data/Battler.h"
 #include "game/data/Database.h"
 #include "game/data/ProjectFile.h"
+#include "tools/pack/SourceText.h"
 
 namespace pack {
 
@@ -23,6 +24,18 @@ struct IntField {
 constexpr int64_t kS16Lo = -32768, kS16Hi = 32767;
 constexpr int64_t kS32Lo = INT32_MIN, kS32Hi = INT32_MAX;
 constexpr int64_t kU32Hi = UINT32_MAX;
+
+// Sets the record's field that the statement's keyword names, read in its
+// range; false when the keyword names none of the fields.
+template <class R>
+bool SetField(Args& a, const std::vector<IntField<R>>& fields, R& record) {
+  for (const auto& f : fields) {
+    if (a.Keyword() != f.key) continue;
+    f.set(record, a.Int(f.lo, f.hi, f.key));
+    return true;
+  }
+  return false;
+}
 
 #define KV_FIELD(R, key, member, lo, hi)                                               \
   IntField<R> {                                                                        \

@@ -194,16 +194,6 @@ std::string SourceOf(const SaveData& s) {
 
 // ---- compiling ------------------------------------------------------------------
 
-template <class R>
-bool SetField(Args& a, const std::vector<IntField<R>>& fields, R& record) {
-  for (const auto& f : fields) {
-    if (a.Keyword() != f.key) continue;
-    f.set(record, a.Int(f.lo, f.hi, f.key));
-    return true;
-  }
-  return false;
-}
-
 template <size_t N>
 void HexInto(Args& a, std::array<uint8_t, N>& out, const char* what) {
   const Bytes b = a.Hex(N, what);
