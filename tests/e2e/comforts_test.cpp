@@ -1,13 +1,13 @@
 // The player's comforts in headless runs: fast-forward, the screenshot key
 // and remapped keys.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
 #include "tests/e2e/PlayerRun.h"
+#include "tests/e2e/PngPixels.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -32,17 +32,6 @@ std::string Quartered(const std::string& script) {
     out << std::stoul(line.substr(0, space)) / 4 << line.substr(space) << "\n";
   }
   return out.str();
-}
-
-bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels, int& w, int& h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_BGRA;
-  pixels.assign(PNG_IMAGE_SIZE(image) / 4, 0);
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
 }
 
 TEST(Comforts, FastForwardHeldReachesTheSameStateInAQuarterOfTheTime) {
@@ -91,8 +80,8 @@ TEST(Comforts, TheScreenshotKeyWritesWhatTheHeadlessScreenshotShows) {
   EXPECT_EQ(fs::path(written[0]).filename().string().rfind("demo-game_", 0), 0u) << written[0];
   std::vector<uint32_t> keyPixels, headlessPixels;
   int kw = 0, kh = 0, hw = 0, hh = 0;
-  ASSERT_TRUE(ReadPng(written[0], keyPixels, kw, kh));
-  ASSERT_TRUE(ReadPng(headlessShot, headlessPixels, hw, hh));
+  ASSERT_TRUE(e2e::DecodePng(written[0], keyPixels, &kw, &kh));
+  ASSERT_TRUE(e2e::DecodePng(headlessShot, headlessPixels, &hw, &hh));
   EXPECT_EQ(kw, 640);
   EXPECT_EQ(kh, 480);
   EXPECT_TRUE(keyPixels == headlessPixels);

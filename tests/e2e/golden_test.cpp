@@ -4,7 +4,6 @@
 // must equal golden/expected/NAME.json. scripts/record-golden.sh writes the
 // expected files anew on purpose and shows what changed.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -15,6 +14,7 @@
 #include <sstream>
 
 #include "tests/e2e/PlayerRun.h"
+#include "tests/e2e/PngPixels.h"
 
 extern char** environ;
 
@@ -114,16 +114,15 @@ std::string DemoStartingAt(const std::string& start) {
 
 // A checksum of the picture's decoded pixels (FNV-1a over RGB).
 std::string PixelChecksum(const std::string& png) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, png.c_str())) return "unreadable";
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return "unreadable";
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  if (!e2e::DecodePng(png, pixels, &width, &height)) return "unreadable";
   uint64_t h = 1469598103934665603ull;
-  for (uint8_t b : rgb) h = (h ^ b) * 1099511628211ull;
+  for (uint32_t p : pixels) {
+    for (int shift : {16, 8, 0}) h = (h ^ ((p >> shift) & 0xFF)) * 1099511628211ull;
+  }
   char text[40];
-  std::snprintf(text, sizeof text, "%ux%u:%016llx", image.width, image.height,
+  std::snprintf(text, sizeof text, "%dx%d:%016llx", width, height,
                 static_cast<unsigned long long>(h));
   return text;
 }

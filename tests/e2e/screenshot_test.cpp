@@ -1,29 +1,16 @@
 // The screenshot a headless run writes at its end is the last picture the
 // game showed, not the black of its closing erase.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/e2e/PlayerRun.h"
+#include "tests/e2e/PngPixels.h"
 
 namespace {
 
 const std::string kDemo = std::string(KIVORA_BINARY_DIR) + "/demo-game";
-
-bool DecodePng(const std::string& path, std::vector<uint32_t>& pixels) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-  pixels.resize(static_cast<size_t>(image.width) * image.height);
-  for (size_t i = 0; i < pixels.size(); ++i)
-    pixels[i] = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
-  return true;
-}
 
 TEST(ExitScreenshot, ShowsTheLastPictureBeforeTheGameCloses) {
   const std::string folder = e2e::MakeTempFolder("exitshot");
@@ -46,8 +33,8 @@ TEST(ExitScreenshot, ShowsTheLastPictureBeforeTheGameCloses) {
         e2e::RunPlayer(kDemo, {"--until", c.until, "--screenshot", atExit}, c.script);
     EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
     std::vector<uint32_t> exitPixels, livePixels;
-    ASSERT_TRUE(DecodePng(atExit, exitPixels));
-    ASSERT_TRUE(DecodePng(live, livePixels));
+    ASSERT_TRUE(e2e::DecodePng(atExit, exitPixels));
+    ASSERT_TRUE(e2e::DecodePng(live, livePixels));
     size_t lit = 0;
     for (uint32_t p : exitPixels) lit += p != 0;
     EXPECT_GT(lit, exitPixels.size() / 4) << "not the black of the closing erase";

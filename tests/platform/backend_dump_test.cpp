@@ -1,6 +1,5 @@
 // State dumps (always every standard field) and PNG screenshots, read back.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <string>
@@ -11,6 +10,7 @@
 #include "platform/System.h"
 #include "platform/backends/PngWriter.h"
 #include "platform/backends/StateDump.h"
+#include "tests/e2e/PngPixels.h"
 
 namespace platform {
 namespace {
@@ -94,22 +94,6 @@ TEST(StateDump, ProviderFieldsWinAndComeFirstAfterTime) {
   EXPECT_EQ(*(*list)[0].Find("text")->AsString(), "\xe3\x81\xaf\xe3\x81\x84");
 }
 
-// Decodes a PNG file into 0x00RRGGBB pixels.
-bool DecodePng(const std::string& path, std::vector<uint32_t>& pixels, int& w, int& h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  pixels.resize(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < pixels.size(); ++i)
-    pixels[i] = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
-  return true;
-}
-
 std::string TempPath(const std::string& name) {
   return JoinPath(TempFolder(), "kivora_backend_" + name);
 }
@@ -125,7 +109,7 @@ TEST(Screenshot, EncodedPixelsDecodeToTheSame) {
   ASSERT_TRUE(WriteWholeFile(path, png));
   std::vector<uint32_t> back;
   int bw = 0, bh = 0;
-  ASSERT_TRUE(DecodePng(path, back, bw, bh));
+  ASSERT_TRUE(e2e::DecodePng(path, back, &bw, &bh));
   EXPECT_EQ(bw, w);
   EXPECT_EQ(bh, h);
   for (uint32_t& p : pixels) p &= 0xFFFFFF;
@@ -155,7 +139,7 @@ TEST_F(HeadlessRun, WriteScreenshotShowsThePictureThroughThePalette) {
   ASSERT_TRUE(WriteScreenshot(path));
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
-  ASSERT_TRUE(DecodePng(path, pixels, w, h));
+  ASSERT_TRUE(e2e::DecodePng(path, pixels, &w, &h));
   ASSERT_EQ(w, kDisplayWidth);
   ASSERT_EQ(h, kDisplayHeight);
   EXPECT_EQ(pixels[20 * w + 10], 0xC86432u);
