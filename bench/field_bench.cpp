@@ -12,6 +12,7 @@
 #include "game/graphics/Screen.h"
 #include "game/state/GameDataLoad.h"
 #include "platform/Files.h"
+#include "tests/field/QuietServices.h"
 
 namespace {
 
@@ -36,20 +37,6 @@ class NullDevice final : public graphics::ScreenDevice {
 };
 
 std::string gDemoFolder = std::string(KIVORA_BINARY_DIR) + "/demo-game";
-
-// The field's services with nothing behind them: the benchmark only walks.
-struct NullServices : field::FieldServices {
-  void CloseAllWindows(bool) override {}
-  void CloseMessageWindow() override {}
-  void FlushInput(bool) override {}
-  void PlayVehicleMusic(int) override {}
-  void StartBattle(int) override {}
-  void ShowBattleMessage(const std::string&) override {}
-  game::ScriptEnd RunScript(const field::EventFile&, int, int, field::EventCharacter*) override {
-    return game::ScriptEnd::Finished;
-  }
-  void EndMouseDrag() override {}
-};
 
 void BM_FieldTick(benchmark::State& state) {
   game::GameData gameData;
@@ -111,7 +98,7 @@ void BM_FieldTick(benchmark::State& state) {
     return;
   }
   gameData.gameFolder = folder;
-  NullServices services;
+  fieldtest::QuietServices services;
   field::Field f(gameState, gameData, services);
   f.SetScreen(&screen, &bitmaps);
   for (auto& m : gameState.party.members) m.hp = 10;

@@ -9,21 +9,9 @@
 #include "game/data/SaveFile.h"
 #include "game/field/Field.h"
 #include "game/menu/SaveGame.h"
+#include "tests/field/QuietServices.h"
 
 namespace {
-
-struct QuietServices : field::FieldServices {
-  void CloseAllWindows(bool) override {}
-  void CloseMessageWindow() override {}
-  void FlushInput(bool) override {}
-  void PlayVehicleMusic(int) override {}
-  void StartBattle(int) override {}
-  void ShowBattleMessage(const std::string&) override {}
-  game::ScriptEnd RunScript(const field::EventFile&, int, int, field::EventCharacter*) override {
-    return game::ScriptEnd::Finished;
-  }
-  void EndMouseDrag() override {}
-};
 
 const game::GameData& Game() {
   static const game::GameData data = [] {
@@ -69,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (menu::CheckSave(save, data) != menu::SaveProblem::None) std::abort();
 
   game::GameState state;
-  QuietServices services;
+  fieldtest::QuietServices services;
   field::Field f(state, data, services);
   f.PlacePartyAtStart();
   f.EnterMap(2, 0, 0);

@@ -18,6 +18,7 @@
 #include "platform/Keys.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "tests/field/QuietServices.h"
 
 namespace {
 
@@ -25,18 +26,10 @@ constexpr size_t kMaxCommands = 48;
 constexpr uint32_t kRunLimitMs = 8000;
 constexpr uintptr_t kPlayerTimer = 5;
 
-struct NoFieldServices : field::FieldServices {
+struct NoFieldServices : fieldtest::QuietServices {
   ui::Toolkit* toolkit = nullptr;
   void CloseAllWindows(bool reset) override { toolkit->CloseAllWindows(reset); }
   void CloseMessageWindow() override { toolkit->CloseWindowSlot(ui::kMessageSlot, true); }
-  void FlushInput(bool) override {}
-  void PlayVehicleMusic(int) override {}
-  void StartBattle(int) override {}
-  void ShowBattleMessage(const std::string&) override {}
-  game::ScriptEnd RunScript(const field::EventFile&, int, int, field::EventCharacter*) override {
-    return game::ScriptEnd::Finished;
-  }
-  void EndMouseDrag() override {}
 };
 
 struct Host : ui::ToolkitHost {
