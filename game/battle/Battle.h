@@ -79,6 +79,8 @@ class Battle final : private ActionStage, private BattleMessages, private SceneS
   void CommandChosen(int row);
   void MagicChosen(int index);
   void ItemChosen(int index);
+  // What the chosen magic (or the magic an item casts) asks for next.
+  void AskForTarget(const data::MagicKindRule& rule, int memberColumn);
   void TargetChosen(int row);
   void TownChosen(int index);
   void EnemyChosen(int row);

@@ -247,23 +247,7 @@ void Battle::MagicChosen(int index) {
   BattleCommand& c = b_.commands[static_cast<size_t>(b_.currentMember)];
   c.magic = magicRows_[static_cast<size_t>(index)];
   c.target = 0;
-  const int kind = data_.databases.Magic(c.magic).kind;
-  if (kind >= 0 && kind <= 10) {
-    c.target = kEnemyBase;
-    if (kind == data::kMagicDamageAll) {
-      EndMemberInput();
-    } else {
-      OpenEnemyList(ui::kMemberListSlot, 180, 250);
-    }
-    return;
-  }
-  if (kind == data::kMagicRestoreHpAll || kind == data::kMagicReturn) {
-    EndMemberInput();
-  } else if (kind == data::kMagicTeleport) {
-    OpenTownList();
-  } else {
-    OpenMemberList(kNamesOnly);
-  }
+  AskForTarget(data_.databases.Magic(c.magic).Rule(), kNamesOnly);
 }
 
 void Battle::ItemChosen(int index) {
@@ -272,25 +256,40 @@ void Battle::ItemChosen(int index) {
   c.item = itemRows_[static_cast<size_t>(index)];
   c.target = -1;
   const int kind = data_.databases.ItemKindOf(c.item);
-  const int magicKind = ItemMagicKind(data_.databases, c.item);
   if (kind < data::kItemRestoreHp) {
     EndMemberInput();
-  } else if (magicKind == data::kMagicRestoreHpAll || magicKind == data::kMagicReturn) {
-    c.target = 0;
-    EndMemberInput();
-  } else if (magicKind == data::kMagicDamageAll) {
-    c.target = kEnemyBase;
-    EndMemberInput();
-  } else if (magicKind == data::kMagicTeleport) {
-    OpenTownList();
-  } else if (magicKind >= 0 && magicKind <= 10) {
-    c.target = kEnemyBase;
-    OpenEnemyList(ui::kMemberListSlot, 180, 250);
-  } else {
-    c.target = 0;
-    const bool mp = magicKind == data::kMagicRestoreMp || kind == data::kItemRestoreMp ||
-                    kind == data::kItemRaiseIntelligence;
-    OpenMemberList(mp ? kMpColumn : kHpColumn);
+    return;
+  }
+  const int magicKind = ItemMagicKind(data_.databases, c.item);
+  const data::MagicKindRule& rule = data::MagicKindOf(magicKind);
+  const bool mp =
+      rule.mpColumn || kind == data::kItemRestoreMp || kind == data::kItemRaiseIntelligence;
+  AskForTarget(rule, mp ? kMpColumn : kHpColumn);
+}
+
+void Battle::AskForTarget(const data::MagicKindRule& rule, int memberColumn) {
+  BattleCommand& c = b_.commands[static_cast<size_t>(b_.currentMember)];
+  switch (rule.target) {
+    case data::MagicTarget::OneEnemy:
+      c.target = kEnemyBase;
+      OpenEnemyList(ui::kMemberListSlot, 180, 250);
+      break;
+    case data::MagicTarget::AllEnemies:
+      c.target = kEnemyBase;
+      EndMemberInput();
+      break;
+    case data::MagicTarget::OneMember:
+      c.target = 0;
+      OpenMemberList(memberColumn);
+      break;
+    case data::MagicTarget::AllMembers:
+    case data::MagicTarget::ReturnTown:
+      c.target = 0;
+      EndMemberInput();
+      break;
+    case data::MagicTarget::Town:
+      OpenTownList();
+      break;
   }
 }
 

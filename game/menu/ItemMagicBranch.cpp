@@ -67,7 +67,7 @@ void PartyMenu::MagicChosen(int index) {
   if (magic.mpCost > state_.party.members[static_cast<size_t>(acting_ & 7)].mp) return;
   chosenMagic_ = m;
   targetForMagic_ = true;
-  switch (PlanMagic(magic.kind)) {
+  switch (PlanMagic(magic.Rule())) {
     case MagicRoute::AtOnce:
       CastChosenMagic(0);
       break;
@@ -75,7 +75,7 @@ void PartyMenu::MagicChosen(int index) {
       OpenTownList(kMagicListSlot);
       break;
     case MagicRoute::Targets:
-      OpenTargetList(kMagicListSlot, magic.kind == data::kMagicRestoreMp);
+      OpenTargetList(kMagicListSlot, magic.Rule().mpColumn);
       break;
   }
 }

@@ -50,7 +50,7 @@ struct ItemPlan {
 ItemPlan PlanItemUse(const data::DatabaseTables& tables, int item);
 
 enum class MagicRoute { AtOnce, Towns, Targets };
-MagicRoute PlanMagic(int magicKind);
+MagicRoute PlanMagic(const data::MagicKindRule& rule);
 
 // The member who uses an item on the field: the first in the party who is
 // alive and not paralysed, member 0 when there is none.
