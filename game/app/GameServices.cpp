@@ -65,21 +65,7 @@ void GameWindow::EndMouseDrag() {
 
 bool GameWindow::StopRequested() const { return state_.run.Stopping(); }
 
-bool GameWindow::MenuOrBattleActive() const {
-  return state_.input.menuRequest || state_.run.nestedWindowOpen;
-}
-
 bool GameWindow::BattleActive() const { return state_.run.nestedWindowOpen; }
-
-void GameWindow::DispatchSelect(int slot, int value) {
-  if (battle::OnBattleSelect(slot, value)) return;
-  if (partyMenu_ && partyMenu_->IsOpen()) partyMenu_->OnMenuSelect(slot, value);
-}
-
-void GameWindow::DispatchCancel(int slot) {
-  if (battle::OnBattleCancel(slot)) return;
-  if (partyMenu_ && partyMenu_->IsOpen()) partyMenu_->OnMenuCancel(slot);
-}
 
 // ---- a battle ------------------------------------------------------------------
 

@@ -136,7 +136,6 @@ class GameWindow : public platform::Window,
   void EndMouseDrag() override;
   // ---- what the toolkit asks of the game (GameServices.cpp) ----
   bool StopRequested() const override;
-  bool MenuOrBattleActive() const override;
   bool BattleActive() const override;
   bool MovieWindowOpen() const override;
   void ResetFieldInput() override;
@@ -152,8 +151,6 @@ class GameWindow : public platform::Window,
   std::unique_ptr<graphics::MovieWindow>& MovieSlot() override;
   events::PictureState pictures_;
   std::unique_ptr<graphics::MovieWindow> movie_;
-  void DispatchSelect(int slot, int value) override;
-  void DispatchCancel(int slot) override;
   // ---- what a battle asks of the game (GameServices.cpp) ----
   void PlaySystemMusic(int entry) override;
   bool EncounterSoundPlaying() override;

@@ -41,24 +41,6 @@ BattleOutcome RunBattle(game::GameState& state, const game::GameData& data,
   return battle.Run();
 }
 
-bool OnBattleSelect(int slot, int value) {
-  if (running == nullptr) return false;
-  running->OnSelect(slot, value);
-  return true;
-}
-
-bool OnBattleCancel(int slot) {
-  if (running == nullptr) return false;
-  running->OnCancel(slot);
-  return true;
-}
-
-bool OnBattlePage(int slot, int page) {
-  if (running == nullptr) return false;
-  running->FillPage(slot, page);
-  return true;
-}
-
 bool BattleRunning() { return running != nullptr; }
 
 void StopAutoBattle() {
@@ -108,6 +90,7 @@ int Battle::MessageWait() const { return static_cast<int>(data_.project.systemWo
 BattleOutcome Battle::Run() {
   if (b_.party.SlotsUsed() == 0) return BattleOutcome::NotFought;
   running = this;
+  const ui::ListWait waiting(toolkit_, *this);
   b_.inBattle = true;
   state_.run.nestedWindowOpen = true;
   toolkit_.CloseWindowSlot(ui::kMessageSlot, true);
@@ -303,9 +286,14 @@ void Battle::HandleEvents() {
   }
 }
 
-void Battle::OnSelect(int slot, int value) { events_.push_back({slot, value, false}); }
+void Battle::OnListSelect(int slot, int value) { events_.push_back({slot, value, false}); }
 
-void Battle::OnCancel(int slot) { events_.push_back({slot, -1, true}); }
+void Battle::OnListCancel(int slot) { events_.push_back({slot, -1, true}); }
+
+bool Battle::OnListPage(int slot, int page) {
+  FillPage(slot, page);
+  return true;
+}
 
 // ---- messages and the picture ---------------------------------------------------
 

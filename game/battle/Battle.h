@@ -36,11 +36,6 @@ BattleOutcome RunBattle(game::GameState& state, const game::GameData& data,
                         graphics::Screen& screen, ui::Toolkit& toolkit, BattleServices& services,
                         int party, bool noEscape);
 
-// List-window notifications while a battle runs; false when none runs.
-bool OnBattleSelect(int slot, int value);
-bool OnBattleCancel(int slot);
-// A paged list asks for its rows of another page (WM_USER + 15 and + 16).
-bool OnBattlePage(int slot, int page);
 bool BattleRunning();
 // The Escape key and the right mouse button switch auto battle off.
 void StopAutoBattle();
@@ -48,18 +43,24 @@ void StopAutoBattle();
 // in_battle, and while a battle runs its round, enemies and messages.
 void FillBattleState(platform::Json& state);
 
-class Battle final : private ActionStage, private BattleMessages, private SceneSounds {
+// While it runs, the battle is what waits for the list windows: their
+// choices and cancels come to it through the toolkit.
+class Battle final : public ui::ListClient,
+                     private ActionStage,
+                     private BattleMessages,
+                     private SceneSounds {
  public:
   Battle(game::GameState& state, const game::GameData& data, graphics::Screen& screen,
          ui::Toolkit& toolkit, BattleServices& services, int party, bool noEscape);
   ~Battle() override;
 
   BattleOutcome Run();
-  void OnSelect(int slot, int value);
-  void OnCancel(int slot);
-  void StopAuto() { b_.autoBattle = false; }
+  // The list windows' notifications (OnBattleSelect and OnBattleCancel).
+  void OnListSelect(int slot, int value) override;
+  void OnListCancel(int slot) override;
   // A paged list turned to another page: its rows are filled again.
-  void FillPage(int slot, int page);
+  bool OnListPage(int slot, int page) override;
+  void StopAuto() { b_.autoBattle = false; }
   void FillState(platform::Json& state) const;
   const BattleState& State() const { return b_; }
 
@@ -92,6 +93,7 @@ class Battle final : private ActionStage, private BattleMessages, private SceneS
     std::vector<bool> disabled;
   };
   void OpenPagedList(int slot, PagedRows rows);
+  void FillPage(int slot, int page);
   void EndMemberInput();
   void PlayWithoutCommands();
   void Cancelled(int slot);

@@ -44,6 +44,7 @@ MenuConditions PartyMenu::Conditions() const {
 
 void PartyMenu::RunFieldMenu() {
   open_ = true;
+  const ui::ListWait waiting(toolkit_, *this);
   events_.clear();
   choice_ = -1;
   acting_ = 0;
@@ -78,7 +79,7 @@ void PartyMenu::OpenMainMenu() {
                           MainMenuDisabledMask(Conditions()));
 }
 
-void PartyMenu::OnMenuSelect(int slot, int value) {
+void PartyMenu::OnListSelect(int slot, int value) {
   if (!open_) return;
   ListEvent e{slot, value, false, -1};
   const platform::Point mouse = toolkit_.LastMouseSelection;
@@ -86,7 +87,7 @@ void PartyMenu::OnMenuSelect(int slot, int value) {
   events_.push_back(e);
 }
 
-void PartyMenu::OnMenuCancel(int slot) {
+void PartyMenu::OnListCancel(int slot) {
   if (open_) events_.push_back(ListEvent{slot, 0, true, -1});
 }
 
@@ -302,9 +303,11 @@ void PartyMenu::OpenPagedList(int slot, int x, int y, int count) {
   PaintPage(slot, 0);
 }
 
-void PartyMenu::OnPage(int slot, int page) {
-  if (open_ && (slot == kItemListSlot || slot == kMagicListSlot || slot == kTownListSlot))
-    PaintPage(slot, page);
+bool PartyMenu::OnListPage(int slot, int page) {
+  if (!open_ || (slot != kItemListSlot && slot != kMagicListSlot && slot != kTownListSlot))
+    return false;
+  PaintPage(slot, page);
+  return true;
 }
 
 void PartyMenu::PaintPage(int slot, int page) {

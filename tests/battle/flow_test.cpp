@@ -37,11 +37,9 @@ class Services final : public BattleServices, public ui::ToolkitHost {
     calls.push_back(Format("town %d %d %d %d", map, x, y, t));
   }
   void ReselectPages() override {}
-  // The toolkit's side: choices go to the battle.
-  bool MenuOrBattleActive() const override { return BattleRunning(); }
-  bool BattleActive() const override { return BattleRunning(); }
-  void DispatchSelect(int slot, int value) override { OnBattleSelect(slot, value); }
-  void DispatchCancel(int slot) override { OnBattleCancel(slot); }
+  // The toolkit's side: Shift cuts a battle's message waits short.
+  const game::GameState* state = nullptr;
+  bool BattleActive() const override { return state->run.nestedWindowOpen; }
 };
 
 struct FlowTest : uitest::ToolkitTest {
@@ -57,6 +55,7 @@ struct FlowTest : uitest::ToolkitTest {
   void SetUp() override {
     uitest::ToolkitTest::SetUp();
     screen = std::make_unique<graphics::Screen>(nullptr, false, 640, 480, device);
+    services.state = &state;
     toolkit_->SetHost(&services);
     folder.WriteBitmap("bg01.bmp", testing::GameFolder::Picture(640, 480, 7));
     folder.WritePictures(2, 64, 64, data.databases);
@@ -116,7 +115,9 @@ struct FlowTest : uitest::ToolkitTest {
     ui::ToolkitWindow* w = toolkit_->SlotWindow(c.slot);
     if (w == nullptr || w->Locked()) return;
     script.pop_front();
-    OnBattleSelect(c.slot, c.value);
+    // As the window posts a keyboard choice to the game window.
+    platform::PostMessage(game_.get(), ui::WM_TOOLKIT_SELECT, static_cast<uintptr_t>(c.slot),
+                          c.value + ui::kKeyboardSelection);
   }
   static std::vector<std::string> AllMessages() {
     platform::Json j = platform::Json::MakeObject();
