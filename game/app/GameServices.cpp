@@ -33,9 +33,16 @@ void GameWindow::PlayVehicleMusic(int vehicleKind) {
   if (music_) music_->PlaySystemMusic(vehicleKind, 0);
 }
 
-void GameWindow::StartBattle(int party) {
-  if (!screen_) return;
-  battle::RunBattle(state_, data_, *screen_, *toolkit_, *this, party - 1, false);
+void GameWindow::StartBattle(int party) { RunBattle(party - 1, false); }
+
+battle::BattleOutcome GameWindow::RunBattle(int party, bool noEscape) {
+  if (!screen_ || battle_) return battle::BattleOutcome::NotFought;
+  battle::BattleServices& services = *this;
+  battle_ = std::make_unique<battle::Battle>(state_, data_, *screen_, *toolkit_, services, party,
+                                             noEscape);
+  const battle::BattleOutcome outcome = battle_->Run();
+  battle_.reset();
+  return outcome;
 }
 
 void GameWindow::ShowBattleMessage(const std::string& text) {

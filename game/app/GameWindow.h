@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/battle/Battle.h"
 #include "game/battle/BattleServices.h"
 #include "game/events/Pictures.h"
 #include "game/field/Field.h"
@@ -86,6 +87,8 @@ class GameWindow : public platform::Window,
   // What the picture and movie commands work with (PictureServices.cpp).
   events::PictureHost& PictureCommands() { return *this; }
   ui::Toolkit& GetToolkit() { return *toolkit_; }
+  // A battle against the 0-based enemy party, owned here while it runs.
+  battle::BattleOutcome RunBattle(int party, bool noEscape);
   // The system menu over this window's game (the field menu's "システム" row
   // and the event command's save dialog go through it).
   menu::SystemMenu SystemMenu();
@@ -197,6 +200,8 @@ class GameWindow : public platform::Window,
   std::unique_ptr<graphics::Screen> screen_;
   std::unique_ptr<graphics::FieldBitmaps> fieldBitmaps_;
   std::unique_ptr<ui::Toolkit> toolkit_;
+  // The battle that runs now (StartBattle owns it while it runs).
+  std::unique_ptr<battle::Battle> battle_;
   // Audio: the mixer lines and the music from set-up on, the sound system
   // from game start on.
   std::unique_ptr<audio::MixerVolume> mixer_;

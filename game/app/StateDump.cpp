@@ -91,7 +91,7 @@ void GameWindow::FillStateDump(platform::Json& state) {
   FillFieldState(state);
   // The events' messages first: the battle adds its own to them.
   if (interpreter_) interpreter_->FillState(state, &eventServices_->calls);
-  battle::FillBattleState(state);
+  battle::FillBattleState(state, state_, battle_.get());
 }
 
 void GameWindow::FillFieldState(platform::Json& state) {

@@ -17,8 +17,6 @@ namespace battle {
 
 namespace {
 
-Battle* running = nullptr;
-
 // Every text the battles showed since the game started, for the state dump.
 std::vector<std::string>& BattleLog() {
   static std::vector<std::string> log;
@@ -33,27 +31,10 @@ constexpr size_t kCommandTexts[] = {5, 1, 0, 6, 7};
 
 }  // namespace
 
-BattleOutcome RunBattle(game::GameState& state, const game::GameData& data,
-                        graphics::Screen& screen, ui::Toolkit& toolkit, BattleServices& services,
-                        int party, bool noEscape) {
-  if (running != nullptr) return BattleOutcome::NotFought;  // one battle at a time
-  Battle battle(state, data, screen, toolkit, services, party, noEscape);
-  return battle.Run();
-}
-
-bool BattleRunning() { return running != nullptr; }
-
-void StopAutoBattle() {
-  if (running != nullptr) running->StopAuto();
-}
-
-void FillBattleState(platform::Json& state) {
+void FillBattleState(platform::Json& state, const game::GameState& game, const Battle* running) {
   using platform::Json;
-  if (running == nullptr) {
-    state.Set("in_battle", Json(false));
-  } else {
-    running->FillState(state);
-  }
+  state.Set("in_battle", Json(game.run.nestedWindowOpen));
+  if (running != nullptr) running->FillState(state);
   Json log = Json::MakeArray();
   for (const std::string& m : BattleLog()) log.Push(Json(platform::Cp932ToUtf8(m)));
   state.Set("battle_messages", log);
@@ -81,18 +62,16 @@ Battle::Battle(game::GameState& state, const game::GameData& data, graphics::Scr
   }
 }
 
-Battle::~Battle() {
-  if (running == this) running = nullptr;
-}
+Battle::~Battle() = default;
 
 int Battle::MessageWait() const { return static_cast<int>(data_.project.systemWord & 0xFFFF); }
 
 BattleOutcome Battle::Run() {
-  if (b_.party.SlotsUsed() == 0) return BattleOutcome::NotFought;
-  running = this;
-  const ui::ListWait waiting(toolkit_, *this);
-  b_.inBattle = true;
+  // One battle at a time; an empty party record is no battle.
+  if (state_.run.nestedWindowOpen || b_.party.SlotsUsed() == 0) return BattleOutcome::NotFought;
+  // Set for the whole battle: this is what "a battle runs" means everywhere.
   state_.run.nestedWindowOpen = true;
+  const ui::ListWait waiting(toolkit_, *this);
   toolkit_.CloseWindowSlot(ui::kMessageSlot, true);
   services_.SaveFieldMusic();
   services_.StopMusic();
@@ -139,9 +118,7 @@ BattleOutcome Battle::Run() {
     services_.StopMusic();
     services_.StopSounds();
     if (Stopping()) {
-      b_.inBattle = false;
       state_.run.nestedWindowOpen = false;
-      running = nullptr;
       return BattleOutcome::Stopped;
     }
     services_.ReloadFieldSheets();
@@ -171,9 +148,7 @@ BattleOutcome Battle::Run() {
                                    : BattleOutcome::Won;
     }
   }
-  b_.inBattle = false;
   state_.run.nestedWindowOpen = false;
-  running = nullptr;
   return outcome;
 }
 
@@ -286,6 +261,8 @@ void Battle::HandleEvents() {
   }
 }
 
+void Battle::StopAuto() { b_.autoBattle = false; }
+
 void Battle::OnListSelect(int slot, int value) { events_.push_back({slot, value, false}); }
 
 void Battle::OnListCancel(int slot) { events_.push_back({slot, -1, true}); }
@@ -348,7 +325,6 @@ bool Battle::Riding() const { return services_.Riding(); }
 
 void Battle::FillState(platform::Json& state) const {
   using platform::Json;
-  state.Set("in_battle", Json(true));
   Json battle = Json::MakeObject();
   battle.Set("party", Json(b_.partyIndex + 1));
   battle.Set("round", Json(b_.round));

@@ -1,7 +1,8 @@
 // A battle from start to end: set-up, command input through the list windows,
 // rounds in agility order, victory, defeat, flight and teleport, and the field
-// brought back. RunBattle is the entry point; the game window routes the list
-// windows' selections and cancels here while a battle runs.
+// brought back. Whoever starts a battle owns the Battle while Run (RunBattle)
+// plays it, and reaches it through that; the toolkit hands it the list
+// windows' choices while it runs.
 #pragma once
 
 #include <deque>
@@ -30,18 +31,11 @@ enum class BattleOutcome : int {
   Stopped,     // the game is quitting
 };
 
-// The party is 0-based (the editor's number minus 1). noEscape forbids fleeing
-// and teleport magic.
-BattleOutcome RunBattle(game::GameState& state, const game::GameData& data,
-                        graphics::Screen& screen, ui::Toolkit& toolkit, BattleServices& services,
-                        int party, bool noEscape);
+class Battle;
 
-bool BattleRunning();
-// The Escape key and the right mouse button switch auto battle off.
-void StopAutoBattle();
-
-// in_battle, and while a battle runs its round, enemies and messages.
-void FillBattleState(platform::Json& state);
+// in_battle (whether a battle runs: GameState's run.nestedWindowOpen), the
+// running battle's round and enemies (none: null), and the battle's texts.
+void FillBattleState(platform::Json& out, const game::GameState& state, const Battle* running);
 
 // While it runs, the battle is what waits for the list windows: their
 // choices and cancels come to it through the toolkit.
@@ -50,17 +44,23 @@ class Battle final : public ui::ListClient,
                      private BattleMessages,
                      private SceneSounds {
  public:
+  // The party is 0-based (the editor's number minus 1). noEscape forbids
+  // fleeing and teleport magic.
   Battle(game::GameState& state, const game::GameData& data, graphics::Screen& screen,
          ui::Toolkit& toolkit, BattleServices& services, int party, bool noEscape);
   ~Battle() override;
+  Battle(const Battle&) = delete;
+  Battle& operator=(const Battle&) = delete;
 
+  // RunBattle: plays the battle out; returns when it is over.
   BattleOutcome Run();
   // The list windows' notifications (OnBattleSelect and OnBattleCancel).
   void OnListSelect(int slot, int value) override;
   void OnListCancel(int slot) override;
   // A paged list turned to another page: its rows are filled again.
   bool OnListPage(int slot, int page) override;
-  void StopAuto() { b_.autoBattle = false; }
+  // The Escape key and the right mouse button switch auto battle off.
+  void StopAuto();
   void FillState(platform::Json& state) const;
   const BattleState& State() const { return b_; }
 

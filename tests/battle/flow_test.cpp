@@ -1,4 +1,4 @@
-// Whole battles through RunBattle on a headless display: the list windows'
+// Whole battles through Battle::Run on a headless display: the list windows'
 // choices are given by a script that waits for each window to open.
 #include <gtest/gtest.h>
 
@@ -50,7 +50,8 @@ struct FlowTest : uitest::ToolkitTest {
   game::GameData data;
   Services services;
   std::deque<Choice> script;
-  size_t logStart = 0;  // the battle log runs on over the tests
+  Battle* running = nullptr;  // the battle Fight plays
+  size_t logStart = 0;        // the battle log runs on over the tests
 
   void SetUp() override {
     uitest::ToolkitTest::SetUp();
@@ -105,12 +106,15 @@ struct FlowTest : uitest::ToolkitTest {
     driver.test = this;
     EXPECT_TRUE(driver.Create(platform::RootWindow(), {0, 0, 1, 1}, platform::WS_CHILD));
     driver.SetTimer(1, 50);
-    const BattleOutcome outcome = RunBattle(state, data, *screen, *toolkit_, services, 0, noEscape);
+    Battle battle(state, data, *screen, *toolkit_, services, 0, noEscape);
+    running = &battle;
+    const BattleOutcome outcome = battle.Run();
+    running = nullptr;
     driver.Destroy();
     return outcome;
   }
   void Step() {
-    if (script.empty() || !BattleRunning()) return;
+    if (script.empty() || !state.run.nestedWindowOpen) return;
     const Choice c = script.front();
     ui::ToolkitWindow* w = toolkit_->SlotWindow(c.slot);
     if (w == nullptr || w->Locked()) return;
@@ -119,9 +123,9 @@ struct FlowTest : uitest::ToolkitTest {
     platform::PostMessage(game_.get(), ui::WM_TOOLKIT_SELECT, static_cast<uintptr_t>(c.slot),
                           c.value + ui::kKeyboardSelection);
   }
-  static std::vector<std::string> AllMessages() {
+  std::vector<std::string> AllMessages() const {
     platform::Json j = platform::Json::MakeObject();
-    FillBattleState(j);
+    FillBattleState(j, state, running);
     std::vector<std::string> out;
     for (const auto& m : *j.Find("battle_messages")->AsArray()) out.push_back(*m.AsString());
     return out;
@@ -154,7 +158,6 @@ TEST_F(FlowTest, FightingWinsAndPays) {
   EXPECT_NE(std::find(services.calls.begin(), services.calls.end(), "resume music"),
             services.calls.end());
   EXPECT_EQ(services.calls.back(), "field 12");
-  EXPECT_FALSE(BattleRunning());
   EXPECT_FALSE(state.run.nestedWindowOpen);
 }
 
@@ -254,7 +257,7 @@ TEST_F(FlowTest, AnEmptyPartyRecordIsNotFought) {
   data.databases.enemyParties[0].count = 0;
   EXPECT_EQ(Fight(false), BattleOutcome::NotFought);
   EXPECT_TRUE(services.calls.empty());
-  EXPECT_EQ(RunBattle(state, data, *screen, *toolkit_, services, 400, false),
+  EXPECT_EQ(Battle(state, data, *screen, *toolkit_, services, 400, false).Run(),
             BattleOutcome::NotFought);
 }
 
