@@ -81,11 +81,15 @@ void GameWindow::PlaySystemMusic(int entry) {
   if (music_) music_->PlaySystemMusic(entry, entry == data::kMusicBattle ? 0 : 1);
 }
 
-bool GameWindow::EncounterSoundPlaying() {
-  if (music_ && music_->JinglePlaying()) return true;
+void GameWindow::SetJinglePlaying(bool playing) {
+  if (music_) music_->SetJinglePlaying(playing);
+}
+
+bool GameWindow::JinglePlaying() { return music_ && music_->JinglePlaying(); }
+
+bool GameWindow::EffectSoundsPlaying() {
   if (!soundSystem_) return false;
-  for (int channel = 1; channel <= 3; ++channel) {
-    const int n = soundSystem_->EffectChannels()[static_cast<size_t>(channel)];
+  for (int n : soundSystem_->EffectChannels()) {
     if (n >= 0 && soundSystem_->IsSoundPlaying(n)) return true;
   }
   return false;

@@ -156,7 +156,9 @@ class GameWindow : public platform::Window,
   std::unique_ptr<graphics::MovieWindow> movie_;
   // ---- what a battle asks of the game (GameServices.cpp) ----
   void PlaySystemMusic(int entry) override;
-  bool EncounterSoundPlaying() override;
+  void SetJinglePlaying(bool playing) override;
+  bool JinglePlaying() override;
+  bool EffectSoundsPlaying() override;
   void SaveFieldMusic() override;
   void ResumeFieldMusic() override;
   void StopMusic() override;

@@ -17,12 +17,6 @@ namespace battle {
 
 namespace {
 
-// Every text the battles showed since the game started, for the state dump.
-std::vector<std::string>& BattleLog() {
-  static std::vector<std::string> log;
-  return log;
-}
-
 constexpr int kCursorArrow = 7;
 constexpr int kTownTransition = 13;
 
@@ -35,15 +29,16 @@ void FillBattleState(platform::Json& state, const game::GameState& game, const B
   using platform::Json;
   state.Set("in_battle", Json(game.run.nestedWindowOpen));
   if (running != nullptr) running->FillState(state);
-  Json log = Json::MakeArray();
-  for (const std::string& m : BattleLog()) log.Push(Json(platform::Cp932ToUtf8(m)));
-  state.Set("battle_messages", log);
-  // The message window's texts: the battle's join those of the events.
-  if (Json* messages = state.Find("messages"); messages != nullptr && messages->IsArray()) {
-    for (const std::string& m : BattleLog()) messages->Push(Json(platform::Cp932ToUtf8(m)));
-  } else {
-    state.Set("messages", std::move(log));
+  // The message window's texts in the order shown, events' and battles'
+  // together, and the battles' alone.
+  Json all = Json::MakeArray();
+  Json battles = Json::MakeArray();
+  for (const game::GameState::ShownMessage& m : game.shownMessages) {
+    all.Push(Json(platform::Cp932ToUtf8(m.text)));
+    if (m.battle) battles.Push(Json(platform::Cp932ToUtf8(m.text)));
   }
+  state.Set("messages", std::move(all));
+  state.Set("battle_messages", std::move(battles));
 }
 
 Battle::Battle(game::GameState& state, const game::GameData& data, graphics::Screen& screen,
@@ -76,24 +71,19 @@ BattleOutcome Battle::Run() {
   services_.SaveFieldMusic();
   services_.StopMusic();
 
+  // A MIDI encounter sound is a jingle: flagged before it plays, so that its
+  // end is reported instead of starting it again.
+  const std::string& encounter =
+      data_.project.musicEntries[static_cast<size_t>(data::kMusicEncounter)].name.text;
+  const bool midi = encounter.find(".mid") != std::string::npos;
+  if (midi) services_.SetJinglePlaying(true);
   services_.PlaySystemMusic(data::kMusicEncounter);
   screen_.ApplyTint(graphics::TintMode::FlashTwice, graphics::Tint{200, 200, 200, 0});
   const auto& effects = state_.transitionEffects;
   graphics::EraseScreen(screen_, static_cast<graphics::TransitionEffect>(effects[1]));
   graphics::EraseScreen(screen_, graphics::TransitionEffect::Cut);
   state_.screenState = game::ScreenState::Erased;
-  // The encounter sound plays out; Space or Enter cuts it short.
-  platform::GetAsyncKeyState(platform::VK_SPACE);
-  platform::GetAsyncKeyState(platform::VK_RETURN);
-  while (!Stopping() && services_.EncounterSoundPlaying()) {
-    if ((platform::GetAsyncKeyState(platform::VK_SPACE) & 0x8001) ||
-        (platform::GetAsyncKeyState(platform::VK_RETURN) & 0x8001)) {
-      services_.StopMusic();
-      break;
-    }
-    if (!toolkit_.PumpPending()) break;
-    platform::IdleUntil(platform::Ticks() + 10);
-  }
+  WaitForEncounterSound(midi);
   services_.PlaySystemMusic(data::kMusicBattle);
   b_.exitValue = 0;
 
@@ -150,6 +140,25 @@ BattleOutcome Battle::Run() {
   }
   state_.run.nestedWindowOpen = false;
   return outcome;
+}
+
+void Battle::WaitForEncounterSound(bool midi) {
+  // A MIDI until its end is reported, a wave until the effect channels are
+  // silent; Space or Enter cuts it short and stops the sound.
+  platform::GetAsyncKeyState(platform::VK_SPACE);
+  platform::GetAsyncKeyState(platform::VK_RETURN);
+  while (!Stopping() && ((midi && services_.JinglePlaying()) || services_.EffectSoundsPlaying())) {
+    if ((platform::GetAsyncKeyState(platform::VK_SPACE) & 0x8001) ||
+        (platform::GetAsyncKeyState(platform::VK_RETURN) & 0x8001)) {
+      services_.StopMusic();
+      services_.StopSounds();
+      break;
+    }
+    if (!toolkit_.PumpPending()) break;
+    platform::IdleUntil(platform::Ticks() + 10);
+  }
+  // Cut short or stopped, the jingle's end will not be reported now.
+  services_.SetJinglePlaying(false);
 }
 
 bool Battle::Over() const {
@@ -261,7 +270,11 @@ void Battle::HandleEvents() {
   }
 }
 
-void Battle::StopAuto() { b_.autoBattle = false; }
+void Battle::StopAuto() {
+  // The arrow comes back at once; the round that runs plays out.
+  if (b_.autoBattle) services_.SetBattleCursor(kCursorArrow);
+  b_.autoBattle = false;
+}
 
 void Battle::OnListSelect(int slot, int value) { events_.push_back({slot, value, false}); }
 
@@ -275,6 +288,7 @@ bool Battle::OnListPage(int slot, int page) {
 // ---- messages and the picture ---------------------------------------------------
 
 void Battle::SetMessageText(std::string_view text) {
+  state_.shownMessages.push_back({std::string(ui::FitToBuffer(text, 1024)), true});
   ui::ToolkitWindow* w = toolkit_.SlotWindow(ui::kMessageSlot);
   if (w == nullptr) {
     w = toolkit_.OpenWindow(ui::kMessageSlot, platform::Rect::FromSize(92, 10, 456, 92));
@@ -284,7 +298,6 @@ void Battle::SetMessageText(std::string_view text) {
 }
 
 void Battle::ShowMessage(std::string_view text, double factor) {
-  BattleLog().emplace_back(text);
   SetMessageText(text);
   int wait = static_cast<int>(MessageWait() * factor);
   if (factor > 0 && wait == 0) wait = 1;

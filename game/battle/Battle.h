@@ -18,6 +18,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
 #include "game/ui/Toolkit.h"
+#include "game/ui/TownList.h"
 #include "platform/Json.h"
 
 namespace battle {
@@ -70,6 +71,7 @@ class Battle final : public ui::ListClient,
   void CopyEnemies();
   void OpenCommandWindow();
   void ReleasePictures();
+  void WaitForEncounterSound(bool midi);
   bool Over() const;
   bool Stopping() const { return state_.run.Stopping(); }
   void HandleEvents();
@@ -105,6 +107,8 @@ class Battle final : public ui::ListClient,
   void MemberTurn(int member);
   void EnemyTurn(int slot);
   void StatusUpkeep();
+  // Every enemy is down: the rewards (Rewards.h).
+  void Victory();
   void AutoHealChoice(int member, BattleCommand& command);
   void Retarget(int& target);
   int EnemyBlowTarget() const;
@@ -146,7 +150,8 @@ class Battle final : public ui::ListClient,
   };
   std::deque<ListEvent> events_;
   // The entries of the open lists: enemy slots, magic, items, towns.
-  std::vector<int> enemyRows_, magicRows_, itemRows_, townRows_;
+  std::vector<int> enemyRows_, magicRows_, itemRows_;
+  ui::TownList towns_;
   std::array<PagedRows, ui::kSlotCount> paged_;
 };
 

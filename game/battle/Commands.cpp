@@ -52,6 +52,10 @@ void Battle::OpenPagedList(int slot, PagedRows rows) {
 }
 
 void Battle::FillPage(int slot, int page) {
+  if (slot == ui::kTownListSlot) {
+    towns_.FillPage(toolkit_, page);
+    return;
+  }
   ui::ToolkitWindow* w = toolkit_.SlotWindow(slot);
   if (w == nullptr || slot < 0 || slot >= static_cast<int>(paged_.size())) return;
   const PagedRows& rows = paged_[static_cast<size_t>(slot)];
@@ -218,21 +222,12 @@ void Battle::OpenMemberList(int column) {
 }
 
 void Battle::OpenTownList() {
-  townRows_.clear();
-  PagedRows rows;
-  for (int16_t town : state_.places.townList) {
-    if (town == 0) break;
-    townRows_.push_back(town);
-    rows.names.push_back(data_.project.Map(static_cast<uint32_t>(town)).name.Str());
-    rows.values.emplace_back();
-    rows.disabled.push_back(false);
-  }
-  if (townRows_.empty()) {
-    // Nowhere to go: the magic is cast on no town and does nothing.
-    EndMemberInput();
-    return;
-  }
-  OpenPagedList(ui::kTownListSlot, std::move(rows));
+  // The party menu's town list: refused with a note while locked, riding or
+  // without towns, and then the magic or item is chosen again (nothing is
+  // spent).
+  const bool magic = b_.commands[static_cast<size_t>(b_.currentMember)].command == kMagic;
+  towns_.Open(toolkit_, state_.places, data_.project, data_.texts, services_.Riding(),
+              magic ? ui::kMagicListSlot : ui::kItemListSlot);
 }
 
 void Battle::EnemyChosen(int row) {
@@ -306,8 +301,9 @@ void Battle::TargetChosen(int row) {
 }
 
 void Battle::TownChosen(int index) {
-  if (index < 0 || index >= static_cast<int>(townRows_.size())) return;
-  b_.commands[static_cast<size_t>(b_.currentMember)].target = townRows_[static_cast<size_t>(index)];
+  const int town = towns_.Town(index);
+  if (town < 0) return;
+  b_.commands[static_cast<size_t>(b_.currentMember)].target = town;
   EndMemberInput();
 }
 

@@ -61,14 +61,21 @@ void Battle::PlayRound() {
     return;
   }
   if (b_.StandingEnemies() == 0) {
-    services_.SetBattleCursor(kCursorArrow);
-    CollectVictory(ctx_);
+    Victory();
     return;
   }
   StatusUpkeep();
+  // A battle is won however the last enemy falls, poison included: the
+  // rewards and the end of a won battle follow.
+  if (CanFightCount(state_.party) > 0 && b_.StandingEnemies() == 0) Victory();
   if (CanFightCount(state_.party) == 0 || b_.StandingEnemies() == 0) return;
   SetMessageText(data_.texts.Get(131));
   if (!b_.autoBattle) OpenCommandWindow();
+}
+
+void Battle::Victory() {
+  services_.SetBattleCursor(kCursorArrow);
+  CollectVictory(ctx_);
 }
 
 void Battle::StatusUpkeep() {

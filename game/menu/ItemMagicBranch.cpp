@@ -115,25 +115,12 @@ void PartyMenu::TargetChosen(int row) {
 }
 
 void PartyMenu::OpenTownList(int callingSlot) {
-  if (state_.places.teleportLock == 1 || Riding()) {
-    Popup(callingSlot, 96);
-    return;
-  }
-  towns_ = game::ListBuffer{};
-  towns_.count = TownCount(state_.places);
-  if (towns_.count == 0) {
-    Popup(callingSlot, 97);
-    return;
-  }
-  for (int i = 0; i < towns_.count; ++i)
-    towns_.entries[static_cast<size_t>(i)] = state_.places.townList[static_cast<size_t>(i)];
-  OpenPagedList(kTownListSlot, 180, 140, towns_.count);
-  Deactivate(callingSlot);
+  towns_.Open(toolkit_, state_.places, data_.project, data_.texts, Riding(), callingSlot);
 }
 
 void PartyMenu::TownChosen(int index) {
-  if (index < 0 || index >= towns_.count) return;
-  const int town = towns_.entries[static_cast<size_t>(index)];
+  const int town = towns_.Town(index);
+  if (town < 0) return;
   if (targetForMagic_) {
     CastChosenMagic(town);
   } else {

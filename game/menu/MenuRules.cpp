@@ -62,12 +62,6 @@ int FirstAbleMember(const game::PartyRoster& party) {
   return 0;
 }
 
-int TownCount(const game::Places& places) {
-  int n = 0;
-  while (n < game::kTownListSize && places.townList[static_cast<size_t>(n)] > 0) ++n;
-  return n;
-}
-
 bool MemberGreyedForMagic(const game::PartyRoster& party, int member) {
   if (member < 0 || member >= party.BattleMemberCount()) return false;
   const data::Battler& m = party.members[static_cast<size_t>(member)];

@@ -8,6 +8,7 @@
 
 #include "game/data/Database.h"
 #include "game/state/GameState.h"
+#include "game/ui/TownList.h"
 
 namespace menu {
 
@@ -57,7 +58,7 @@ MagicRoute PlanMagic(const data::MagicKindRule& rule);
 int FirstAbleMember(const game::PartyRoster& party);
 
 // Leading positive entries of the town list.
-int TownCount(const game::Places& places);
+using ui::TownCount;
 
 // A member who cannot cast on the field: a battle member who is down or
 // whose status keeps it from acting.

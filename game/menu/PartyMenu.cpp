@@ -311,11 +311,13 @@ bool PartyMenu::OnListPage(int slot, int page) {
 }
 
 void PartyMenu::PaintPage(int slot, int page) {
+  if (slot == kTownListSlot) {
+    towns_.FillPage(toolkit_, page);
+    return;
+  }
   ui::ToolkitWindow* w = Window(slot);
   if (w == nullptr || page < 0 || page > ui::kLastPage) return;
-  game::ListBuffer& list = slot == kItemListSlot    ? items_
-                           : slot == kMagicListSlot ? magic_
-                                                    : towns_;
+  game::ListBuffer& list = slot == kItemListSlot ? items_ : magic_;
   list.page = page;
   const data::Battler& acting = state_.party.members[static_cast<size_t>(acting_ & 7)];
   for (int r = 0; r < ui::kRowsPerPage; ++r) {
@@ -332,8 +334,6 @@ void PartyMenu::PaintPage(int slot, int page) {
         name = magic.name.Str();
         value = battle::Format("%dpts.", magic.mpCost);
         greyed = magic.mpCost > acting.mp;
-      } else {
-        name = data_.project.Map(static_cast<uint32_t>(n)).name.Str();
       }
     }
     w->SetFieldText(r + 1, name);

@@ -16,6 +16,7 @@
 #include "game/state/GameState.h"
 #include "game/state/PartyLists.h"
 #include "game/ui/Toolkit.h"
+#include "game/ui/TownList.h"
 
 namespace menu {
 
@@ -129,7 +130,8 @@ class PartyMenu final : public ui::ListClient,
   int chosenMagic_ = -1;
   bool targetForMagic_ = false;  // the target or town list came after a magic
   int lastMouseY_ = -1;          // of the selection being handled
-  game::ListBuffer items_, magic_, towns_;
+  game::ListBuffer items_, magic_;
+  ui::TownList towns_;
 };
 
 }  // namespace menu
