@@ -62,6 +62,9 @@ struct ArchiveCheck {
   std::string damagedEntry;     // stored name (CP932 bytes) of the file whose data is bad
   uint64_t damageFrom = 0;      // the bytes of the archive that hold the damage
   uint64_t damageTo = 0;
+  // Where the last header that read well starts: the damaged file's own for
+  // a fault in its data, the one before for a bad header; -1 for none.
+  int64_t readFrom = -1;
   uint64_t endMarkAt = 0;  // where the end mark stands (endsBeforeData)
   uint64_t size = 0;       // of the archive file
   // Every entry read, with its name and link checked (refusal set for the

@@ -353,6 +353,7 @@ void Examine(archive* a, bool exactEnd, ArchiveCheck& check) {
       check.damageTo = at + 1;
       return;
     }
+    check.readFrom = static_cast<int64_t>(at);
     ArchiveEntry entry = DescribeEntry(e);
     if (entry.kind == ArchiveEntryKind::File) {
       bool fatal = false;
@@ -480,6 +481,35 @@ std::optional<std::vector<ArchiveEntry>> ScanArchiveFile(const std::string& path
   return Scan(a.get(), stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0, error);
 }
 
+// Where the data of the entry whose header starts at offset at end, from
+// the header's own fields: the packed size at 7 and the header level at 20;
+// levels 0 and 1 give the header's size in the first byte (the packed size
+// of level 1 counts its extended headers), level 2 in the first two, level 3
+// at 24. The reader keeps no record of this once the data fail to decode.
+std::optional<uint64_t> EntryDataEnd(const std::string& path, uint64_t at) {
+  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  uint8_t h[28] = {};
+  if (!fd.Valid() || pread(fd.Get(), h, sizeof h, static_cast<off_t>(at)) != sizeof h)
+    return std::nullopt;
+  auto le = [&](int from, int n) {
+    uint64_t v = 0;
+    for (int k = n - 1; k >= 0; --k) v = (v << 8) | h[from + k];
+    return v;
+  };
+  const uint64_t packed = le(7, 4);
+  switch (h[20]) {
+    case 0:
+    case 1:
+      return at + 2 + h[0] + packed;
+    case 2:
+      return at + le(0, 2) + packed;
+    case 3:
+      return at + le(24, 4) + packed;
+    default:
+      return std::nullopt;
+  }
+}
+
 ArchiveCheck CheckArchiveFile(const std::string& path, bool exactEnd) {
   ArchiveCheck check;
   Utf8LocaleScope locale;
@@ -499,6 +529,14 @@ ArchiveCheck CheckArchiveFile(const std::string& path, bool exactEnd) {
     return check;
   }
   Examine(a.get(), exactEnd, check);
+  // A file whose data the decoder gave up on: its data end where its header says.
+  if (!check.ok && !check.damagedEntry.empty() && check.damageTo >= check.size &&
+      check.readFrom >= 0) {
+    if (const std::optional<uint64_t> end =
+            EntryDataEnd(path, static_cast<uint64_t>(check.readFrom));
+        end && *end > check.damageFrom && *end < check.size)
+      check.damageTo = *end;
+  }
   return check;
 }
 

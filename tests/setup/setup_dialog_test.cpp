@@ -225,6 +225,28 @@ TEST_F(SetupPageTest, PlainFilesAreCopiedByPatternWithMusicAndMovies) {
   EXPECT_EQ(Utf8(setup::kFolderLine, Page()), "ｲﾝｽﾄｰﾙ先: " + dest);
 }
 
+// CD audio tracks are files beside the game or in its "cd" folder; the
+// installed game plays them from the same places.
+TEST_F(SetupPageTest, PlainFilesInstallCopiesTheCdTrackFiles) {
+  const char* copied[] = {"GAME.RPG",    "track02.ogg",    "Track03.FLAC",
+                          "TRACK10.mp3", "cd/track04.wav", "cd/track05.ogg"};
+  const char* skipped[] = {"track.ogg", "tracks02.ogg", "track02.txt", "cd/notes.txt",
+                           "other/track06.ogg"};
+  for (const char* f : copied) WriteFile(Medium(f), std::string("data of ") + f);
+  for (const char* f : skipped) WriteFile(Medium(f), "x");
+  chmod(Medium("cd/track05.ogg").c_str(), 0444);
+  ASSERT_TRUE(Page().FindSourceData());
+  EXPECT_EQ(Page().OnNext(), NextResult::Finished);
+  const std::string dest = env.dataHome + "/Kivora/GAME/";
+  std::vector<std::string> expected(std::begin(copied), std::end(copied));
+  expected.push_back("cd");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ListTree(dest), expected);
+  for (const char* f : copied) EXPECT_EQ(ReadFile(dest + f), std::string("data of ") + f);
+  EXPECT_EQ(access((dest + "cd/track05.ogg").c_str(), W_OK), 0);
+  EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(SetupPageTest, FailedCopyAsksRetryOrCancel) {
   WriteFile(Medium("GAME.RPG"), "project");
   WriteFile(Medium("CHARA.DAT"), "chara");
