@@ -294,6 +294,7 @@ SetupDialog::SetupDialog(SetupEnvironment env, SetupHost& host)
   controls_[kStatusLine] = {text::kStatusResource, false};
   controls_[kOkButton] = {text::kOk, false};
   controls_[kFolderLine] = {"", false};
+  controls_[kNoticeLine] = {"", false};
 }
 
 SetupDialog::~SetupDialog() { RemoveJoinFolder(); }
@@ -571,6 +572,13 @@ void SetupDialog::CopyGameFiles() {
 
 bool SetupDialog::RegisterStartMenu(const std::string& targetFolder) {
   menuEntryPath_.clear();
+  // An entry that names no player starts nothing when clicked: none is made.
+  playerMissing_ = env_.gameProgram.empty() || env_.gameProgram.front() != '/' ||
+                   !IsExecutableFile(env_.gameProgram);
+  if (playerMissing_) {
+    lastError_ = "the player kivora was not found, so no menu entry was made";
+    return false;
+  }
   MenuItem item;
   item.group = text::kGroupName;
   item.title = gameName_;
@@ -682,6 +690,10 @@ NextResult SetupDialog::OnNext() {
   host_.WaitHandlingMessages(5000);
   Finish(text::kFinished, Format(registerOnly ? text::kRegisteredIn : text::kInstalledIn,
                                  platform::Utf8ToCp932(destination_)));
+  if (playerMissing_) {
+    SetText(kNoticeLine, text::kNoPlayer);
+    Show(kNoticeLine, true);
+  }
   return NextResult::Finished;
 }
 

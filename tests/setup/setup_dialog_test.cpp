@@ -90,7 +90,7 @@ TEST_F(SetupPageTest, SingleArchiveInstallsInOnePressAndRegisters) {
   ASSERT_FALSE(Page().MenuEntryPath().empty());
   EXPECT_EQ(DesktopFileProblems(Page().MenuEntryPath()), "");
   const std::string entry = ReadFile(Page().MenuEntryPath());
-  EXPECT_NE(entry.find("Exec=\"/usr/games/kivora\" \"" + dest + "\"\n"), std::string::npos)
+  EXPECT_NE(entry.find("Exec=\"" + env.gameProgram + "\" \"" + dest + "\"\n"), std::string::npos)
       << entry;
   EXPECT_NE(entry.find("Name=GAME\n"), std::string::npos);
   EXPECT_TRUE(Exists(env.configHome + "/menus/applications-merged/kivora-games.menu"));
@@ -319,6 +319,36 @@ TEST_F(SetupPageTest, HostileArchiveIsRefusedAndNotRegistered) {
   EXPECT_FALSE(Exists(env.configHome + "/Kivora/SETUP.INI"));
   for (const std::string& p : ListTree(tmp.Path()))
     EXPECT_EQ(p.find("evil"), std::string::npos) << p;
+}
+
+// Without a player a menu entry would start nothing: none is written, and
+// the finished page says so and how to get Kivora.
+TEST_F(SetupPageTest, NoPlayerMeansNoMenuEntryAndTheFinishedPageSaysSo) {
+  WriteFile(Medium("GAME.RPG"), "project");
+  for (const std::string& program : {std::string(), tmp / "missing/kivora"}) {
+    SCOPED_TRACE(program);
+    env.gameProgram = program;
+    page.reset();
+    ASSERT_TRUE(Page().FindSourceData());
+    EXPECT_EQ(Page().OnNext(), NextResult::Finished);
+    EXPECT_TRUE(Page().PlayerMissing());
+    EXPECT_EQ(ReadFile(env.dataHome + "/Kivora/GAME/GAME.RPG"), "project");
+    EXPECT_TRUE(Page().MenuEntryPath().empty());
+    EXPECT_FALSE(Exists(env.dataHome + "/applications"));
+    EXPECT_FALSE(Exists(env.configHome + "/Kivora/SETUP.INI"));
+    EXPECT_TRUE(Page().Control(setup::kNoticeLine).visible);
+    const std::string notice = Utf8(setup::kNoticeLine, Page());
+    EXPECT_NE(notice.find("見つからない"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("make install"), std::string::npos) << notice;
+  }
+  env.gameProgram = tmp / "bin/kivora";
+  page.reset();
+  ASSERT_TRUE(Page().FindSourceData());
+  EXPECT_EQ(Page().OnNext(), NextResult::Finished);
+  EXPECT_FALSE(Page().PlayerMissing());
+  EXPECT_FALSE(Page().Control(setup::kNoticeLine).visible);
+  EXPECT_NE(ReadFile(Page().MenuEntryPath()).find("Exec=\"" + env.gameProgram + "\" "),
+            std::string::npos);
 }
 
 // Game names come from file names on the medium, which may hold anything.
