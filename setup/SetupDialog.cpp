@@ -297,7 +297,17 @@ SetupDialog::SetupDialog(SetupEnvironment env, SetupHost& host)
   controls_[kNoticeLine] = {"", false};
 }
 
-SetupDialog::~SetupDialog() { RemoveJoinFolder(); }
+// A run that ends before the game is in place takes back the folders it
+// made for it (those still empty: nothing of the user's is removed).
+SetupDialog::~SetupDialog() {
+  RemoveJoinFolder();
+  RemoveCreatedFolders();
+}
+
+void SetupDialog::RemoveCreatedFolders() {
+  for (const std::string& folder : createdFolders_) rmdir(folder.c_str());
+  createdFolders_.clear();
+}
 
 const ControlState& SetupDialog::Control(int id) const {
   static const ControlState none{};
@@ -406,8 +416,19 @@ bool SetupDialog::TestDestination() {
     path = platform::JoinPath(cwd, path);
   }
   path = WithSlash(path);
-  if (!platform::MakeDirectories(path.substr(0, path.size() - 1)) && !platform::IsDirectory(path)) {
+  // The folders this run makes, deepest first, to be taken back should the
+  // run end before the game is in place.
+  std::vector<std::string> missing;
+  for (std::string folder = path.substr(0, path.size() - 1);
+       folder.size() > 1 && !platform::IsDirectory(folder) && !platform::FileExists(folder);
+       folder = folder.substr(0, folder.rfind('/')))
+    missing.push_back(folder);
+  const bool made = platform::MakeDirectories(path.substr(0, path.size() - 1));
+  for (const std::string& folder : missing)
+    if (platform::IsDirectory(folder)) createdFolders_.push_back(folder);
+  if (!made && !platform::IsDirectory(path)) {
     lastError_ = "cannot create " + path;
+    RemoveCreatedFolders();
     return false;
   }
   // A probe file of a unique name: a file of the user's that happens to be
@@ -416,6 +437,7 @@ bool SetupDialog::TestDestination() {
   const int fd = mkstemp(probe.data());
   if (fd < 0) {
     lastError_ = "cannot write to " + path;
+    RemoveCreatedFolders();
     return false;
   }
   const bool wrote = write(fd, "K", 1) == 1;
@@ -423,6 +445,7 @@ bool SetupDialog::TestDestination() {
   unlink(probe.c_str());
   if (!wrote) {
     lastError_ = "cannot write to " + path;
+    RemoveCreatedFolders();
     return false;
   }
   destination_ = path;
@@ -678,6 +701,7 @@ NextResult SetupDialog::OnNext() {
         if (!damage_.empty()) message += "\n" + damage_;
         if (!lastError_.empty()) message += "\n(" + platform::Utf8ToCp932(lastError_) + ")";
         host_.ShowMessage(message, text::kKivora, platform::MB_OK | platform::MB_ICONSTOP);
+        RemoveCreatedFolders();
         Finish(text::kAborted);
         return NextResult::Failed;
       }
@@ -687,6 +711,7 @@ NextResult SetupDialog::OnNext() {
     Enable(kBackButton, false);
     RegisterStartMenu(destination_);
   }
+  createdFolders_.clear();  // the game is in place: its folder stays
   host_.WaitHandlingMessages(5000);
   Finish(text::kFinished, Format(registerOnly ? text::kRegisteredIn : text::kInstalledIn,
                                  platform::Utf8ToCp932(destination_)));

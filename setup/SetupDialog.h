@@ -161,6 +161,7 @@ class SetupDialog {
   std::string PartName(int disk) const;
   std::string JoinedArchivePath() const;
   void RemoveJoinFolder();
+  void RemoveCreatedFolders();
   void Set(int id, const std::function<void(ControlState&)>& change);
   void SetText(int id, std::string text);
   void Show(int id, bool visible);
@@ -177,8 +178,9 @@ class SetupDialog {
   int diskNumber_ = 1;
   bool filesReady_ = false;
   bool destinationVerified_ = false;
-  std::string destination_;  // verified destination, native, ending in '/'
-  std::string joinFolder_;   // private folder holding the joined archive
+  std::string destination_;                  // verified destination, native, ending in '/'
+  std::string joinFolder_;                   // private folder holding the joined archive
+  std::vector<std::string> createdFolders_;  // made for the destination, deepest first
   std::vector<ArchivePart> parts_;
   std::string damage_;  // CP932 lines on what of the archive is damaged
   std::string menuEntryPath_;

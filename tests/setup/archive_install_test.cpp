@@ -115,7 +115,7 @@ class ArchiveInstallTest : public SetupPageTest {
     EXPECT_EQ(Utf8(setup::kStatusLine, Page()), "インストールを中止しました。");
     EXPECT_TRUE(Page().Control(setup::kOkButton).visible);
     EXPECT_FALSE(Page().Control(setup::kFolderLine).visible);
-    EXPECT_TRUE(!Exists(Dest()) || ListTree(Dest()).empty()) << "half a game was installed";
+    EXPECT_FALSE(Exists(env.dataHome)) << "the folders made for the game are left behind";
     EXPECT_FALSE(Exists(env.configHome + "/Kivora/SETUP.INI"));
     EXPECT_TRUE(ListTree(env.tempFolder).empty()) << "the joined archive is removed";
   }

@@ -190,6 +190,12 @@ TEST_F(SetupPageTest, CancelledDiskPromptEndsThePressOnly) {
   EXPECT_EQ(Page().OnNext(), NextResult::DiskCancelled);
   EXPECT_EQ(Page().DiskNumber(), 2);
   EXPECT_TRUE(Page().Control(setup::kNextButton).enabled);
+  // Setup closed there: neither the joined part nor the folder made for the
+  // game is left behind.
+  EXPECT_TRUE(Exists(env.dataHome + "/Kivora/GAME"));
+  page.reset();
+  EXPECT_FALSE(Exists(env.dataHome));
+  EXPECT_TRUE(ListTree(env.tempFolder).empty());
 }
 
 // The game's MIDI music and movies are copied too (the installed game would
