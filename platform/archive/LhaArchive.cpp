@@ -10,6 +10,7 @@
 // can write outside it.
 #include <archive.h>
 #include <archive_entry.h>
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <locale.h>
@@ -430,6 +431,42 @@ std::string FoldAsciiCase(std::string s) {
   return s;
 }
 
+constexpr char kStagePrefix[] = ".kivora-unpack-";
+
+// Removes our own unpacking folders ("kivora-unpack-" and six characters)
+// with the files and links directly in them; anything else is left alone.
+void RemoveLeftoverStages(int root) {
+  const int listFd = openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* dir = fdopendir(listFd);
+  if (!dir) {
+    close(listFd);
+    return;
+  }
+  std::vector<std::string> stages;
+  while (const dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() == sizeof kStagePrefix - 1 + 6 && name.rfind(kStagePrefix, 0) == 0)
+      stages.push_back(name);
+  }
+  closedir(dir);
+  for (const std::string& stage : stages) {
+    const int fd = openat(root, stage.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (DIR* inner = fdopendir(fd)) {
+      std::vector<std::string> files;
+      while (const dirent* e = readdir(inner))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+          files.emplace_back(e->d_name);
+      for (const std::string& f : files) unlinkat(dirfd(inner), f.c_str(), 0);
+      closedir(inner);
+    } else {
+      close(fd);
+    }
+    unlinkat(root, stage.c_str(), AT_REMOVEDIR);
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> ArchiveNameToPath(std::string_view rawName, std::string* reason) {
@@ -582,11 +619,13 @@ ArchiveReport ExtractArchive(const std::string& archivePath, const std::string& 
     }
   }
 
+  // What a run that was killed while unpacking left behind.
+  RemoveLeftoverStages(root.Get());
   // The files are unpacked into a private folder beside their places (the
   // same file system, so moving them is a rename) and moved when all are whole.
   std::string stagePath = destFolder;
   if (stagePath.empty() || stagePath.back() != '/') stagePath += '/';
-  stagePath += ".kivora-unpack-XXXXXX";
+  stagePath += std::string(kStagePrefix) + "XXXXXX";
   if (!mkdtemp(stagePath.data())) {
     report.error = "cannot write into the destination folder: " + std::string(std::strerror(errno));
     return report;

@@ -172,11 +172,17 @@ TEST(HostileArchives, FailedRunLeavesTheFolderAsItWas) {
   EXPECT_EQ(ListTree(dest), (std::vector<std::string>{"GAME.RPG", "MAP.DAT", "MAP.DAT/x"}));
   EXPECT_EQ(ReadFile(dest + "/GAME.RPG"), "old project");
 
-  // Without the folder in the way the new files replace the old ones.
+  // Without the folder in the way the new files replace the old ones, and
+  // what a killed run left (its unpacking folder) goes; a folder of the
+  // user's that only looks alike stays.
   std::filesystem::remove_all(dest + "/MAP.DAT");
+  WriteFile(dest + "/.kivora-unpack-Ab12Cd/GAME.RPG", "half");
+  WriteFile(dest + "/.kivora-unpack-mine/notes", "mine");
   const platform::ArchiveReport again = platform::ExtractArchive(tmp / "new.lzh", dest);
   EXPECT_TRUE(again.ok) << again.error;
-  EXPECT_EQ(ListTree(dest), (std::vector<std::string>{"CHARA.DAT", "GAME.RPG", "MAP.DAT"}));
+  EXPECT_EQ(ListTree(dest),
+            (std::vector<std::string>{".kivora-unpack-mine", ".kivora-unpack-mine/notes",
+                                      "CHARA.DAT", "GAME.RPG", "MAP.DAT"}));
   EXPECT_EQ(ReadFile(dest + "/GAME.RPG"), "new project");
 }
 
