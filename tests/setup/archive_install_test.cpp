@@ -63,7 +63,7 @@ class ArchiveInstallTest : public SetupPageTest {
   void WritePieces(const std::vector<std::string>& pieces, bool ownDisks,
                    std::vector<std::string> labels = {}) {
     for (size_t i = 0; i < pieces.size(); ++i) {
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, "GAME.%03zu", i + 1);
       folders_.push_back(ownDisks && i > 0 ? tmp / ("disk" + std::to_string(i + 1))
                                            : env.sourceFolder);
