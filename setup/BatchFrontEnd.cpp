@@ -89,12 +89,14 @@ int RunBatch(const BatchOptions& options, SetupEnvironment env, std::istream& in
                  "then run kivora-setup again.\n";
           return 3;
         }
-        if (page.MenuEntryPath().empty())
+        out << "Game folder: " << page.Destination() << "\n";
+        // A game nobody can start from the menu is not called done.
+        if (page.MenuEntryPath().empty()) {
           err << "kivora-setup: the game was installed, but no menu entry was made: "
               << page.LastError() << "\n";
-        else
-          out << "Menu entry: " << page.MenuEntryPath() << "\n";
-        out << "Game folder: " << page.Destination() << "\n";
+          return 3;
+        }
+        out << "Menu entry: " << page.MenuEntryPath() << "\n";
         return 0;
       case NextResult::Failed:
         err << "kivora-setup: " << page.LastError() << "\n";

@@ -119,7 +119,7 @@ TEST_F(BatchTest, RegisterOnlyPrintsTheMenuEntry) {
 
 // No player to start: the game is installed, the menu is left alone, and
 // the run says how to install Kivora and ends with its own status.
-TEST_F(BatchTest, NoPlayerInstallsTheGameButExitsNonZero) {
+TEST_F(BatchTest, InstalledWithoutAMenuEntryExitsNonZero) {
   WriteFile(Medium("GAME.RPG"), "project");
   env.gameProgram.clear();
   EXPECT_EQ(Run({}, ""), 3);
@@ -128,6 +128,12 @@ TEST_F(BatchTest, NoPlayerInstallsTheGameButExitsNonZero) {
   EXPECT_NE(out.find("メニューには登録しませんでした"), std::string::npos) << out;
   EXPECT_EQ(ReadFile(env.dataHome + "/Kivora/GAME/GAME.RPG"), "project");
   EXPECT_FALSE(Exists(env.dataHome + "/applications"));
+
+  // A menu that cannot be written to ends the same way.
+  env.gameProgram = tmp / "bin/kivora";
+  WriteFile(env.dataHome + "/applications", "a file where the menu folder goes");
+  EXPECT_EQ(Run({}, ""), 3);
+  EXPECT_NE(err.find("no menu entry was made: cannot"), std::string::npos) << err;
 }
 
 }  // namespace
