@@ -7,12 +7,19 @@ set(KIVORA_APP_ID org.kivora.Kivora)
 # Debian's name for the documents folder: the package's, in lower case.
 set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kivora)
 
-# Man pages, with the version filled in and compressed as Debian ships them.
+# Compressed as Debian ships them: at the highest level, without a time
+# stamp, so that two builds give the same bytes.
+find_program(KIVORA_GZIP gzip REQUIRED)
+function(kivora_gzip file)
+  execute_process(COMMAND ${KIVORA_GZIP} -9nc ${file} OUTPUT_FILE ${file}.gz
+                  COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+# Man pages, with the version filled in.
 set(KIVORA_MAN_PAGES kivora.6 kivora-setup.6 kivora-pack.1 kivora-dump.1)
 foreach(page IN LISTS KIVORA_MAN_PAGES)
   configure_file(${CMAKE_SOURCE_DIR}/docs/man/${page} ${CMAKE_BINARY_DIR}/docs/man/${page} @ONLY)
-  file(ARCHIVE_CREATE OUTPUT ${CMAKE_BINARY_DIR}/docs/man/${page}.gz
-       PATHS ${CMAKE_BINARY_DIR}/docs/man/${page} FORMAT raw COMPRESSION GZip MTIME 0)
+  kivora_gzip(${CMAKE_BINARY_DIR}/docs/man/${page})
   string(REGEX REPLACE ".*\\." "" section ${page})
   install(FILES ${CMAKE_BINARY_DIR}/docs/man/${page}.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
@@ -29,8 +36,7 @@ foreach(size 16 24 32 48 64 128 256)
 endforeach()
 
 configure_file(${CMAKE_SOURCE_DIR}/data/debian/changelog ${CMAKE_BINARY_DIR}/docs/changelog @ONLY)
-file(ARCHIVE_CREATE OUTPUT ${CMAKE_BINARY_DIR}/docs/changelog.gz
-     PATHS ${CMAKE_BINARY_DIR}/docs/changelog FORMAT raw COMPRESSION GZip MTIME 0)
+kivora_gzip(${CMAKE_BINARY_DIR}/docs/changelog)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/data/debian/copyright
               ${CMAKE_BINARY_DIR}/docs/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -53,8 +59,12 @@ string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kivora developers <kivora@localhost>")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(KIVORA_DEB_MAINTAINER "Kivora developers <kivora@example.org>"
+    CACHE STRING "The Maintainer field of the Debian package")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KIVORA_DEB_MAINTAINER}")
+# A player of games rather than a game: the programs live in /usr/bin, which
+# Debian keeps for packages outside the games section.
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, timgm6mb-soundfont | fluid-soundfont-gm")

@@ -28,7 +28,7 @@ deb=$(ls "$tmp"/out/kivora_*.deb 2>/dev/null | head -1)
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = kivora ] || fail "Package is $(field Package)"
-[ "$(field Section)" = games ] || fail "Section is $(field Section)"
+[ "$(field Section)" = misc ] || fail "Section is $(field Section)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is $(field Architecture)"
 [ -n "$(field Version)" ] || fail "no Version"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
