@@ -74,9 +74,9 @@ std::string NameComment(int capacity) {
 
 // How much room the window gives, for the translator.
 std::string WindowComment(Shown shown) {
-  const std::string message = "the message window: wrapped at " +
-                              std::to_string(events::kMessageWidth - 20) +
-                              " pixels, 3 lines of about 27 full-width characters";
+  const std::string message =
+      "the message window: wrapped at " + std::to_string(events::kMessageWidth - 20) +
+      " pixels, 4 lines of the 16-pixel font (27 full-width characters a line)";
   switch (shown) {
     case Shown::Choice:
       return "the choice list: one entry per field, at most " +
