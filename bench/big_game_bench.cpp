@@ -4,7 +4,8 @@
 // that its peak memory is its own. The player itself is run headless to its
 // title on the largest shape as well: on the virtual clock the fixed waits
 // cost nothing, so its wall time is the loading work alone.
-// Run: build/bench/big_game_bench [demo game folder]
+// Run: build/bench/big_game_bench [demo game folder] (KV_KEEP_BIG=1 keeps the
+// last generated game in the temporary folder for a look)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -98,15 +100,17 @@ Figures Measure(const std::string& folder) {
   return f;
 }
 
-Figures MeasureInChild(const std::string& folder) {
+// A fresh program for each shape: a forked child would inherit the peak
+// memory of the generator that ran before it.
+Figures MeasureInChild(const std::string& self, const std::string& folder) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    const Figures f = Measure(folder);
-    (void)!write(fds[1], &f, sizeof f);
-    _exit(0);
+    dup2(fds[1], 1);
+    execl(self.c_str(), self.c_str(), "--measure", folder.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
   }
   close(fds[1]);
   Figures f;
@@ -141,8 +145,13 @@ bool RunPlayer(const std::string& player, const std::string& folder, double& ms,
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--measure") {
+    const Figures f = Measure(argv[2]);
+    return write(1, &f, sizeof f) == static_cast<ssize_t>(sizeof f) ? 0 : 1;
+  }
   std::string demo = std::string(KIVORA_BINARY_DIR) + "/demo-game";
   if (argc > 1) demo = argv[1];
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string root =
       (std::filesystem::temp_directory_path() / ("kivora-big-" + std::to_string(getpid())))
           .string();
@@ -165,7 +174,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "big_game_bench: cannot generate a game from %s\n", demo.c_str());
       return 1;
     }
-    r.f = MeasureInChild(folder);
+    r.f = MeasureInChild(self, folder);
     work += r.f.events;
     const double cells = static_cast<double>(r.shape.maps) * r.shape.side * r.shape.side;
     std::printf("%-6d %-6d %-10.0f %-10.1f %-10.1f %-8.2f %-8.1f\n", r.shape.maps, r.shape.side,
@@ -192,7 +201,7 @@ int main(int argc, char** argv) {
       std::printf("player to the title: the run failed\n");
   }
   std::error_code ec;
-  std::filesystem::remove_all(root, ec);
+  if (!std::getenv("KV_KEEP_BIG")) std::filesystem::remove_all(root, ec);
   std::printf("work: %d event characters made on map entry\n", work);
   if (work == 0) {
     std::fprintf(stderr, "big_game_bench: no work was measured\n");

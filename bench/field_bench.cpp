@@ -61,6 +61,7 @@ void BM_FieldTick(benchmark::State& state) {
     return;
   }
   data::MapRecord& map = *project.FindMap(static_cast<uint32_t>(best));
+  map.DecodeCells();  // the benchmark places its walkers in the cells
   data::TileAttributeTable& attributes = gameData.tileAttributes;
   game::LoadTileAttributes(gDemoFolder, map, attributes);
   // Every cell walkable, so the walkers keep moving.
