@@ -425,7 +425,9 @@ TEST(ProjectFile, EncodedCellsDecodeAsTheReaderWouldAndWriteBackExactly) {
     for (size_t i = 0; i < encoded.maps.size(); ++i) {
       const MapRecord& m = encoded.maps[i];
       ASSERT_EQ(m.DecodedCells(), decoded.maps[i].cells) << cut;
-      if (m.cellsEncoded) EXPECT_TRUE(m.cells.empty()) << cut;
+      if (m.cellsEncoded) {
+        EXPECT_TRUE(m.cells.empty()) << cut;
+      }
       EXPECT_EQ(m.TileAt(1, 0), decoded.maps[i].TileAt(1, 0)) << cut;
       EXPECT_EQ(m.EventAt(3, 0), decoded.maps[i].EventAt(3, 0)) << cut;
     }
