@@ -42,7 +42,7 @@ bool LoadProjectFile(const std::string& gameFolder, std::string_view cp932Name, 
   }
   // A file that ends early still gives everything it holds; the player goes on
   // with the defaults for the rest, as it did with the short reads.
-  (void)ReadProjectFile(*bytes, out);
+  (void)ReadProjectFile(*bytes, out, CellStorage::Encoded);
   return true;
 }
 
