@@ -163,7 +163,7 @@ void Battle::CommandChosen(int row) {
         const data::MagicRecord& magic = data_.databases.Magic(n);
         rows.names.push_back(magic.name.Str());
         rows.values.push_back(Format(kCostFormat, magic.mpCost));
-        rows.disabled.push_back(m.mp < magic.mpCost);
+        rows.disabled.push_back(magic.GreyedFor(m.mp));
       }
       OpenPagedList(ui::kMagicListSlot, std::move(rows));
       break;

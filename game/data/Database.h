@@ -93,6 +93,9 @@ struct MagicRecord {
 
   const MagicKindRule& Rule() const { return MagicKindOf(kind); }
   bool AimedAtParty() const { return Rule().AimedAtOwnSide(); }
+  // Greyed in the magic lists, and not to be chosen, while the caster has
+  // less MP than it costs; the same for every kind.
+  bool GreyedFor(int mp) const { return mp < mpCost; }
   friend bool operator==(const MagicRecord&, const MagicRecord&) = default;
 };
 

@@ -4,6 +4,8 @@
 // is used on the field, and the name the game sources give it. Command input,
 // rounds, the animation tables, items, the party menu and the game compiler
 // all read it; adding a kind is one row here and its effect in the casting.
+// (The magic lists grey a magic by its cost, the same for every kind:
+// MagicRecord::GreyedFor.)
 #pragma once
 
 #include <array>

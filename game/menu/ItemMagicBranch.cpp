@@ -64,7 +64,7 @@ void PartyMenu::MagicChosen(int index) {
   if (index < 0 || index >= magic_.count) return;
   const int m = magic_.entries[static_cast<size_t>(index)];
   const data::MagicRecord& magic = data_.databases.Magic(m);
-  if (magic.mpCost > state_.party.members[static_cast<size_t>(acting_ & 7)].mp) return;
+  if (magic.GreyedFor(state_.party.members[static_cast<size_t>(acting_ & 7)].mp)) return;
   chosenMagic_ = m;
   targetForMagic_ = true;
   switch (PlanMagic(magic.Rule())) {

@@ -333,7 +333,7 @@ void PartyMenu::PaintPage(int slot, int page) {
         const data::MagicRecord& magic = data_.databases.Magic(n);
         name = magic.name.Str();
         value = battle::Format("%dpts.", magic.mpCost);
-        greyed = magic.mpCost > acting.mp;
+        greyed = magic.GreyedFor(acting.mp);
       }
     }
     w->SetFieldText(r + 1, name);
