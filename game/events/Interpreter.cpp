@@ -512,7 +512,7 @@ void Interpreter::FillState(platform::Json& state,
   if (standInCalls) {
     Json calls = Json::MakeArray();
     for (const std::string& c : *standInCalls) calls.Push(Json(c));
-    state.Set("events_stub_calls", std::move(calls));
+    state.Set("event_requests", std::move(calls));
   }
   state.Set("no_escape", Json(noEscape_));
   Json towns = Json::MakeArray();
