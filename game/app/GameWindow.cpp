@@ -232,6 +232,7 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
 void GameWindow::RequestScreenModeSwitch() {
   if (state_.run.nestedWindowOpen || state_.run.scriptRunning || !LeaderOnCell()) return;
   if (!state_.run.setupComplete || !screen_) return;
+  // Safe form: the mode switches in place; no temporary save is left in a shared folder.
   // Switched in place: nothing of the running game is lost to a switch, and
   // no temporary save is needed.
   fullScreen_ = !fullScreen_;

@@ -343,6 +343,7 @@ int Interpreter::ExecuteCommand(const EventCommand& cmd, field::EventCharacter*&
       CloseMessage();
       const data::Bytes route = Route(cmd.a);
       f.PlayerCharacter().AttachRoute(route);
+      // Safe form: an empty route never leaves the script suspended for ever.
       // An empty route ends at once: waiting for its end would wait forever.
       if (route.empty() && suspend_) CancelSuspension();
       return kGoOn;

@@ -35,6 +35,7 @@ SaveWorld WorldOf(const SystemMenuParts& p) {
 
 std::string DialogStartFolder(const game::GameData& data) {
   if (platform::FolderWritable(data.gameFolder)) return data.gameFolder;
+  // Safe form: saves go to the player's own folder when the game folder is not writable.
   // A game installed where the player may not write keeps its saves in the
   // player's own folder instead.
   if (std::optional<std::string> own =
@@ -79,6 +80,7 @@ bool SystemMenu::LoadGameDialog() {
   SaveProblem problem = SaveProblem::None;
   std::optional<data::SaveData> save = ReadSaveGame(*path, p_.data, &failure, &problem);
   if (!save) {
+    // Safe form: a damaged save is refused whole before the fade, never half loaded.
     // A damaged file is refused as one that cannot be opened: the running
     // game stays exactly as it was.
     platform::Log("kivora: " + *path + " cannot be loaded: " +

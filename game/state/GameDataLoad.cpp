@@ -98,6 +98,7 @@ void LoadTileAttributes(const std::string& gameFolder, const MapRecord& map,
   for (int set = 0; set < 4; ++set) {
     const std::string& name = map.tileSetNames[static_cast<size_t>(set)].text;
     std::optional<Bytes> bytes;
+    // Safe form: a tile set named by a drive or ".." reads as missing, never from outside.
     // A name with a drive was an absolute path on the editor's machine. The
     // player reads only inside the game folder, so such a set (like one that
     // climbs out with "..") gets the attributes of a missing file.
