@@ -52,7 +52,7 @@ TEST(CloseWindow, AtTheTitleTheExitScreenshotShowsThePicture) {
   const unsigned long window = std::strtoul(found.c_str(), nullptr, 10);
   ASSERT_NE(window, 0u) << "no window of the player appeared";
   // The first opening picture is up well within its three seconds.
-  std::this_thread::sleep_for(1000ms);
+  std::this_thread::sleep_for(2000ms);
   ASSERT_TRUE(e2e::AskXWindowToClose(window));
   // "Yes" has the focus in the question: Enter until the game has ended. An
   // Enter that comes before the box only moves on to the next picture.
