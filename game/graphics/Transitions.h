@@ -42,7 +42,8 @@ void EraseScreen(Screen& screen, TransitionEffect effect, bool blacken = true);
 // The palette fades to black with the tint mode, the whole window is filled
 // with black and the field counts as erased. The back buffer keeps what was
 // drawn into it. The one fade to black of pictures, the title, the inn, the
-// game's end and the field shown again after a picture on black.
+// game's end, a loaded game and the field shown again after a picture on
+// black.
 void FadeToBlack(game::GameState& state, Screen& screen, TintMode mode);
 
 // The order of the blocks of a dissolve (effects 1, 2, 3): block numbers

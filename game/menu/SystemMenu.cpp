@@ -4,6 +4,7 @@
 #include "game/audio/SoundSystem.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/Screen.h"
+#include "game/graphics/Transitions.h"
 #include "game/menu/SaveGame.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -90,9 +91,8 @@ bool SystemMenu::LoadGameDialog() {
     return false;
   }
   if (p_.screen) {
-    p_.screen->ApplyTint(graphics::TintMode::Fade, graphics::Tint{0, 0, 0, 0}, false);
+    graphics::FadeToBlack(p_.state, *p_.screen, graphics::TintMode::Fade);
     p_.screen->BackBuffer().Fill(p_.screen->BackBuffer().Bounds(), 0);
-    p_.screen->PresentAll();
   }
   p_.state.screenState = game::ScreenState::Erased;
   SaveWorld world = WorldOf(p_);
