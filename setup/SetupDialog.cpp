@@ -466,6 +466,7 @@ bool SetupDialog::IsRightDisk(const DiskInDrive& disk) const {
 bool SetupDialog::JoinPart(const DiskInDrive& disk) {
   if (diskNumber_ == 1 || joinFolder_.empty()) {
     RemoveJoinFolder();
+    // Safe form: the joined archive is made in a private folder, not under a known name.
     // A private folder of our own: nobody else can plant or read the
     // joined archive under a name known in advance.
     std::string folder = platform::JoinPath(env_.tempFolder, "kivora-setup-XXXXXX");

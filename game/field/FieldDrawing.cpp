@@ -58,7 +58,7 @@ void Field::ShowField() {
   if (state == ScreenState::FieldShown) return;
   if (screen_) {
     if (state == ScreenState::PictureOnBlack || state == ScreenState::PictureBeforeFirstMap) {
-      screen_->ApplyTint(graphics::TintMode::Fade, graphics::Tint{0, 0, 0, 0}, false);
+      graphics::FadeToBlack(state_, *screen_, graphics::TintMode::Fade);
       graphics::ResetGamePalette(*screen_, true, false, gameFolder_);
     } else if (state == ScreenState::Erased || state == ScreenState::BeforeFirstMap) {
       graphics::ResetGamePalette(*screen_, false, false, gameFolder_);
