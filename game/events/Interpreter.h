@@ -5,6 +5,7 @@
 // window owns one Interpreter and hands the field's runs to RunScript.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,22 @@ class Interpreter {
   void CloseMessage() { messages_.Close(true); }
   void RedrawCharacters();
   void CancelSuspension();
+  // The members a target names: 0 every party member, k the record of hero k.
+  template <typename Fn>
+  void ForTargets(int target, Fn&& fn);
+  // The party walkers, or the ridden vehicle alone.
+  template <typename Fn>
+  void ForPartyWalkers(Fn&& fn);
+  int ChangePoints(const EventCommand& cmd, bool hp);
+
+  // One handler per row of the command table: CmdMessage, CmdChoices, ...
+  using Handler = int (Interpreter::*)(const EventCommand&, field::EventCharacter*&);
+  using HandlerTable = std::array<Handler, data::kEventOpcodeLimit>;
+  static const HandlerTable& Handlers();
+#define KV_EVENT_HANDLER(op, id, name, args) \
+  int Cmd##id(const EventCommand& cmd, field::EventCharacter*& character);
+  KV_EVENT_COMMANDS(KV_EVENT_HANDLER)
+#undef KV_EVENT_HANDLER
 
   EventWorld world_;
   MessageWindow messages_;

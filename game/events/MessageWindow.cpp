@@ -96,7 +96,7 @@ void MessageWindow::ShowEventMessage(const EventCommand& command, std::string_vi
   toolkit_.PumpPending();
   if (waitOverride >= 0) {
     toolkit_.WaitForInput(waitOverride);
-  } else if (nextOpcode != kOpChoices) {
+  } else if (nextOpcode != data::kOpChoices) {
     toolkit_.WaitForInput((command.b & 1) ? 0 : data_.project.messageWait());
   }
 }

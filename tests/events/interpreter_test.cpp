@@ -51,6 +51,16 @@ TEST_F(Scripts, MessageWaits) {
   EXPECT_EQ(w_.services.closeMessage, 1);
 }
 
+// A wait of years still lets time pass (its end once wrapped round to the
+// past and the clock stood still), so stopping the game ends it.
+TEST_F(Scripts, AnEndlessWaitEndsWhenTheGameStops) {
+  Start();
+  WriteEvent(kEvent, {Cmd(0x0D, 1 << 30), Cmd(0x0A, 7, 7, 0)});
+  EXPECT_EQ(Run(kEvent), ScriptEnd::Stopped);
+  EXPECT_TRUE(game_->stoppedByLimit);
+  EXPECT_NE(w_.state.party.gold, 7);
+}
+
 TEST_F(Scripts, WaitOverridesAndAZeroMessageWait) {
   Start();
   // $W applies even though choices follow: the list opens half a second
