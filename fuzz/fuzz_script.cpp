@@ -11,7 +11,6 @@
 
 #include "game/data/EventCommands.h"
 #include "game/data/EventFile.h"
-#include "game/events/EventServices.h"
 #include "game/events/Interpreter.h"
 #include "game/field/Field.h"
 #include "game/state/GameData.h"
@@ -20,6 +19,7 @@
 #include "platform/Keys.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "tests/events/StandInEventServices.h"
 #include "tests/field/QuietServices.h"
 
 namespace {
@@ -194,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   field::Field f(state, gameData, fieldServices);
   f.PlacePartyAtStart();
   f.EnterMap(1, 5, 5);
-  events::StandInEventServices services;
+  eventtest::StandInEventServices services;
   events::Interpreter interpreter(events::EventWorld{state, gameData, f, toolkit, services, nullptr,
                                                      nullptr, nullptr, nullptr});
 

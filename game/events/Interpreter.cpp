@@ -9,8 +9,11 @@
 #include "game/common/Random.h"
 #include "game/events/EventServices.h"
 #include "game/events/Inn.h"
+#include "game/events/Movie.h"
+#include "game/events/Pictures.h"
 #include "game/field/Field.h"
 #include "game/state/GameData.h"
+#include "game/state/PartyChange.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
 #include "platform/Json.h"
@@ -26,6 +29,7 @@ constexpr int kOnFootMusicEntries = 7;  // system music 0..6 follow the vehicle 
 constexpr int kSaveForbid = 11;
 constexpr int kSaveAllow = 12;
 constexpr int kLastVehicleKind = 6;
+constexpr int kGameEndTintMode = 5;
 
 // The command's random range: a + (r mod (b - a + 1)) when a < b, else a.
 int64_t RandomRange(int64_t a, int64_t b) {
@@ -46,6 +50,8 @@ int64_t SetOrAdd(int64_t current, int64_t value, bool add, int64_t lo, int64_t h
 
 // A figure number as the party and event commands give it.
 int ReducedGraphic(int32_t g) { return g >= 0 && g < 256 ? g % 64 : g; }
+
+std::string Num(int v) { return std::to_string(v); }
 
 int16_t Low16(int32_t v) { return static_cast<int16_t>(v & 0xFFFF); }
 
@@ -160,7 +166,7 @@ game::ScriptEnd Interpreter::RunScript(const data::EventFile& file, int eventNum
   }
 
   // The field closes the message window as the run ends.
-  world_.services.CloseMovieWindow();
+  if (world_.pictures) CloseMovieAtScriptEnd(*world_.pictures);
   file_ = nullptr;
   if (messages_.Stopping()) return game::ScriptEnd::Stopped;
   if (suspend_) return game::ScriptEnd::Suspended;
@@ -184,22 +190,6 @@ int Interpreter::ExecuteCommand(const EventCommand& cmd, field::EventCharacter*&
   if (cmd.opcode < 0 || cmd.opcode >= data::kEventOpcodeLimit) return kGoOn;
   const Handler handler = Handlers()[static_cast<size_t>(cmd.opcode)];
   return handler ? (this->*handler)(cmd, character) : kGoOn;
-}
-
-template <typename Fn>
-void Interpreter::ForTargets(int target, Fn&& fn) {
-  game::PartyRoster& party = world_.state.party;
-  if (target == 0) {
-    const int size = std::clamp(party.partySize, 0, static_cast<int>(data::kHeroCount));
-    for (int i = 0; i < size; ++i) fn(party.members[static_cast<size_t>(i)]);
-  } else if (target >= 1 && target <= static_cast<int>(data::kHeroCount)) {
-    for (game::PartyMember& m : party.members) {
-      if (m.heroNumber == target - 1) {
-        fn(m);
-        break;
-      }
-    }
-  }
 }
 
 template <typename Fn>
@@ -233,8 +223,9 @@ int Interpreter::CmdBattle(const EventCommand& cmd, field::EventCharacter*&) {
   int64_t number = cmd.a;
   const int64_t span = int64_t{cmd.b} - cmd.a + 1;
   if (cmd.b != cmd.a && span != 0) number = cmd.a + game::Random::Next() % span;
-  const BattleResult result = world_.services.RunBattle(
-      static_cast<int>(ClampTo(number - 1, INT32_MIN, INT32_MAX)), noEscape_);
+  const int party = static_cast<int>(ClampTo(number - 1, INT32_MIN, INT32_MAX));
+  Request("battle " + Num(party) + " no-escape=" + Num(noEscape_ ? 1 : 0));
+  const BattleResult result = world_.services.RunBattle(party, noEscape_);
   battleLost_ = result == BattleResult::Lost;
   return kGoOn;
 }
@@ -267,7 +258,7 @@ int Interpreter::CmdGold(const EventCommand& cmd, field::EventCharacter*&) {
 
 int Interpreter::CmdExperience(const EventCommand& cmd, field::EventCharacter*&) {
   const int64_t v = RandomRange(cmd.a, cmd.b);
-  ForTargets(cmd.c / 2, [&](game::PartyMember& m) {
+  game::ForEachTarget(world_.state.party, cmd.c / 2, [&](game::PartyMember& m) {
     m.experience = static_cast<int32_t>(SetOrAdd(m.experience, v, cmd.c & 1, 0, kMaxExperience));
   });
   return kGoOn;
@@ -283,7 +274,10 @@ int Interpreter::CmdWait(const EventCommand& cmd, field::EventCharacter*&) {
 }
 
 int Interpreter::CmdMovie(const EventCommand& cmd, field::EventCharacter*&) {
-  world_.services.PlayMovie(std::string(Text(cmd.a)), cmd.b);
+  Request("movie " + platform::Cp932ToUtf8(Text(cmd.a)) + " " + Num(cmd.b));
+  if (world_.screen && world_.pictures)
+    PlayMovie(world_.state, world_.data, *world_.pictures, Text(cmd.a),
+              static_cast<uint32_t>(cmd.b));
   return kGoOn;
 }
 
@@ -300,7 +294,7 @@ int Interpreter::CmdFlag(const EventCommand& cmd, field::EventCharacter*&) {
 
 int Interpreter::ChangePoints(const EventCommand& cmd, bool hp) {
   const int64_t v = RandomRange(Low16(cmd.a), Low16(cmd.b));
-  ForTargets(cmd.c / 2, [&](game::PartyMember& m) {
+  game::ForEachTarget(world_.state.party, cmd.c / 2, [&](game::PartyMember& m) {
     int16_t& value = hp ? m.hp : m.mp;
     value = static_cast<int16_t>(SetOrAdd(value, v, cmd.c & 1, 0, hp ? m.maxHp : m.maxMp));
   });
@@ -318,15 +312,17 @@ int Interpreter::CmdMp(const EventCommand& cmd, field::EventCharacter*&) {
 int Interpreter::CmdLearn(const EventCommand& cmd, field::EventCharacter*&) {
   if (cmd.b < 0 || cmd.b > 99) return kGoOn;
   game::PartyRoster& party = world_.state.party;
-  ForTargets(cmd.a, [&](game::PartyMember& m) {
+  game::ForEachTarget(world_.state.party, cmd.a, [&](game::PartyMember& m) {
     party.magicLevels[static_cast<size_t>(m.heroNumber & 7)][static_cast<size_t>(cmd.b)] = 1;
   });
   return kGoOn;
 }
 
 int Interpreter::CmdLevel(const EventCommand& cmd, field::EventCharacter*&) {
-  world_.services.ChangeLevel(cmd.c / 2, static_cast<int>(RandomRange(cmd.a, cmd.b)),
-                              (cmd.c & 1) != 0);
+  const int value = static_cast<int>(RandomRange(cmd.a, cmd.b));
+  const bool add = (cmd.c & 1) != 0;
+  Request("level " + Num(cmd.c / 2) + " " + Num(value) + (add ? " add" : " set"));
+  world_.services.ChangeLevel(cmd.c / 2, value, add);
   return kGoOn;
 }
 
@@ -353,19 +349,27 @@ int Interpreter::CmdSound(const EventCommand& cmd, field::EventCharacter*&) {
 }
 
 int Interpreter::CmdStatus(const EventCommand& cmd, field::EventCharacter*&) {
-  world_.services.ChangeStatus(cmd.a, cmd.b);
+  Request("status " + Num(cmd.a) + " " + Num(cmd.b));
+  game::ForEachTarget(world_.state.party, cmd.a,
+                      [&](game::PartyMember& m) { world_.services.SetStatus(m, cmd.b); });
   return kGoOn;
 }
 
 int Interpreter::CmdParty(const EventCommand& cmd, field::EventCharacter*&) {
-  world_.services.ChangeParty(cmd.a & 0xFF, cmd.b);
+  Request("party " + Num(cmd.a & 0xFF) + " " + Num(cmd.b));
+  // The roster changes, the walkers follow, the pages are chosen again; a
+  // change that would leave nobody changes nothing.
+  if (game::ChangePartyMembers(world_.state.party, static_cast<uint32_t>(cmd.a) & 0xFFu, cmd.b)) {
+    world_.field.FollowPartyChange();
+    world_.state.pagesDirty = true;
+  }
   return kGoOn;
 }
 
 int Interpreter::CmdRecover(const EventCommand& cmd, field::EventCharacter*&) {
   if (cmd.b < 0 || cmd.b > 3) return kGoOn;
   const int percent = 100 - 25 * cmd.b;
-  ForTargets(cmd.a, [&](game::PartyMember& m) {
+  game::ForEachTarget(world_.state.party, cmd.a, [&](game::PartyMember& m) {
     m.hp =
         static_cast<int16_t>(std::min<int64_t>(m.hp + int64_t{m.maxHp} * percent / 100, m.maxHp));
     m.mp =
@@ -375,12 +379,15 @@ int Interpreter::CmdRecover(const EventCommand& cmd, field::EventCharacter*&) {
 }
 
 int Interpreter::CmdPicture(const EventCommand& cmd, field::EventCharacter*&) {
-  world_.services.ShowPicture(std::string(Text(cmd.a)), cmd.b);
+  Request("picture " + platform::Cp932ToUtf8(Text(cmd.a)) + " " + Num(cmd.b));
+  if (world_.screen && world_.pictures)
+    ShowPicture(world_.state, world_.data, *world_.pictures, Text(cmd.a),
+                static_cast<uint32_t>(cmd.b));
   return kGoOn;
 }
 
 int Interpreter::CmdInn(const EventCommand& cmd, field::EventCharacter*&) {
-  RunInn(world_, messages_, cmd, Text(cmd.a), SystemMusic());
+  RunInn(world_, messages_, cmd, Text(cmd.a), SystemMusic(), requests_);
   return kGoOn;
 }
 
@@ -390,12 +397,14 @@ int Interpreter::CmdShop(const EventCommand& cmd, field::EventCharacter*&) {
 }
 
 int Interpreter::CmdTint(const EventCommand& cmd, field::EventCharacter*&) {
-  world_.services.TintScreen(cmd.a, cmd.b);
+  Request("tint " + Num(cmd.a) + " " + Num(cmd.b));
+  if (world_.screen && world_.pictures)
+    TintScreen(world_.state, *world_.pictures, cmd.a, static_cast<uint32_t>(cmd.b));
   return kGoOn;
 }
 
 int Interpreter::CmdGameEnd(const EventCommand&, field::EventCharacter*&) {
-  world_.services.FadeToBlack(5);
+  FadeToBlack(world_, kGameEndTintMode, requests_);
   world_.state.run.quitRequest = 1;
   world_.state.Interrupt();
   leftMap_ = true;
@@ -403,7 +412,9 @@ int Interpreter::CmdGameEnd(const EventCommand&, field::EventCharacter*&) {
 }
 
 int Interpreter::CmdErase(const EventCommand& cmd, field::EventCharacter*&) {
-  world_.services.EraseField(cmd.a);
+  Request("erase " + Num(cmd.a));
+  if (world_.screen && world_.pictures)
+    EraseField(world_.state, world_.data, *world_.pictures, cmd.a);
   return kGoOn;
 }
 
@@ -586,6 +597,7 @@ int Interpreter::CmdSave(const EventCommand& cmd, field::EventCharacter*&) {
   } else if (cmd.a == kSaveAllow) {
     world_.state.saveAllowed = true;
   } else {
+    Request("save");
     world_.services.OpenSaveDialog();
   }
   return kGoOn;
@@ -615,8 +627,7 @@ int Interpreter::CmdClearVehicles(const EventCommand& cmd, field::EventCharacter
   return kGoOn;
 }
 
-void Interpreter::FillState(platform::Json& state,
-                            const std::vector<std::string>* standInCalls) const {
+void Interpreter::FillState(platform::Json& state) const {
   using platform::Json;
   Json shown = Json::MakeArray();
   for (const std::string& m : messages_.shown) shown.Push(Json(m));
@@ -624,11 +635,9 @@ void Interpreter::FillState(platform::Json& state,
   Json choices = Json::MakeArray();
   for (const std::string& c : messages_.choicesOffered) choices.Push(Json(c));
   state.Set("choices", std::move(choices));
-  if (standInCalls) {
-    Json calls = Json::MakeArray();
-    for (const std::string& c : *standInCalls) calls.Push(Json(c));
-    state.Set("events_stub_calls", std::move(calls));
-  }
+  Json calls = Json::MakeArray();
+  for (const std::string& c : requests_) calls.Push(Json(c));
+  state.Set("events_stub_calls", std::move(calls));
   state.Set("no_escape", Json(noEscape_));
   Json towns = Json::MakeArray();
   for (int16_t t : world_.state.places.townList) {

@@ -54,19 +54,21 @@ class Interpreter {
   // The sound system is made again around a movie: the new one comes here.
   void SetSoundSystem(audio::SoundSystem* sounds) { world_.sounds = sounds; }
 
-  // The events' part of the state dump: messages, choices, the stand-in
-  // requests (when given) and the interpreter's own values.
-  void FillState(platform::Json& state, const std::vector<std::string>* standInCalls) const;
+  // What scripts asked of the game outside the interpreter, one line each
+  // ("battle 2 no-escape=1", "picture pic.bmp 2", names in UTF-8).
+  const std::vector<std::string>& Requests() const { return requests_; }
+
+  // The events' part of the state dump: messages, choices, the requests and
+  // the interpreter's own values.
+  void FillState(platform::Json& state) const;
 
  private:
   std::string_view Text(int32_t n) const;
   data::Bytes Route(int32_t n) const;
   void CloseMessage() { messages_.Close(true); }
+  void Request(std::string line) { requests_.push_back(std::move(line)); }
   void RedrawCharacters();
   void CancelSuspension();
-  // The members a target names: 0 every party member, k the record of hero k.
-  template <typename Fn>
-  void ForTargets(int target, Fn&& fn);
   // The party walkers, or the ridden vehicle alone.
   template <typename Fn>
   void ForPartyWalkers(Fn&& fn);
@@ -86,6 +88,7 @@ class Interpreter {
   Shop shop_;
   SystemMusicTable systemMusic_;
   bool noEscape_ = false;
+  std::vector<std::string> requests_;
 
   // The run under way.
   const data::EventFile* file_ = nullptr;

@@ -54,6 +54,11 @@ Rect PictureDestination(int width, int height, uint32_t flags) {
   return Rect::FromSize(PlaceOnAxis(kWidth, w, column), 0, w, kHeight);
 }
 
+void FadeToBlack(EventWorld& world, int mode, std::vector<std::string>& requests) {
+  requests.push_back("fade " + std::to_string(mode));
+  if (world.screen) FadeToBlack(world.state, *world.screen, static_cast<graphics::TintMode>(mode));
+}
+
 void FadeToBlack(game::GameState& state, graphics::Screen& screen, graphics::TintMode mode) {
   screen.ApplyTint(mode, graphics::Tint{0, 0, 0, 0}, false);
   // The window goes black; the back buffer keeps what was drawn into it.

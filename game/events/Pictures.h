@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "game/events/EventWorld.h"
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
 #include "platform/Types.h"
@@ -89,5 +91,8 @@ void EraseField(game::GameState& state, const game::GameData& data, PictureHost&
 // The colour tone to black in the given mode (not remembered), the window
 // black, ScreenState erased.
 void FadeToBlack(game::GameState& state, graphics::Screen& screen, graphics::TintMode mode);
+// The same for a script (the game end, the inn's night), written down in its
+// requests as "fade MODE"; without a screen nothing fades.
+void FadeToBlack(EventWorld& world, int mode, std::vector<std::string>& requests);
 
 }  // namespace events

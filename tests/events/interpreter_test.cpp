@@ -407,22 +407,31 @@ TEST_F(Scripts, RandomRangesAndSpeeds) {
 
 TEST_F(Scripts, RequestsForOtherSubsystemsAreRecordedAndTheScriptGoesOn) {
   Start();
+  w_.partySize = 2;
   WriteEvent(
       kEvent,
       {Cmd(0x04, 3, 3, 1), Cmd(0x1A, 1, 2), Cmd(0x1D, 2, 0x646464), Cmd(0x1F, 4), Cmd(0x0E, 1, 0),
        Cmd(0x13, 2, 2, 3), Cmd(0x16, 0, 1), Cmd(0x17, 0x105, 2), Cmd(0x34, 0), Cmd(0x0A, 1, 0, 0)},
       {{1, "pic.bmp"}});
   EXPECT_EQ(Run(kEvent), ScriptEnd::Finished);
-  EXPECT_EQ(services_.calls,
+  // The state dump lists every request; the services see those above the
+  // interpreter, a status change once per member it names.
+  EXPECT_EQ(interpreter_->Requests(),
             (std::vector<std::string>{"battle 2 no-escape=1", "picture pic.bmp 2", "tint 2 6579300",
                                       "erase 4", "movie pic.bmp 0", "level 1 2 add", "status 0 1",
                                       "party 5 2", "save"}));
+  EXPECT_EQ(services_.calls,
+            (std::vector<std::string>{"battle 2 no-escape=1", "level 1 2 add", "status hero 1 1",
+                                      "status hero 2 1", "save"}));
+  // The party became heroes 1 and 3.
+  EXPECT_EQ(w_.partySize, 2);
+  EXPECT_EQ(w_.state.party.order[1], 2);
   EXPECT_EQ(w_.gold, 1);
   EXPECT_TRUE(interpreter_->NoEscape());
 }
 
 // A battle that is lost ends the script.
-struct LosingServices : events::StandInEventServices {
+struct LosingServices : StandInEventServices {
   events::BattleResult RunBattle(int party, bool noEscape) override {
     StandInEventServices::RunBattle(party, noEscape);
     return events::BattleResult::Lost;
