@@ -17,6 +17,7 @@
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
 #include "platform/Json.h"
+#include "platform/System.h"
 
 namespace events {
 
@@ -71,6 +72,19 @@ const SystemMusicTable& Interpreter::SystemMusic() const {
   return world_.music ? world_.music->SystemMusic() : systemMusic_;
 }
 
+void Interpreter::LogMissing(const std::string& what) const {
+  platform::Log("kivora: event " + Num(event_) + " page " + Num(page_) + " command " + Num(at_) +
+                ": " + what);
+}
+
+bool Interpreter::GameFileMissing(std::string_view name, const char* what) const {
+  const std::string path = audio::ResolveGameFile(world_.data.gameFolder, name);
+  if (!path.empty() && audio::FileExists(path)) return false;
+  LogMissing(std::string(what) + " \"" + platform::Cp932ToUtf8(name) +
+             "\" is not in the game folder");
+  return true;
+}
+
 std::string_view Interpreter::Text(int32_t n) const {
   if (!file_ || n < 0 || n >= static_cast<int32_t>(data::kEventTextSlots)) return {};
   const std::optional<std::string>& t = file_->texts[static_cast<size_t>(n)];
@@ -78,7 +92,10 @@ std::string_view Interpreter::Text(int32_t n) const {
 }
 
 data::Bytes Interpreter::Route(int32_t n) const {
-  if (!file_ || n < 0 || n >= static_cast<int32_t>(file_->routes.size())) return {};
+  if (!file_ || n < 0 || n >= static_cast<int32_t>(file_->routes.size())) {
+    LogMissing("route " + Num(n) + " is not in the event's route table; no route");
+    return {};
+  }
   return file_->routes[static_cast<size_t>(n)];
 }
 
@@ -113,6 +130,7 @@ game::ScriptEnd Interpreter::RunScript(const data::EventFile& file, int eventNum
   while (at < size && !messages_.Stopping()) {
     const EventCommand command = EventCommand::Decode(script[static_cast<size_t>(at)]);
     if (command.opcode == data::kOpEnd) break;
+    at_ = at;
     int next = at + 1;
     nextOpcode_ = opcodeAt(next);
 
@@ -225,6 +243,9 @@ int Interpreter::CmdBattle(const EventCommand& cmd, field::EventCharacter*&) {
   if (cmd.b != cmd.a && span != 0) number = cmd.a + game::Random::Next() % span;
   const int party = static_cast<int>(ClampTo(number - 1, INT32_MIN, INT32_MAX));
   Request("battle " + Num(party) + " no-escape=" + Num(noEscape_ ? 1 : 0));
+  if (party < 0 || party >= static_cast<int>(data::kEnemyPartyCount) ||
+      world_.data.databases.Party(party).SlotsUsed() == 0)
+    LogMissing("enemy party " + Num(party + 1) + " has no monsters; no battle");
   const BattleResult result = world_.services.RunBattle(party, noEscape_);
   battleLost_ = result == BattleResult::Lost;
   return kGoOn;
@@ -235,11 +256,18 @@ int Interpreter::CmdTransfer(const EventCommand& cmd, field::EventCharacter*&) {
   if (world_.field.EnterMap(cmd.a, cmd.b, cmd.c)) {
     leftMap_ = true;
     world_.state.Interrupt();
+  } else {
+    LogMissing("map " + Num(cmd.a) + " has no place (" + Num(cmd.b) + ", " + Num(cmd.c) +
+               ") to enter; the party stays");
   }
   return kGoOn;
 }
 
 int Interpreter::CmdMusic(const EventCommand& cmd, field::EventCharacter*&) {
+  // Without .mid or .wav the name is a CD track (or the stop name).
+  const std::string_view name = Text(cmd.a);
+  if (name.find(".mid") != std::string_view::npos || name.find(".wav") != std::string_view::npos)
+    GameFileMissing(name, "the music file");
   if (world_.music) {
     const audio::SoundParameters p = SoundParametersOf(cmd);
     world_.music->PlayMusic(Text(cmd.a), &p, false);
@@ -275,6 +303,7 @@ int Interpreter::CmdWait(const EventCommand& cmd, field::EventCharacter*&) {
 
 int Interpreter::CmdMovie(const EventCommand& cmd, field::EventCharacter*&) {
   Request("movie " + platform::Cp932ToUtf8(Text(cmd.a)) + " " + Num(cmd.b));
+  GameFileMissing(Text(cmd.a), "the movie");
   if (world_.screen && world_.pictures)
     PlayMovie(world_.state, world_.data, *world_.pictures, Text(cmd.a),
               static_cast<uint32_t>(cmd.b));
@@ -337,13 +366,11 @@ int Interpreter::CmdItem(const EventCommand& cmd, field::EventCharacter*&) {
 }
 
 int Interpreter::CmdSound(const EventCommand& cmd, field::EventCharacter*&) {
+  const std::string_view name = Text(cmd.a);
+  if (GameFileMissing(name, "the sound")) return kGoOn;
   if (world_.sounds) {
-    const std::string_view name = Text(cmd.a);
-    const std::string path = audio::ResolveGameFile(world_.data.gameFolder, name);
-    if (!path.empty() && audio::FileExists(path)) {
-      const audio::SoundParameters p = SoundParametersOf(cmd);
-      world_.sounds->PlaySoundEffect(name, &p);
-    }
+    const audio::SoundParameters p = SoundParametersOf(cmd);
+    world_.sounds->PlaySoundEffect(name, &p);
   }
   return kGoOn;
 }
@@ -380,6 +407,7 @@ int Interpreter::CmdRecover(const EventCommand& cmd, field::EventCharacter*&) {
 
 int Interpreter::CmdPicture(const EventCommand& cmd, field::EventCharacter*&) {
   Request("picture " + platform::Cp932ToUtf8(Text(cmd.a)) + " " + Num(cmd.b));
+  GameFileMissing(Text(cmd.a), "the picture");
   if (world_.screen && world_.pictures)
     ShowPicture(world_.state, world_.data, *world_.pictures, Text(cmd.a),
                 static_cast<uint32_t>(cmd.b));
@@ -392,6 +420,10 @@ int Interpreter::CmdInn(const EventCommand& cmd, field::EventCharacter*&) {
 }
 
 int Interpreter::CmdShop(const EventCommand& cmd, field::EventCharacter*&) {
+  for (int item : ShopGoods(Text(cmd.a))) {
+    if (world_.data.databases.Item(item).name.View().empty())
+      LogMissing("the shop sells item " + Num(item) + ", which has no record");
+  }
   shop_.RunShop(cmd, Text(cmd.a), Text(cmd.b));
   return kGoOn;
 }
@@ -521,6 +553,7 @@ int Interpreter::CmdTown(const EventCommand& cmd, field::EventCharacter*&) {
   } else {
     if (cmd.a <= 0 || cmd.a >= static_cast<int32_t>(data::kMapCount)) return kGoOn;
     const data::MapRecord* map = world_.data.project.FindMap(static_cast<uint32_t>(cmd.a));
+    if (!map) LogMissing("map " + Num(cmd.a) + " does not exist; the town list stays");
     if (!map || !map->IsArea() || end == list.end()) return kGoOn;
     if (std::find(list.begin(), end, static_cast<int16_t>(cmd.a)) != end) return kGoOn;
     *end = static_cast<int16_t>(cmd.a);

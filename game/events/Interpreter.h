@@ -67,6 +67,10 @@ class Interpreter {
   data::Bytes Route(int32_t n) const;
   void CloseMessage() { messages_.Close(true); }
   void Request(std::string line) { requests_.push_back(std::move(line)); }
+  // One log line for a command that names what the game lacks.
+  void LogMissing(const std::string& what) const;
+  // True (with a log line) when the game folder lacks the file a command names.
+  bool GameFileMissing(std::string_view name, const char* what) const;
   void RedrawCharacters();
   void CancelSuspension();
   // The party walkers, or the ridden vehicle alone.
@@ -94,6 +98,7 @@ class Interpreter {
   const data::EventFile* file_ = nullptr;
   int event_ = -1;
   int page_ = 0;
+  int at_ = 0;  // the command being run
   int nextOpcode_ = 0;
   bool suspend_ = false;
   bool leftMap_ = false;

@@ -7,6 +7,7 @@
 
 #include "game/audio/Music.h"
 #include "game/common/Random.h"
+#include "platform/Files.h"
 #include "tests/events/EventWorld.h"
 
 namespace {
@@ -428,6 +429,46 @@ TEST_F(Scripts, RequestsForOtherSubsystemsAreRecordedAndTheScriptGoesOn) {
   EXPECT_EQ(w_.state.party.order[1], 2);
   EXPECT_EQ(w_.gold, 1);
   EXPECT_TRUE(interpreter_->NoEscape());
+}
+
+// A command that meets something the game lacks says so in the log, one
+// line each, and the script goes on.
+TEST_F(Scripts, CommandsThatNameWhatTheGameLacksLogALine) {
+  Start();
+  w_.databases.enemyParties[0].count = 1;  // party 1 has a monster; party 2 is empty
+  w_.databases.items[0].name.Set("herb");
+  platform::WriteWholeFile(w_.folder + "/here.bmp", platform::Bytes{0x42, 0x4D});
+  WriteEvent(
+      kEvent,
+      {Cmd(0x05, 9, 1, 1), Cmd(0x1A, 1, 0), Cmd(0x1A, 2, 0), Cmd(0x04, 2, 2, 0), Cmd(0x04, 1, 1, 0),
+       Cmd(0x21, 4), Cmd(0x15, 3, 0), Cmd(0x1C, 4, 5, 0), Cmd(0x06, 6, 0, 0), Cmd(0x0A, 7, 7, 0)},
+      {{1, "gone.bmp"},
+       {2, "here.bmp"},
+       {3, "ding.wav"},
+       {4, "X.X"},
+       {5, "a\nb\nc"},
+       {6, "TOWN.mid"}},
+      {{1, 1}});
+  ::testing::internal::CaptureStderr();
+  const ScriptEnd end = Run(kEvent, {{ui::kChoiceSlot, {VK_ESCAPE}}});
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(end, ScriptEnd::Finished);
+  EXPECT_EQ(w_.gold, 7);  // the script ran to its end
+  const std::string at = "kivora: event 50 page 0 command ";
+  for (const std::string& line : {
+           at + "0: map 9 has no place (1, 1) to enter; the party stays\n",
+           at + "1: the picture \"gone.bmp\" is not in the game folder\n",
+           at + "3: enemy party 2 has no monsters; no battle\n",
+           at + "5: route 4 is not in the event's route table; no route\n",
+           at + "6: the sound \"ding.wav\" is not in the game folder\n",
+           at + "7: the shop sells item 2, which has no record\n",
+           at + "8: the music file \"TOWN.mid\" is not in the game folder\n",
+       })
+    EXPECT_NE(log.find(line), std::string::npos) << line << "in:\n" << log;
+  // Nothing about what is there: here.bmp, party 1, item 0.
+  EXPECT_EQ(log.find(at + "2:"), std::string::npos) << log;
+  EXPECT_EQ(log.find(at + "4:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("item 0"), std::string::npos) << log;
 }
 
 // A battle that is lost ends the script.

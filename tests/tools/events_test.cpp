@@ -47,6 +47,12 @@ data::EventFile CompileEvent(const std::string& source, const std::string& name 
   TempDir t;
   WriteFile(t.Sub("src/game.txt"), kGame);
   WriteFile(t.Sub("src/maps/001.txt"), kMap);
+  // What the commands below name: a wide map 3, a map 6 and a music file.
+  std::string wide = "name \"町\"\nsize 50 30\nlegend . 0\ntiles\n";
+  for (int y = 0; y < 30; ++y) wide += std::string(50, '.') + "\n";
+  WriteFile(t.Sub("src/maps/003.txt"), wide);
+  WriteFile(t.Sub("src/maps/006.txt"), kMap);
+  WriteFile(t.Sub("src/files/TOWN.mid"), std::string("MThd"));
   WriteFile(t.Sub("src/events/" + name), source);
   pack::CompileResult r = pack::CompileGame(t.Sub("src"), t.Sub("game"));
   EXPECT_TRUE(r.ok) << r.error;
@@ -185,8 +191,8 @@ const ReadableCase kReadableCases[] = {
 
 TEST(EventSource, ReadableCommandsGiveTheirRecords) {
   for (const ReadableCase& c : kReadableCases) {
-    const data::EventFile e =
-        CompileEvent(std::string("page 0\n  commands\n    ") + c.source + "\n");
+    const data::EventFile e = CompileEvent(std::string("page 0\n  commands\n    ") + c.source +
+                                           "\nroute-table 0 1\nroute-table 1 1\nroute-table 2 1\n");
     const auto cmds = Commands(e, 0);
     ASSERT_EQ(cmds.size(), 1u) << c.source;
     EXPECT_EQ(cmds[0], c.want) << c.source;
@@ -270,6 +276,88 @@ TEST(EventSource, AnEventPlacedWithoutItsFileIsReported) {
     if (w.find("places event") != std::string::npos) events.push_back(w);
   EXPECT_EQ(events,
             std::vector<std::string>{"map 1 places event 5, but nothing writes eve00005.dat"});
+}
+
+// ---- what events refer to ----
+
+// A little game: map 1 (2 x 2), party 1, item 0, the picture a.bmp.
+struct ReferenceCase {
+  const char* command;  // one statement of event 12's page 0, line 3 of its file
+  bool error;           // the pack fails on it; else it warns
+  const char* fragment;
+};
+
+const ReferenceCase kReferenceCases[] = {
+    {"transfer 4 0 0", true, "transfer: map 4 does not exist"},
+    {"transfer 1 5 0", true, "(5, 0) is not a place on map 1"},
+    {"battle 2", true, "enemy party 2 has no monsters"},
+    {"battle 1 3", false, "enemy parties 1..3 are not all in db/parties.txt"},
+    {"shop \"ようこそ\" 0 7", false, "shop: item 7 has no record"},
+    {"shop \"ようこそ\" 7 8 buy-only", true, "items 7, 8 have no record"},
+    {"picture \"b.bmp\"", true, "picture: the file \"b.bmp\" is not in the game folder"},
+    {"movie \"op.avi\"", true, "movie: the file \"op.avi\""},
+    {"sound \"SE\\\\ding.wav\"", true, "sound: the file \"SE\\ding.wav\""},
+    {"music \"town.mid\"", true, "music: the file \"town.mid\""},
+    {"system-music 3 \"sea.mid\"", false, "system-music: the file \"sea.mid\""},
+    {"player-route 1", true, "player-route: route 1 is not in the route table"},
+    {"town add 9", true, "town add: map 9 does not exist"},
+    {"return-town 9", false, "return-town: map 9 does not exist"},
+    // Raw records are the author's own: only a warning.
+    {"cmd 0x05 4 0 0", false, "transfer: map 4 does not exist"},
+    {"cmd 0x1A 1 0 0", false, "picture: the file \"b.bmp\""},
+};
+
+TEST(EventReferences, WhatAnEventNamesIsCheckedWithItsLine) {
+  for (const ReferenceCase& c : kReferenceCases) {
+    TempDir t;
+    WriteFile(t.Sub("src/game.txt"), kGame);
+    WriteFile(t.Sub("src/maps/001.txt"), kMap);
+    WriteFile(t.Sub("src/db/parties.txt"), "party 1\n  monster 0 100 100\n");
+    WriteFile(t.Sub("src/db/items.txt"), "item 0\n  name \"やくそう\"\n");
+    WriteFile(t.Sub("src/files/a.bmp"), std::string("BM"));
+    WriteFile(t.Sub("src/events/e00012.txt"),
+              std::string("page 0\n  commands\n    ") + c.command +
+                  "\n    picture \"a.bmp\"\n    transfer 1 1 1\n    battle 1\n"
+                  "    shop \"ようこそ\" 0\nroute-table 0 1\nstring 1 \"b.bmp\"\n");
+    const pack::CompileResult r = pack::CompileGame(t.Sub("src"), t.Sub("game"));
+    std::vector<std::string> events;
+    for (const std::string& w : r.warnings)
+      if (w.rfind("events/", 0) == 0) events.push_back(w);
+    if (c.error) {
+      EXPECT_FALSE(r.ok) << c.command;
+      EXPECT_EQ(r.error.rfind("events/e00012.txt:3: ", 0), 0u) << c.command << ": " << r.error;
+      EXPECT_NE(r.error.find(c.fragment), std::string::npos) << c.command << ": " << r.error;
+      EXPECT_FALSE(fs::exists(t.Sub("game/eve00012.dat"))) << c.command;
+    } else {
+      ASSERT_TRUE(r.ok) << c.command << ": " << r.error;
+      ASSERT_EQ(events.size(), 1u) << c.command;
+      EXPECT_EQ(events[0].rfind("events/e00012.txt:3: ", 0), 0u) << events[0];
+      EXPECT_NE(events[0].find(c.fragment), std::string::npos) << c.command << ": " << events[0];
+    }
+  }
+}
+
+// A file an earlier pack left in the game folder, and one the sound folder
+// makes, count as there; the dump of a game whose command names a missing
+// map keeps that command raw, so the game packs again.
+TEST(EventReferences, FilesAlreadyThereAndDumpsOfFlawedGames) {
+  TempDir t;
+  WriteFile(t.Sub("src/game.txt"), kGame);
+  WriteFile(t.Sub("src/maps/001.txt"), kMap);
+  WriteFile(t.Sub("src/events/e00012.txt"),
+            "page 0\n  commands\n    picture \"old.bmp\"\n    sound \"ding.wav\"\n"
+            "    cmd 0x05 4 0 0\n");
+  WriteFile(t.Sub("src/sound/ding.wav"), std::string("RIFF"));
+  WriteFile(t.Sub("game/old.bmp"), std::string("BM"));
+  const pack::CompileResult r = pack::CompileGame(t.Sub("src"), t.Sub("game"));
+  ASSERT_TRUE(r.ok) << r.error;
+  dump::DumpResult d = dump::DumpGame(t.Sub("game"), t.Sub("dump"));
+  ASSERT_TRUE(d.ok) << d.error;
+  auto text = platform::ReadWholeFile(t.Sub("dump/events/e00012.txt"));
+  ASSERT_TRUE(text);
+  const std::string s(text->begin(), text->end());
+  EXPECT_NE(s.find("    cmd 0x05 4 0 0  # transfer\n"), std::string::npos) << s;
+  EXPECT_TRUE(pack::CompileGame(t.Sub("dump"), t.Sub("again")).ok);
 }
 
 // ---- event files an editor could leave, through dump and pack ----

@@ -2,6 +2,7 @@
 // string table and the route table of one event file, written as statements.
 #include "tools/pack/Events.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "game/data/EventCommands.h"
 #include "game/data/EventFile.h"
+#include "platform/Cp932.h"
 
 namespace pack {
 
@@ -303,7 +305,15 @@ class EventCompiler {
   // hero=N (1..8), or every party member.
   static int32_t Target(Args& a) { return static_cast<int32_t>(a.Option("hero", 0, 0, 8)); }
 
+  // One statement of a page's commands, and where its records came from.
   void Command(Args& a) {
+    const size_t before = file_.commands[page_].size();
+    CommandRecords(a);
+    for (size_t i = before; i < file_.commands[page_].size(); ++i)
+      out_.origins[page_].push_back({a.Where(), a.Keyword() != "cmd"});
+  }
+
+  void CommandRecords(Args& a) {
     const std::string& k = a.Keyword();
     if (k == "cmd") return RawCommand(a);
     const data::EventCommandInfo* info = data::FindEventCommand(k);
@@ -731,7 +741,8 @@ bool CompilesInto(const std::string& text, std::span<const uint8_t> bytes,
 }
 
 std::string Source(const data::EventFile& e, const Bytes& trailing, bool sizeDiffers,
-                   const std::string& fileName, int number, bool byName) {
+                   const std::string& fileName, int number, bool byName,
+                   const std::set<std::pair<int, size_t>>& keepRaw) {
   std::ostringstream o;
   o << "# event " << number << "\n";
   if (fileName != data::EventFileName(number)) o << "file " << QuoteUtf8(fileName) << "\n";
@@ -786,7 +797,8 @@ std::string Source(const data::EventFile& e, const Bytes& trailing, bool sizeDif
     if (!route.empty()) q << "  route " << ListText(route.data(), route.size()) << "\n";
     if (!e.commands[p].empty()) {
       q << "  commands\n";
-      for (const auto& r : e.commands[p]) q << "    " << CommandText(r, byName) << "\n";
+      for (size_t i = 0; i < e.commands[p].size(); ++i)
+        q << "    " << CommandText(e.commands[p][i], byName && !keepRaw.count({p, i})) << "\n";
     }
     if (!q.str().empty()) o << "\npage " << p << "\n" << q.str();
   }
@@ -830,7 +842,8 @@ CompiledEvent CompileEventSource(SourceFile& f, int number) {
 }
 
 std::optional<std::string> EventSourceText(std::span<const uint8_t> bytes,
-                                           const std::string& fileName, int number) {
+                                           const std::string& fileName, int number,
+                                           const std::set<std::pair<int, size_t>>& keepRaw) {
   data::EventFile e;
   // Damage the reader noted shows up below: the source would not give the
   // same bytes back.
@@ -845,10 +858,130 @@ std::optional<std::string> EventSourceText(std::span<const uint8_t> bytes,
   // Commands by name where each gives its record back, else every one as it
   // is stored.
   for (const bool byName : {true, false}) {
-    std::string text = Source(e, trailing, sizeDiffers, fileName, number, byName);
+    std::string text = Source(e, trailing, sizeDiffers, fileName, number, byName, keepRaw);
     if (CompilesInto(text, bytes, fileName, number)) return text;
   }
   return std::nullopt;
+}
+
+std::vector<ReferenceProblem> CheckEventReferences(const data::EventFile& e, const GameIndex& g) {
+  std::vector<ReferenceProblem> out;
+  for (int p = 0; p < data::kPageCount; ++p) {
+    const auto& records = e.commands[static_cast<size_t>(p)];
+    for (size_t i = 0; i < records.size(); ++i) {
+      const data::EventCommandRecord& r = records[i];
+      const int32_t op = GetS32(r, 0), a = GetS32(r, 4), b = GetS32(r, 8), c = GetS32(r, 12);
+      auto problem = [&](bool fatal, const std::string& message) {
+        out.push_back({p, i, fatal, message});
+      };
+      auto text = [&](int32_t n) -> std::string {
+        if (n < 0 || n >= static_cast<int32_t>(data::kEventTextSlots)) return {};
+        const auto& t = e.texts[static_cast<size_t>(n)];
+        return t ? *t : std::string();
+      };
+      auto file = [&](const char* what, bool fatal, bool musicOnly) {
+        const std::string name = text(a);
+        if (name.empty() || !g.hasFile) return;
+        // Music without .mid or .wav is a CD track (or the stop name).
+        if (musicOnly && name.find(".mid") == std::string::npos &&
+            name.find(".wav") == std::string::npos)
+          return;
+        if (!g.hasFile(name))
+          problem(fatal, std::string(what) + " \"" + platform::Cp932ToUtf8(name) +
+                             "\" is not in the game folder");
+      };
+      auto map = [&](int32_t m) {
+        return g.project && m >= 0 && g.project->MapExists(static_cast<uint32_t>(m));
+      };
+      switch (op) {
+        case data::kOpBattle: {
+          if (!g.parties) break;
+          // The party numbers the player can draw (see the battle command).
+          int64_t lo = a, hi = a;
+          const int64_t span = int64_t{b} - a + 1;
+          if (b != a && span != 0) hi = a + (span > 0 ? span : -span) - 1;
+          int64_t present = 0;
+          const int64_t last = static_cast<int64_t>(data::kEnemyPartyCount);
+          for (int64_t n = std::max<int64_t>(lo, 1); n <= std::min(hi, last); ++n)
+            if (g.parties->records[static_cast<size_t>(n - 1)].SlotsUsed() > 0) ++present;
+          const int64_t missing = hi - lo + 1 - present;
+          if (!missing) break;
+          const std::string which =
+              lo == hi ? "enemy party " + std::to_string(lo)
+                       : "enemy parties " + std::to_string(lo) + ".." + std::to_string(hi);
+          problem(present == 0, "battle: " + which +
+                                    (present == 0 ? " has no monsters in db/parties.txt"
+                                                  : " are not all in db/parties.txt"));
+          break;
+        }
+        case data::kOpTransfer:
+          if (!g.project) break;
+          if (!map(a)) {
+            problem(true, "transfer: map " + std::to_string(a) + " does not exist");
+          } else {
+            const data::MapRecord& m = g.project->Map(static_cast<uint32_t>(a));
+            if (m.IsArea() || b < 0 || c < 0 || b >= m.width || c >= m.height)
+              problem(true, "transfer: (" + std::to_string(b) + ", " + std::to_string(c) +
+                                ") is not a place on map " + std::to_string(a));
+          }
+          break;
+        case data::kOpMusic:
+          file("music: the file", true, true);
+          break;
+        case data::kOpMovie:
+          file("movie: the file", true, false);
+          break;
+        case data::kOpSound:
+          file("sound: the file", true, false);
+          break;
+        case data::kOpPicture:
+          file("picture: the file", true, false);
+          break;
+        case data::kOpSystemMusic:
+          file("system-music: the file", false, true);
+          break;
+        case data::kOpShop: {
+          if (!g.items) break;
+          const std::string goods = text(a);
+          std::vector<int> listed, missing;
+          for (size_t n = 0; n < goods.size() && n < data::kItemCount; ++n) {
+            if (goods[n] != 'X') continue;
+            listed.push_back(static_cast<int>(n));
+            if (g.items->records[n].name.View().empty()) missing.push_back(static_cast<int>(n));
+          }
+          if (missing.empty()) break;
+          std::string names;
+          for (int n : missing) names += (names.empty() ? "" : ", ") + std::to_string(n);
+          // A buy-only shop whose goods all lack records has nothing to offer.
+          const bool nothing = missing.size() == listed.size() && c == 1;
+          problem(nothing, "shop: item" + std::string(missing.size() > 1 ? "s " : " ") + names +
+                               (missing.size() > 1 ? " have" : " has") +
+                               " no record in db/items.txt");
+          break;
+        }
+        case data::kOpPlayerRoute:
+        case data::kOpOwnRoute:
+          if (a < 0 || a >= static_cast<int32_t>(e.routes.size()))
+            problem(true, std::string(op == data::kOpPlayerRoute ? "player-route" : "own-route") +
+                              ": route " + std::to_string(a) + " is not in the route table");
+          break;
+        case data::kOpTown:
+          if (g.project && b != 0 && !map(a))
+            problem(true, "town add: map " + std::to_string(a) + " does not exist");
+          break;
+        case data::kOpReturnTown:
+        case data::kOpClearVehicles:
+          if (g.project && a != 0 && !map(a))
+            problem(false,
+                    std::string(op == data::kOpReturnTown ? "return-town" : "clear-vehicles") +
+                        ": map " + std::to_string(a) + " does not exist");
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return out;
 }
 
 bool EventSourceNumber(const std::string& fileName, int& number) {
