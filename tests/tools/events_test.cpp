@@ -290,7 +290,7 @@ struct ReferenceCase {
 const ReferenceCase kReferenceCases[] = {
     {"transfer 4 0 0", true, "transfer: map 4 does not exist"},
     {"transfer 1 5 0", true, "(5, 0) is not a place on map 1"},
-    {"battle 2", true, "enemy party 2 has no monsters"},
+    {"battle 2", true, "battle: enemy party 2 has no monsters"},
     {"battle 1 3", false, "enemy parties 1..3 are not all in db/parties.txt"},
     {"shop \"ようこそ\" 0 7", false, "shop: item 7 has no record"},
     {"shop \"ようこそ\" 7 8 buy-only", true, "items 7, 8 have no record"},
@@ -300,7 +300,7 @@ const ReferenceCase kReferenceCases[] = {
     {"music \"town.mid\"", true, "music: the file \"town.mid\""},
     {"system-music 3 \"sea.mid\"", false, "system-music: the file \"sea.mid\""},
     {"player-route 1", true, "player-route: route 1 is not in the route table"},
-    {"town add 9", true, "town add: map 9 does not exist"},
+    {"town add 9", true, "town: map 9 does not exist"},
     {"return-town 9", false, "return-town: map 9 does not exist"},
     // Raw records are the author's own: only a warning.
     {"cmd 0x05 4 0 0", false, "transfer: map 4 does not exist"},

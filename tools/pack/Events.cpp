@@ -864,122 +864,150 @@ std::optional<std::string> EventSourceText(std::span<const uint8_t> bytes,
   return std::nullopt;
 }
 
+namespace {
+
+// The checks of one record; each problem starts with the command's name.
+class ReferenceCheck {
+ public:
+  ReferenceCheck(const data::EventFile& e, const GameIndex& g, std::vector<ReferenceProblem>& out)
+      : e_(e), g_(g), out_(out) {}
+
+  void Record(int page, size_t index, const data::EventCommandRecord& r) {
+    page_ = page;
+    index_ = index;
+    op_ = GetS32(r, 0);
+    a_ = GetS32(r, 4);
+    b_ = GetS32(r, 8);
+    c_ = GetS32(r, 12);
+    switch (op_) {
+      case data::kOpBattle:
+        Battle();
+        break;
+      case data::kOpTransfer:
+        Transfer();
+        break;
+      case data::kOpMusic:
+      case data::kOpSystemMusic:
+        // Music without .mid or .wav is a CD track (or the stop name); the
+        // system music table only keeps the name for later.
+        if (Text(a_).find(".mid") != std::string::npos ||
+            Text(a_).find(".wav") != std::string::npos)
+          File(op_ == data::kOpMusic);
+        break;
+      case data::kOpMovie:
+      case data::kOpSound:
+      case data::kOpPicture:
+        File(true);
+        break;
+      case data::kOpShop:
+        Shop();
+        break;
+      case data::kOpPlayerRoute:
+      case data::kOpOwnRoute:
+        if (a_ < 0 || a_ >= static_cast<int32_t>(e_.routes.size()))
+          Problem(true, "route " + std::to_string(a_) + " is not in the route table");
+        break;
+      case data::kOpTown:
+        if (b_ != 0) Map(a_, true);
+        break;
+      case data::kOpReturnTown:
+      case data::kOpClearVehicles:
+        if (a_ != 0) Map(a_, false);
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  void Problem(bool fatal, const std::string& message) {
+    const data::EventCommandInfo* info = data::FindEventCommand(op_);
+    out_.push_back({page_, index_, fatal, std::string(info ? info->name : "cmd") + ": " + message});
+  }
+
+  std::string Text(int32_t n) const {
+    if (n < 0 || n >= static_cast<int32_t>(data::kEventTextSlots)) return {};
+    const auto& t = e_.texts[static_cast<size_t>(n)];
+    return t ? *t : std::string();
+  }
+
+  // False (with a problem) when the map cannot be played.
+  bool Map(int32_t m, bool fatal) {
+    if (!g_.project || (m >= 0 && g_.project->MapExists(static_cast<uint32_t>(m)))) return true;
+    Problem(fatal, "map " + std::to_string(m) + " does not exist");
+    return false;
+  }
+
+  // The party numbers the player can draw (see the battle command).
+  void Battle() {
+    if (!g_.parties) return;
+    int64_t lo = a_, hi = a_;
+    const int64_t span = int64_t{b_} - a_ + 1;
+    if (b_ != a_ && span != 0) hi = a_ + (span > 0 ? span : -span) - 1;
+    int64_t present = 0;
+    const int64_t last = static_cast<int64_t>(data::kEnemyPartyCount);
+    for (int64_t n = std::max<int64_t>(lo, 1); n <= std::min(hi, last); ++n)
+      if (g_.parties->records[static_cast<size_t>(n - 1)].SlotsUsed() > 0) ++present;
+    if (present == hi - lo + 1) return;
+    if (lo == hi)
+      Problem(true, "enemy party " + std::to_string(lo) + " has no monsters in db/parties.txt");
+    else
+      Problem(present == 0, "enemy parties " + std::to_string(lo) + ".." + std::to_string(hi) +
+                                (present == 0 ? " have no monsters" : " are not all") +
+                                " in db/parties.txt");
+  }
+
+  void Transfer() {
+    if (!Map(a_, true)) return;
+    if (!g_.project) return;
+    const data::MapRecord& m = g_.project->Map(static_cast<uint32_t>(a_));
+    if (m.IsArea() || b_ < 0 || c_ < 0 || b_ >= m.width || c_ >= m.height)
+      Problem(true, "(" + std::to_string(b_) + ", " + std::to_string(c_) +
+                        ") is not a place on map " + std::to_string(a_));
+  }
+
+  void File(bool fatal) {
+    const std::string name = Text(a_);
+    if (name.empty() || !g_.hasFile || g_.hasFile(name)) return;
+    Problem(fatal, "the file \"" + platform::Cp932ToUtf8(name) + "\" is not in the game folder");
+  }
+
+  // A buy-only shop whose goods all lack records has nothing to offer.
+  void Shop() {
+    if (!g_.items) return;
+    const std::string goods = Text(a_);
+    size_t listed = 0;
+    std::vector<int> missing;
+    for (size_t n = 0; n < goods.size() && n < data::kItemCount; ++n) {
+      if (goods[n] != 'X') continue;
+      ++listed;
+      if (g_.items->records[n].name.View().empty()) missing.push_back(static_cast<int>(n));
+    }
+    if (missing.empty()) return;
+    std::string names;
+    for (int n : missing) names += (names.empty() ? "" : ", ") + std::to_string(n);
+    const bool many = missing.size() > 1;
+    Problem(missing.size() == listed && c_ == 1, std::string(many ? "items " : "item ") + names +
+                                                     (many ? " have" : " has") +
+                                                     " no record in db/items.txt");
+  }
+
+  const data::EventFile& e_;
+  const GameIndex& g_;
+  std::vector<ReferenceProblem>& out_;
+  int page_ = 0;
+  size_t index_ = 0;
+  int32_t op_ = 0, a_ = 0, b_ = 0, c_ = 0;
+};
+
+}  // namespace
+
 std::vector<ReferenceProblem> CheckEventReferences(const data::EventFile& e, const GameIndex& g) {
   std::vector<ReferenceProblem> out;
+  ReferenceCheck check(e, g, out);
   for (int p = 0; p < data::kPageCount; ++p) {
     const auto& records = e.commands[static_cast<size_t>(p)];
-    for (size_t i = 0; i < records.size(); ++i) {
-      const data::EventCommandRecord& r = records[i];
-      const int32_t op = GetS32(r, 0), a = GetS32(r, 4), b = GetS32(r, 8), c = GetS32(r, 12);
-      auto problem = [&](bool fatal, const std::string& message) {
-        out.push_back({p, i, fatal, message});
-      };
-      auto text = [&](int32_t n) -> std::string {
-        if (n < 0 || n >= static_cast<int32_t>(data::kEventTextSlots)) return {};
-        const auto& t = e.texts[static_cast<size_t>(n)];
-        return t ? *t : std::string();
-      };
-      auto file = [&](const char* what, bool fatal, bool musicOnly) {
-        const std::string name = text(a);
-        if (name.empty() || !g.hasFile) return;
-        // Music without .mid or .wav is a CD track (or the stop name).
-        if (musicOnly && name.find(".mid") == std::string::npos &&
-            name.find(".wav") == std::string::npos)
-          return;
-        if (!g.hasFile(name))
-          problem(fatal, std::string(what) + " \"" + platform::Cp932ToUtf8(name) +
-                             "\" is not in the game folder");
-      };
-      auto map = [&](int32_t m) {
-        return g.project && m >= 0 && g.project->MapExists(static_cast<uint32_t>(m));
-      };
-      switch (op) {
-        case data::kOpBattle: {
-          if (!g.parties) break;
-          // The party numbers the player can draw (see the battle command).
-          int64_t lo = a, hi = a;
-          const int64_t span = int64_t{b} - a + 1;
-          if (b != a && span != 0) hi = a + (span > 0 ? span : -span) - 1;
-          int64_t present = 0;
-          const int64_t last = static_cast<int64_t>(data::kEnemyPartyCount);
-          for (int64_t n = std::max<int64_t>(lo, 1); n <= std::min(hi, last); ++n)
-            if (g.parties->records[static_cast<size_t>(n - 1)].SlotsUsed() > 0) ++present;
-          const int64_t missing = hi - lo + 1 - present;
-          if (!missing) break;
-          const std::string which =
-              lo == hi ? "enemy party " + std::to_string(lo)
-                       : "enemy parties " + std::to_string(lo) + ".." + std::to_string(hi);
-          problem(present == 0, "battle: " + which +
-                                    (present == 0 ? " has no monsters in db/parties.txt"
-                                                  : " are not all in db/parties.txt"));
-          break;
-        }
-        case data::kOpTransfer:
-          if (!g.project) break;
-          if (!map(a)) {
-            problem(true, "transfer: map " + std::to_string(a) + " does not exist");
-          } else {
-            const data::MapRecord& m = g.project->Map(static_cast<uint32_t>(a));
-            if (m.IsArea() || b < 0 || c < 0 || b >= m.width || c >= m.height)
-              problem(true, "transfer: (" + std::to_string(b) + ", " + std::to_string(c) +
-                                ") is not a place on map " + std::to_string(a));
-          }
-          break;
-        case data::kOpMusic:
-          file("music: the file", true, true);
-          break;
-        case data::kOpMovie:
-          file("movie: the file", true, false);
-          break;
-        case data::kOpSound:
-          file("sound: the file", true, false);
-          break;
-        case data::kOpPicture:
-          file("picture: the file", true, false);
-          break;
-        case data::kOpSystemMusic:
-          file("system-music: the file", false, true);
-          break;
-        case data::kOpShop: {
-          if (!g.items) break;
-          const std::string goods = text(a);
-          std::vector<int> listed, missing;
-          for (size_t n = 0; n < goods.size() && n < data::kItemCount; ++n) {
-            if (goods[n] != 'X') continue;
-            listed.push_back(static_cast<int>(n));
-            if (g.items->records[n].name.View().empty()) missing.push_back(static_cast<int>(n));
-          }
-          if (missing.empty()) break;
-          std::string names;
-          for (int n : missing) names += (names.empty() ? "" : ", ") + std::to_string(n);
-          // A buy-only shop whose goods all lack records has nothing to offer.
-          const bool nothing = missing.size() == listed.size() && c == 1;
-          problem(nothing, "shop: item" + std::string(missing.size() > 1 ? "s " : " ") + names +
-                               (missing.size() > 1 ? " have" : " has") +
-                               " no record in db/items.txt");
-          break;
-        }
-        case data::kOpPlayerRoute:
-        case data::kOpOwnRoute:
-          if (a < 0 || a >= static_cast<int32_t>(e.routes.size()))
-            problem(true, std::string(op == data::kOpPlayerRoute ? "player-route" : "own-route") +
-                              ": route " + std::to_string(a) + " is not in the route table");
-          break;
-        case data::kOpTown:
-          if (g.project && b != 0 && !map(a))
-            problem(true, "town add: map " + std::to_string(a) + " does not exist");
-          break;
-        case data::kOpReturnTown:
-        case data::kOpClearVehicles:
-          if (g.project && a != 0 && !map(a))
-            problem(false,
-                    std::string(op == data::kOpReturnTown ? "return-town" : "clear-vehicles") +
-                        ": map " + std::to_string(a) + " does not exist");
-          break;
-        default:
-          break;
-      }
-    }
+    for (size_t i = 0; i < records.size(); ++i) check.Record(p, i, records[i]);
   }
   return out;
 }
