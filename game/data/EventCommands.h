@@ -96,7 +96,7 @@ enum class EventArgs {
 
 // kOpMessage, kOpChoices, ...
 enum EventOpcode : int32_t {
-#define KV_EVENT_OPCODE(op, id, name, args) kOp##id = op,
+#define KV_EVENT_OPCODE(op, id, name, args) kOp##id = (op),
   KV_EVENT_COMMANDS(KV_EVENT_OPCODE)
 #undef KV_EVENT_OPCODE
 };

@@ -721,7 +721,7 @@ std::optional<data::EventCommandRecord> CompileOne(const std::string& statement)
 std::string CommandText(const data::EventCommandRecord& r, bool byName) {
   if (byName) {
     if (const data::EventCommandInfo* info = data::FindEventCommand(GetS32(r, 0))) {
-      const std::string text = ReadableCommandText(*info, r);
+      std::string text = ReadableCommandText(*info, r);
       if (!text.empty() && CompileOne(text) == r) return text;
     }
   }
