@@ -13,7 +13,7 @@
 #include "game/events/Pictures.h"
 #include "game/field/Field.h"
 #include "game/state/GameData.h"
-#include "game/state/PartyChange.h"
+#include "game/state/PartyRosterChange.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
 #include "platform/Json.h"
@@ -463,6 +463,7 @@ int Interpreter::CmdPlayerRoute(const EventCommand& cmd, field::EventCharacter*&
   CloseMessage();
   const data::Bytes route = Route(cmd.a);
   world_.field.PlayerCharacter().AttachRoute(route);
+  // Safe form: an empty route never leaves the script suspended for ever.
   // An empty route ends at once: waiting for its end would wait forever.
   if (route.empty() && suspend_) CancelSuspension();
   return kGoOn;
@@ -670,7 +671,7 @@ void Interpreter::FillState(platform::Json& state) const {
   state.Set("choices", std::move(choices));
   Json calls = Json::MakeArray();
   for (const std::string& c : requests_) calls.Push(Json(c));
-  state.Set("events_stub_calls", std::move(calls));
+  state.Set("event_requests", std::move(calls));
   state.Set("no_escape", Json(noEscape_));
   Json towns = Json::MakeArray();
   for (int16_t t : world_.state.places.townList) {

@@ -8,7 +8,7 @@
 #include "game/audio/Music.h"
 #include "game/common/Random.h"
 #include "platform/Files.h"
-#include "tests/events/EventWorld.h"
+#include "tests/events/InterpreterWorld.h"
 
 namespace {
 
