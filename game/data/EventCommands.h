@@ -45,7 +45,7 @@ enum class EventArgs {
   X(0x00, End, "end", None)                          \
   X(0x01, Message, "message", Message)               \
   X(0x02, Choices, "choices", Choices)               \
-  X(0x03, BlockEnd, "end-choices", BlockEnd)         \
+  X(0x03, EndChoices, "end-choices", BlockEnd)       \
   X(0x04, Battle, "battle", Battle)                  \
   X(0x05, Transfer, "transfer", Place)               \
   X(0x06, Music, "music", File)                      \
@@ -128,6 +128,26 @@ constexpr const EventCommandInfo* FindEventCommand(std::string_view name) {
     if (c.name == name) return &c;
   return nullptr;
 }
+
+// The identifier is the source name in one word: "end-choices", EndChoices.
+constexpr bool SameName(std::string_view id, std::string_view name) {
+  size_t i = 0;
+  bool upper = true;
+  for (char c : name) {
+    if (c == '-') {
+      upper = true;
+      continue;
+    }
+    const char want = upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (i >= id.size() || id[i++] != want) return false;
+    upper = false;
+  }
+  return i == id.size();
+}
+#define KV_EVENT_SAME_NAME(op, id, name, args) \
+  static_assert(SameName(#id, name), "the identifier of " name " spells its name");
+KV_EVENT_COMMANDS(KV_EVENT_SAME_NAME)
+#undef KV_EVENT_SAME_NAME
 
 constexpr bool EventTableIsSound() {
   for (const EventCommandInfo& c : kEventCommands) {

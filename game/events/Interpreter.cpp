@@ -160,7 +160,7 @@ game::ScriptEnd Interpreter::RunScript(const data::EventFile& file, int eventNum
       const int depth = command.depth - 1;
       while (at < size) {
         const EventCommand c = EventCommand::Decode(script[static_cast<size_t>(at)]);
-        if (c.opcode == data::kOpBlockEnd && c.depth == depth) break;
+        if (c.opcode == data::kOpEndChoices && c.depth == depth) break;
         ++at;
       }
     }
@@ -234,7 +234,7 @@ int Interpreter::CmdChoices(const EventCommand& cmd, field::EventCharacter*&) {
 }
 
 // The target of the skip out of a case.
-int Interpreter::CmdBlockEnd(const EventCommand&, field::EventCharacter*&) { return kGoOn; }
+int Interpreter::CmdEndChoices(const EventCommand&, field::EventCharacter*&) { return kGoOn; }
 
 int Interpreter::CmdBattle(const EventCommand& cmd, field::EventCharacter*&) {
   noEscape_ = cmd.c != 0;
