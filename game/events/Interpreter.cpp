@@ -10,10 +10,10 @@
 #include "game/events/EventServices.h"
 #include "game/events/Inn.h"
 #include "game/events/Movie.h"
+#include "game/events/PartyChange.h"
 #include "game/events/Pictures.h"
 #include "game/field/Field.h"
 #include "game/state/GameData.h"
-#include "game/state/PartyRosterChange.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
 #include "platform/Json.h"
@@ -384,12 +384,7 @@ int Interpreter::CmdStatus(const EventCommand& cmd, field::EventCharacter*&) {
 
 int Interpreter::CmdParty(const EventCommand& cmd, field::EventCharacter*&) {
   Request("party " + Num(cmd.a & 0xFF) + " " + Num(cmd.b));
-  // The roster changes, the walkers follow, the pages are chosen again; a
-  // change that would leave nobody changes nothing.
-  if (game::ChangePartyMembers(world_.state.party, static_cast<uint32_t>(cmd.a) & 0xFFu, cmd.b)) {
-    world_.field.FollowPartyChange();
-    world_.state.pagesDirty = true;
-  }
+  ChangeParty(world_.state, world_.field, static_cast<uint32_t>(cmd.a) & 0xFFu, cmd.b);
   return kGoOn;
 }
 
