@@ -168,8 +168,24 @@ TEST_F(SceneFixture, APictureCutShortIsLeftOut) {
 TEST_F(SceneFixture, BlinkAndLunge) {
   BattleScene scene(screen, folder.path, battle, sounds);
   ASSERT_TRUE(scene.Load(tables));
+  scene.DrawEnemies();
+  scene.Present();
+  // What each frame of the blink shows: enemy 0 is gone in frames 0 and 2
+  // and back in 1 and 3; enemy 1 stays throughout.
+  const uint8_t background = device.primary.At(320, 20);
+  const uint8_t enemy = device.primary.At(100, 190);
+  ASSERT_NE(enemy, background);
+  std::vector<bool> shown, otherShown;
+  device.onWait = [&] {
+    shown.push_back(device.primary.At(100, 190) == enemy);
+    otherShown.push_back(device.primary.At(280, 190) != background);
+  };
   device.Clear();
   scene.BlinkEnemy(0);
+  device.onWait = nullptr;
+  EXPECT_EQ(shown, (std::vector<bool>{false, true, false, true}));
+  EXPECT_EQ(otherShown, (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(device.primary.At(100, 190), enemy);
   EXPECT_EQ(device.Waits(), (std::vector<uint32_t>{40, 40, 40, 40}));
   EXPECT_EQ(device.Count(graphics::testing::DeviceEvent::VBlank), 4);
   device.Clear();
