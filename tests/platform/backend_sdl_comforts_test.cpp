@@ -18,6 +18,7 @@
 #include "platform/Window.h"
 #include "platform/backends/PlayerControls.h"
 #include "platform/backends/sdl/SdlBackend.h"
+#include "tests/window/DisplayGiven.h"
 
 namespace platform {
 namespace {
@@ -44,8 +45,7 @@ void Pump(uint32_t ms) {
 }
 
 TEST(SdlComforts, FastForwardRunsTheGameClockFasterAndShowsItsMarker) {
-  if (std::getenv("DISPLAY") == nullptr)
-    GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
+  KIVORA_SKIP_WITHOUT_DISPLAY();
   std::string why;
   ASSERT_TRUE(Initialize(PlayerOptions(""), &why)) << why;
   Plain root;
@@ -89,8 +89,7 @@ TEST(SdlComforts, FastForwardRunsTheGameClockFasterAndShowsItsMarker) {
 }
 
 TEST(SdlComforts, PauseOnFocusLossStopsTheGameClockUntilTheFocusComesBack) {
-  if (std::getenv("DISPLAY") == nullptr)
-    GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
+  KIVORA_SKIP_WITHOUT_DISPLAY();
   Options options = PlayerOptions("");
   options.comforts.pauseOnFocusLoss = true;
   std::string why;
@@ -126,8 +125,7 @@ TEST(SdlComforts, PauseOnFocusLossStopsTheGameClockUntilTheFocusComesBack) {
 }
 
 TEST(SdlComforts, TheWindowIsRememberedInTheGamesSection) {
-  if (std::getenv("DISPLAY") == nullptr)
-    GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
+  KIVORA_SKIP_WITHOUT_DISPLAY();
   const std::string dir = ::testing::TempDir() + "/remember";
   std::filesystem::create_directories(dir);
   const std::string file = dir + "/kivora.ini";
