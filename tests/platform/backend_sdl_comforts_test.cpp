@@ -113,7 +113,15 @@ TEST(SdlComforts, PauseOnFocusLossStopsTheGameClockUntilTheFocusComesBack) {
     }
   };
   focus(SDL_WINDOWEVENT_FOCUS_LOST);
-  pumpReal(20);
+  // The event reaches the game when the window system gets to it: wait
+  // until the clock is seen standing (still over 40 ms of real time).
+  bool standing = false;
+  for (int i = 0; i < 100 && !standing; ++i) {
+    const uint32_t before = Ticks();
+    pumpReal(40);
+    standing = Ticks() == before;
+  }
+  ASSERT_TRUE(standing) << "the clock never stopped after the focus went";
   const uint32_t paused = Ticks();
   pumpReal(150);
   EXPECT_EQ(Ticks(), paused);
