@@ -175,16 +175,18 @@ TEST_F(SceneFixture, BlinkAndLunge) {
   const uint8_t background = device.primary.At(320, 20);
   const uint8_t enemy = device.primary.At(100, 190);
   ASSERT_NE(enemy, background);
-  std::vector<bool> shown, otherShown;
+  const uint8_t other = device.primary.At(280, 190);
+  ASSERT_NE(other, background);
+  std::vector<uint8_t> shown, otherShown;
   device.onWait = [&] {
-    shown.push_back(device.primary.At(100, 190) == enemy);
-    otherShown.push_back(device.primary.At(280, 190) != background);
+    shown.push_back(device.primary.At(100, 190));
+    otherShown.push_back(device.primary.At(280, 190));
   };
   device.Clear();
   scene.BlinkEnemy(0);
   device.onWait = nullptr;
-  EXPECT_EQ(shown, (std::vector<bool>{false, true, false, true}));
-  EXPECT_EQ(otherShown, (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(shown, (std::vector<uint8_t>{background, enemy, background, enemy}));
+  EXPECT_EQ(otherShown, (std::vector<uint8_t>{other, other, other, other}));
   EXPECT_EQ(device.primary.At(100, 190), enemy);
   EXPECT_EQ(device.Waits(), (std::vector<uint32_t>{40, 40, 40, 40}));
   EXPECT_EQ(device.Count(graphics::testing::DeviceEvent::VBlank), 4);

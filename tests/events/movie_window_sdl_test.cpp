@@ -1,7 +1,7 @@
-// The demo's pictures, a dusk tone and its opening movie in a real SDL window
-// (ctest runs this under xvfb-run): screenshots of each are written to
-// screenshots/ in the build folder for a person to look at, and the movie's
-// pictures are checked where they must be.
+// The demo's pictures, a dusk tone, its opening movie and the mosaic erase in
+// a real SDL window (ctest runs this under xvfb-run): screenshots of each are
+// written to screenshots/ in the build folder for a person to look at, and
+// each is checked on the composed picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -193,9 +193,13 @@ TEST_F(ToolkitTest, PagedShopListAndStatusPanel) {
   }
   for (int a = 0; a < 10; ++a) {
     for (int b = 0; b < 10; ++b) {
-      if (chars[a] > chars[b]) EXPECT_GT(name[a].Width(), name[b].Width()) << a << " " << b;
-      const int da = std::to_string(8 + a * 35).size(), db = std::to_string(8 + b * 35).size();
-      if (da > db) EXPECT_GT(price[a].Width(), price[b].Width()) << a << " " << b;
+      if (chars[a] > chars[b]) {
+        EXPECT_GT(name[a].Width(), name[b].Width()) << a << " " << b;
+      }
+      const size_t da = std::to_string(8 + a * 35).size(), db = std::to_string(8 + b * 35).size();
+      if (da > db) {
+        EXPECT_GT(price[a].Width(), price[b].Width()) << a << " " << b;
+      }
     }
   }
   // The rows stand one below the other, a row's height apart.
