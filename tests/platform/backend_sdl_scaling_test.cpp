@@ -115,7 +115,7 @@ bool ShowColumns(ScalingMode mode, ScalingFilter filter, Output& out, std::strin
   return true;
 }
 
-TEST(SdlFullScreen, EveryColumnOfTheWholeNumberScaleIsEquallyWide) {
+TEST(SdlFullScreenScale, EveryColumnOfTheWholeNumberScaleIsEquallyWide) {
   KIVORA_SKIP_WITHOUT_DISPLAY();
   Output whole;
   std::string why;
