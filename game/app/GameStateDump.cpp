@@ -89,8 +89,9 @@ void GameWindow::FillStateDump(platform::Json& state) {
   }
   state.Set("windows", std::move(windows));
   FillFieldState(state);
-  // The events' messages first: the battle adds its own to them.
-  if (interpreter_) interpreter_->FillState(state, &eventServices_->calls);
+  // The events' texts, then the battle's state and the message window's
+  // texts of both in the order shown.
+  if (interpreter_) interpreter_->FillState(state);
   battle::FillBattleState(state, state_, battle_.get());
 }
 

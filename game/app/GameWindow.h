@@ -35,7 +35,6 @@ class PartyMenu;
 }  // namespace menu
 namespace events {
 class Interpreter;
-class StandInEventServices;
 }  // namespace events
 namespace app {
 

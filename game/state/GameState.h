@@ -54,7 +54,7 @@ struct RunControl {
   bool continueFlag = false;
   std::string startFile;  // empty: show the title
   bool scriptRunning = false;
-  bool nestedWindowOpen = false;  // a battle holds the screen
+  bool nestedWindowOpen = false;  // a battle runs: the one flag everything asks
   bool defeatRequest = false;
   bool setupComplete = false;
 
