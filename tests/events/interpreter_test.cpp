@@ -51,6 +51,46 @@ TEST_F(Scripts, MessageWaits) {
   EXPECT_EQ(w_.services.closeMessage, 1);
 }
 
+// Bit 1 of a message's flags puts it at the bottom, bit 0 has it wait for a
+// confirm instead of its time: each bit alone and both together.
+struct MessageFlagsCase {
+  int flags;
+  int top;
+  bool waitsForConfirm;
+};
+
+class MessageFlags : public EventTest, public ::testing::WithParamInterface<MessageFlagsCase> {};
+
+TEST_P(MessageFlags, PlaceTheWindowAndChooseTheWait) {
+  const MessageFlagsCase c = GetParam();
+  Start();
+  // Timed messages last half a second here; the confirm comes only after a
+  // second, so a timed message is over before it could be given.
+  w_.project.systemWord = (w_.project.systemWord & ~0xFFFFu) | 5;
+  int top = -1;
+  bool confirmed = false;
+  WriteEvent(kEvent, {Cmd(0x01, 1, c.flags)}, {{1, "a"}});
+  EXPECT_EQ(Run(kEvent, {{ui::kMessageSlot,
+                          {},
+                          [&] { top = toolkit_->SlotWindow(ui::kMessageSlot)->WindowRect().top; },
+                          50},
+                         {ui::kMessageSlot, {VK_RETURN}, [&] { confirmed = true; }, 1000}}),
+            ScriptEnd::Finished);
+  EXPECT_FALSE(game_->stoppedByLimit);
+  EXPECT_EQ(top, c.top);
+  EXPECT_EQ(confirmed, c.waitsForConfirm);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"a"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, MessageFlags,
+                         ::testing::Values(MessageFlagsCase{0, events::kMessageTop, false},
+                                           MessageFlagsCase{1, events::kMessageTop, true},
+                                           MessageFlagsCase{2, events::kMessageBottom, false},
+                                           MessageFlagsCase{3, events::kMessageBottom, true}),
+                         [](const ::testing::TestParamInfo<MessageFlagsCase>& i) {
+                           return "Flags" + std::to_string(i.param.flags);
+                         });
+
 TEST_F(Scripts, WaitOverridesAndAZeroMessageWait) {
   Start();
   // $W applies even though choices follow: the list opens half a second
