@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
-"""Collects the player's own texts, the literals given to platform::Tr and
-platform::TrUtf8 in game/, platform/, setup/ and tools/, into po/kivora.pot.
+"""Collects the player's own texts into po/kivora.pot: the literals given to
+platform::Tr and platform::TrUtf8 in game/, platform/, setup/ and tools/ (a
+literal, or a text constant named there), and every text constant of the
+files that hold nothing but the player's own texts (OWN_TEXT_FILES), whose
+users translate what they show.
 
   scripts/update-pot.py           write po/kivora.pot
   scripts/update-pot.py --check   fail when po/kivora.pot is not current, or
@@ -16,7 +19,12 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CALL = re.compile(r'\bTr(Utf8)?\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\)')
+NAMED = re.compile(r'\bTr\(\s*(?:\w+::)*(k\w+)\s*\)')
+OWN_TEXT_FILES = ('setup/SetupTexts.h',)
+# Constants of those files that are no text to translate (a font face, names).
+NOT_TEXTS = {'kPageFont', 'kKivora', 'kGroupName'}
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
+CONSTANT = re.compile(r'constexpr\s+char\s+k\w+\[\]\s*=\s*((?:"(?:[^"\\]|\\.)*"\s*)+);')
 
 
 def decode(body, utf8):
@@ -46,21 +54,37 @@ def quote(text):
     return '"' + text.replace('\\', '\\\\').replace('"', '\\"').replace('\n', '\\n') + '"'
 
 
-def collect():
-    texts = {}
+def sources():
     for top in ('game', 'platform', 'setup', 'tools'):
         for folder, _, files in os.walk(os.path.join(ROOT, top)):
             for name in sorted(files):
-                if not name.endswith(('.cpp', '.h')):
-                    continue
-                path = os.path.join(folder, name)
-                rel = os.path.relpath(path, ROOT)
-                source = open(path, encoding='utf-8').read()
-                for m in CALL.finditer(source):
-                    body = ''.join(LITERAL.findall(m.group(2)))
-                    text = decode(body, m.group(1) is not None)
-                    line = source.count('\n', 0, m.start()) + 1
-                    texts.setdefault(text, []).append(f'{rel}:{line}')
+                if name.endswith(('.cpp', '.h')):
+                    path = os.path.join(folder, name)
+                    yield os.path.relpath(path, ROOT), open(path, encoding='utf-8').read()
+
+
+def collect():
+    texts = {}
+    constants = {}
+    for rel, source in sources():
+        for m in re.finditer(r'constexpr\s+char\s+(k\w+)\[\]\s*=\s*((?:"(?:[^"\\]|\\.)*"\s*)+);',
+                             source):
+            constants.setdefault(m.group(1), (rel, source.count('\n', 0, m.start()) + 1,
+                                              decode(''.join(LITERAL.findall(m.group(2))), False)))
+    for name, (rel, line, text) in constants.items():
+        if rel in OWN_TEXT_FILES and name not in NOT_TEXTS and text.strip():
+            texts.setdefault(text, []).append(f'{rel}:{line}')
+    for rel, source in sources():
+        for m in NAMED.finditer(source):
+            if m.group(1) in constants:
+                texts.setdefault(constants[m.group(1)][2], []).append(
+                    f'{rel}:{source.count(chr(10), 0, m.start()) + 1}')
+        for m in CALL.finditer(source):
+            text = decode(''.join(LITERAL.findall(m.group(2))), m.group(1) is not None)
+            if text.strip():
+                texts.setdefault(text, []).append(f'{rel}:{source.count(chr(10), 0, m.start()) + 1}')
+    for text in texts:
+        texts[text] = sorted(set(texts[text]))
     return texts
 
 
