@@ -22,6 +22,8 @@ CALL = re.compile(r'\bTr(Utf8)?\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\)')
 NAMED = re.compile(r'\bTr\(\s*(?:\w+::)*(k\w+)\s*\)')
 OWN_TEXT_FILES = ('setup/SetupTexts.h',)
 # Constants of those files that are no text to translate (a font face, names).
+# References name files without lines, so that edits elsewhere in a file
+# leave the template as it is.
 NOT_TEXTS = {'kPageFont', 'kKivora', 'kGroupName'}
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 CONSTANT = re.compile(r'constexpr\s+char\s+k\w+\[\]\s*=\s*((?:"(?:[^"\\]|\\.)*"\s*)+);')
@@ -69,20 +71,19 @@ def collect():
     for rel, source in sources():
         for m in re.finditer(r'constexpr\s+char\s+(k\w+)\[\]\s*=\s*((?:"(?:[^"\\]|\\.)*"\s*)+);',
                              source):
-            constants.setdefault(m.group(1), (rel, source.count('\n', 0, m.start()) + 1,
-                                              decode(''.join(LITERAL.findall(m.group(2))), False)))
-    for name, (rel, line, text) in constants.items():
+            constants.setdefault(m.group(1),
+                                 (rel, decode(''.join(LITERAL.findall(m.group(2))), False)))
+    for name, (rel, text) in constants.items():
         if rel in OWN_TEXT_FILES and name not in NOT_TEXTS and text.strip():
-            texts.setdefault(text, []).append(f'{rel}:{line}')
+            texts.setdefault(text, []).append(rel)
     for rel, source in sources():
         for m in NAMED.finditer(source):
             if m.group(1) in constants:
-                texts.setdefault(constants[m.group(1)][2], []).append(
-                    f'{rel}:{source.count(chr(10), 0, m.start()) + 1}')
+                texts.setdefault(constants[m.group(1)][1], []).append(rel)
         for m in CALL.finditer(source):
             text = decode(''.join(LITERAL.findall(m.group(2))), m.group(1) is not None)
             if text.strip():
-                texts.setdefault(text, []).append(f'{rel}:{source.count(chr(10), 0, m.start()) + 1}')
+                texts.setdefault(text, []).append(rel)
     for text in texts:
         texts[text] = sorted(set(texts[text]))
     return texts
