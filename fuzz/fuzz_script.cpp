@@ -51,17 +51,8 @@ class PlayerWindow : public platform::Window {
   uint32_t deadline = 0;
 
   intptr_t WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) override {
+    if (toolkit->HandleListMessage(msg, wparam, lparam)) return 0;
     switch (msg) {
-      case ui::WM_TOOLKIT_SELECT:
-        toolkit->OnSelect(static_cast<int>(wparam), static_cast<int>(lparam));
-        return 0;
-      case ui::WM_TOOLKIT_CANCEL:
-        toolkit->OnCancel(static_cast<int>(wparam));
-        return 0;
-      case ui::WM_TOOLKIT_PAGE_BACK:
-      case ui::WM_TOOLKIT_PAGE_FORWARD:
-        interpreter->OnPageChange(static_cast<int>(wparam), static_cast<int>(lparam));
-        return 0;
       case platform::WM_TIMER:
         Play();
         return 0;

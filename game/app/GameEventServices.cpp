@@ -10,7 +10,7 @@ namespace app {
 
 events::BattleResult GameEventServices::RunBattle(int party, bool noEscape) {
   if (!screen_) return events::BattleResult::Won;
-  switch (battle::RunBattle(state_, data_, *screen_, toolkit_, battles_, party, noEscape)) {
+  switch (window_.RunBattle(party, noEscape)) {
     case battle::BattleOutcome::Lost:
       return events::BattleResult::Lost;
     case battle::BattleOutcome::Fled:

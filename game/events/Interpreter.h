@@ -42,9 +42,6 @@ class Interpreter {
   // The character becomes null when the command took it away.
   int ExecuteCommand(const EventCommand& command, field::EventCharacter*& character);
 
-  // The game window's WM_USER + 15 / + 16: true when the shop list took it.
-  bool OnPageChange(int slot, int page) { return shop_.OnPageChange(slot, page); }
-
   MessageWindow& Messages() { return messages_; }
   const MessageWindow& Messages() const { return messages_; }
   // The system music table as the scripts have changed it: the music's own,

@@ -82,6 +82,7 @@ void MessageWindow::Show(std::string_view text, int top) {
   }
   if (window) ui::Toolkit::SetFieldText(window, text, 1);
   shown.push_back(platform::Cp932ToUtf8(ui::FitToBuffer(text, 1024)));
+  state_.shownMessages.push_back({std::string(ui::FitToBuffer(text, 1024)), false});
 }
 
 void MessageWindow::ShowEventMessage(const EventCommand& command, std::string_view text,

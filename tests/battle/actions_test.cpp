@@ -365,7 +365,6 @@ TEST(TeleportToTown, Conditions) {
                {"past 500", 501, 0, 4, 6, false, false}};
   for (const Case& c : cases) {
     BattleWorld w;
-    w.battle.inBattle = false;
     w.ctx.battle = nullptr;
     w.stage.riding = c.riding;
     data::MapRecord world;
@@ -470,7 +469,7 @@ TEST(UseItem, MagicItemsCastWithoutCasterTextOrCost) {
   EXPECT_EQ(w.state.party.items[12], 1);
   EXPECT_EQ(w.messages.Texts().back(), w.T(64));
   // On the field an attack item does nothing.
-  w.battle.inBattle = false;
+  w.ctx.battle = nullptr;
   w.Clear();
   UseItem(w.ctx, 12, 0, 0);
   EXPECT_EQ(w.messages.Texts().back(), w.T(64));

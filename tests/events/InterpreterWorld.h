@@ -61,18 +61,8 @@ class PlayerWindow : public platform::Window {
 
   intptr_t WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) override {
     using namespace platform;
+    if (toolkit->HandleListMessage(msg, wparam, lparam)) return 0;
     switch (msg) {
-      case ui::WM_TOOLKIT_SELECT:
-        toolkit->OnSelect(static_cast<int>(wparam), static_cast<int>(lparam));
-        return 0;
-      case ui::WM_TOOLKIT_CANCEL:
-        toolkit->OnCancel(static_cast<int>(wparam));
-        return 0;
-      case ui::WM_TOOLKIT_PAGE_BACK:
-      case ui::WM_TOOLKIT_PAGE_FORWARD:
-        if (interpreter)
-          interpreter->OnPageChange(static_cast<int>(wparam), static_cast<int>(lparam));
-        return 0;
       case WM_TIMER:
         if (wparam == kPlayerTimer) Respond();
         return 0;
