@@ -4,6 +4,7 @@
 
 #include "game/audio/Music.h"
 #include "game/graphics/Screen.h"
+#include "game/state/PartyLimits.h"
 #include "platform/Files.h"
 #include "platform/System.h"
 
@@ -208,7 +209,7 @@ const char* SaveProblemText(SaveProblem problem) {
     case SaveProblem::PartySize:
       return "its party size is not 0 to 8";
     case SaveProblem::HeroNumber:
-      return "a party walker names a hero above 7";
+      return "a hero number is not 0 to 7";
     case SaveProblem::NoRiddenVehicle:
       return "the party rides, but no vehicle is in slot 0";
     case SaveProblem::LeaderOutside:
@@ -228,6 +229,10 @@ SaveProblem CheckSave(const data::SaveData& save, const game::GameData& data) {
     return SaveProblem::PartySize;
   for (int i = 0; i < save.partySize; ++i)
     if (save.walkerHeroes[static_cast<size_t>(i)] > 7) return SaveProblem::HeroNumber;
+  // Every record names the hero it belongs to; the magic, equipment and
+  // walker of that hero are found by it.
+  for (const data::Battler& m : save.party.members)
+    if (m.heroNumber < 0 || m.heroNumber > 7) return SaveProblem::HeroNumber;
   const data::SavedCharacter* leader = nullptr;
   if (save.riding != 0) {
     if (!save.characters[0]) return SaveProblem::NoRiddenVehicle;
@@ -281,6 +286,7 @@ void ApplySave(const data::SaveData& save, SaveWorld& world) {
   }
   party.items = save.items;
   party.gold = save.gold;
+  game::ClampPartyValues(party, world.data.project.itemCap);
   for (size_t n = 0; n < game::kFlagCount; ++n) state.flags[n] = data::SavedFlag(save, n);
 
   if (world.music) {

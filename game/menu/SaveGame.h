@@ -43,7 +43,7 @@ enum class SaveProblem {
   Short,            // the file ends inside the layout
   NoSuchMap,        // the current map is not a map of this game that can be entered
   PartySize,        // more than eight members, or fewer than none
-  HeroNumber,       // a listed walker names a hero above 7
+  HeroNumber,       // a listed walker or a member record names a hero outside 0..7
   NoRiddenVehicle,  // riding, but slot 0 has no vehicle
   LeaderOutside,    // the leader's cell is not on the map
 };
@@ -52,7 +52,8 @@ SaveProblem CheckSave(const data::SaveData& save, const game::GameData& data);
 
 // The loading steps after the fade: the old map's characters, vehicles and
 // walkers go, the save's take their place, the party, items, gold, flags,
-// music settings, colours, places and locks are the save's, and the magic
+// music settings, colours, places and locks are the save's (the party's
+// values brought into the ranges play keeps them in), and the magic
 // the heroes know is merged with the project's. Only for a save CheckSave
 // accepted. The caller then enters the map (EnterSavedMap) and restarts the
 // music.

@@ -74,7 +74,10 @@ TEST(SaveGame, WhatTheSaveHoldsComesBackInAnotherWorld) {
   SaveWorld a;
   a.partySize = 3;
   a.order = {2, 0, 5, 1, 3, 4, 6, 7};
-  for (int i = 0; i < 8; ++i) a.members[i].heroNumber = static_cast<int8_t>(a.order[i]);
+  for (int i = 0; i < 8; ++i) {
+    a.members[i].heroNumber = static_cast<int8_t>(a.order[i]);
+    a.members[i].level = 1;
+  }
   ASSERT_TRUE(a.Start(2, 3, 3));
   a.Step(0);
   a.Step(0);  // to (3, 1); the followers stand behind
@@ -196,6 +199,10 @@ TEST(SaveGame, HostileSavesAreRefusedBeforeAnythingChanges) {
       {"party of 9", [](data::SaveData& s) { s.partySize = 9; }, menu::SaveProblem::PartySize},
       {"party of -1", [](data::SaveData& s) { s.partySize = -1; }, menu::SaveProblem::PartySize},
       {"hero 8", [](data::SaveData& s) { s.walkerHeroes[1] = 8; }, menu::SaveProblem::HeroNumber},
+      {"record of hero 50", [](data::SaveData& s) { s.party.members[1].heroNumber = 50; },
+       menu::SaveProblem::HeroNumber},
+      {"record of hero -1", [](data::SaveData& s) { s.party.members[6].heroNumber = -1; },
+       menu::SaveProblem::HeroNumber},
       {"riding nothing", [](data::SaveData& s) { s.riding = 1; },
        menu::SaveProblem::NoRiddenVehicle},
       {"leader off the map", [](data::SaveData& s) { s.walkers[0].x = 10; },
@@ -217,6 +224,84 @@ TEST(SaveGame, HostileSavesAreRefusedBeforeAnythingChanges) {
   ASSERT_TRUE(data::ReadSaveFile(good, s).ok());
   s.walkerHeroes[5] = 200;
   EXPECT_EQ(menu::CheckSave(s, a.data), menu::SaveProblem::None);
+}
+
+// Each hostile party value of a file and what the game holds after loading
+// it: the ranges the event commands keep the party in.
+TEST(SaveGame, HostilePartyValuesLoadInsideTheirRanges) {
+  SaveWorld a;
+  a.partySize = 2;
+  a.project.itemCap = 20;
+  for (data::Battler& m : a.members) {
+    m.level = 3;
+    m.hp = m.maxHp = 22;
+    m.mp = m.maxMp = 10;
+  }
+  ASSERT_TRUE(a.Start(2, 3, 3));
+  const data::Bytes good = a.Save();
+  using Party = game::PartyRoster;
+  struct Case {
+    const char* what;
+    std::function<void(data::SaveData&)> change;
+    std::function<int64_t(const Party&)> loaded;
+    int64_t expected;
+  };
+  auto gold = [](const Party& p) { return int64_t{p.gold}; };
+  auto count = [](const Party& p) { return int64_t{p.items[4]}; };
+  auto hp = [](const Party& p) { return int64_t{p.members[0].hp}; };
+  auto mp = [](const Party& p) { return int64_t{p.members[1].mp}; };
+  auto level = [](const Party& p) { return int64_t{p.members[0].level}; };
+  auto experience = [](const Party& p) { return int64_t{p.members[0].experience}; };
+  auto status = [](const Party& p) { return int64_t{p.members[0].status}; };
+  const std::vector<Case> cases = {
+      {"gold -1", [](data::SaveData& s) { s.gold = -1; }, gold, 0},
+      {"gold 2 147 483 600", [](data::SaveData& s) { s.gold = 2147483600; }, gold, 100000000},
+      {"gold 100 000 000", [](data::SaveData& s) { s.gold = 100000000; }, gold, 100000000},
+      {"party block gold 2 147 483 600, file gold 50",
+       [](data::SaveData& s) {
+         s.party.gold = 2147483600;
+         s.gold = 50;
+       },
+       gold, 50},
+      {"party block gold -1, file gold -1", [](data::SaveData& s) { s.party.gold = s.gold = -1; },
+       gold, 0},
+      {"item count -5", [](data::SaveData& s) { s.items[4] = -5; }, count, 0},
+      {"item count 32767", [](data::SaveData& s) { s.items[4] = 32767; }, count, 20},
+      {"item count 20 of 20", [](data::SaveData& s) { s.items[4] = 20; }, count, 20},
+      {"HP -5 of 22", [](data::SaveData& s) { s.party.members[0].hp = -5; }, hp, 0},
+      {"HP 40 of 22", [](data::SaveData& s) { s.party.members[0].hp = 40; }, hp, 22},
+      {"HP 5 of -3",
+       [](data::SaveData& s) {
+         s.party.members[0].hp = 5;
+         s.party.members[0].maxHp = -3;
+       },
+       hp, 0},
+      {"MP -1 of 10", [](data::SaveData& s) { s.party.members[1].mp = -1; }, mp, 0},
+      {"MP 32767 of 10", [](data::SaveData& s) { s.party.members[1].mp = 32767; }, mp, 10},
+      {"level 30 000", [](data::SaveData& s) { s.party.members[0].level = 30000; }, level, 100},
+      {"level 0", [](data::SaveData& s) { s.party.members[0].level = 0; }, level, 1},
+      {"level -7", [](data::SaveData& s) { s.party.members[0].level = -7; }, level, 1},
+      {"experience -2 000 000 000",
+       [](data::SaveData& s) { s.party.members[0].experience = -2000000000; }, experience, 0},
+      {"experience 2 000 000 000",
+       [](data::SaveData& s) { s.party.members[0].experience = 2000000000; }, experience, 100000},
+      {"every status bit", [](data::SaveData& s) { s.party.members[0].status = 0xFFFF; }, status,
+       0x7F},
+      {"poison and sleep", [](data::SaveData& s) { s.party.members[0].status = 0x11; }, status,
+       0x11},
+      {"a reserve hero's HP -5 of 22", [](data::SaveData& s) { s.party.members[6].hp = -5; },
+       [](const Party& p) { return int64_t{p.members[6].hp}; }, 0},
+  };
+  for (const Case& c : cases) {
+    data::SaveData s;
+    ASSERT_TRUE(data::ReadSaveFile(good, s).ok());
+    c.change(s);
+    SaveWorld b;
+    b.project.itemCap = 20;
+    ASSERT_TRUE(b.Start(1, 1, 1));
+    ASSERT_EQ(b.Load(data::WriteSaveFile(s)), menu::SaveProblem::None) << c.what;
+    EXPECT_EQ(c.loaded(b.state.party), c.expected) << c.what;
+  }
 }
 
 TEST(SaveGame, OddValuesAreKeptInsideTheGamesTables) {
