@@ -55,7 +55,7 @@ void GameEventServices::ChangeStatus(int target, int kind) {
 
 void GameEventServices::ChangeParty(int mask, int mode) {
   StandInEventServices::ChangeParty(mask, mode);
-  menu::ChangeParty(state_, field_, static_cast<uint32_t>(mask) & 0xFFu, mode);
+  menu::ChangeParty(state_, data_, field_, static_cast<uint32_t>(mask) & 0xFFu, mode);
 }
 
 // ---- pictures, screen effects and movies --------------------------------------
