@@ -324,7 +324,37 @@ bool EnterSavedMap(const data::SaveData& save, field::Field& field) {
   return field.EnterMap(save.currentMap, x, y);
 }
 
+bool IsSaveLeftover(std::string_view name) {
+  // "NAME.sav" as the player named it (any case, as the dialogs list it),
+  // then the writer's ".tmp" and six letters or digits.
+  constexpr std::string_view kSave = ".sav", kTemp = ".tmp";
+  constexpr size_t kUnique = 6;
+  if (name.size() <= kSave.size() + kTemp.size() + kUnique) return false;
+  const std::string_view unique = name.substr(name.size() - kUnique);
+  if (!std::all_of(unique.begin(), unique.end(), [](char ch) {
+        return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+      }))
+    return false;
+  name.remove_suffix(kUnique);
+  if (!name.ends_with(kTemp)) return false;
+  name.remove_suffix(kTemp.size());
+  const std::string_view ext = name.substr(name.size() - kSave.size());
+  return std::equal(ext.begin(), ext.end(), kSave.begin(), kSave.end(),
+                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+}
+
+void RemoveSaveLeftovers(const std::string& folder) {
+  for (const std::string& name : platform::ListFolder(folder, "*.sav.tmp??????")) {
+    if (!IsSaveLeftover(name)) continue;
+    const std::optional<std::string> path = platform::ResolveInFolder(folder, name);
+    // The name found on disk must be a leftover itself, not a sibling that
+    // differs only in case.
+    if (path && IsSaveLeftover(platform::FileNameOf(*path))) platform::RemoveFile(*path);
+  }
+}
+
 bool WriteSaveGame(const std::string& path, const SaveWorld& world) {
+  RemoveSaveLeftovers(platform::ParentFolder(path));
   return platform::WriteWholeFile(path, data::WriteSaveFile(CaptureSave(world)));
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "game/data/SaveFile.h"
 #include "game/field/Field.h"
@@ -70,8 +71,16 @@ inline uint8_t MergedMagicLevel(uint8_t loaded, uint8_t project) {
 }
 
 // Writes the running game to a file (native path). The write goes through a
-// new file beside the old one, so a failure keeps the previous save whole.
+// new file beside the old one ("NAME.sav.tmpXXXXXX"), so a failure keeps the
+// previous save whole; what a write killed before its end left of such files
+// in the folder is removed first.
 bool WriteSaveGame(const std::string& path, const SaveWorld& world);
+
+// True for the name of a save's unfinished write: "NAME.sav" (".sav" in any
+// case), ".tmp" and six ASCII letters or digits.
+bool IsSaveLeftover(std::string_view name);
+// Removes the unfinished writes of saves in a folder, and nothing else.
+void RemoveSaveLeftovers(const std::string& folder);
 
 enum class LoadFailure { None, CannotOpen, Refused };
 // Reads and checks a save file; the running game is not touched.

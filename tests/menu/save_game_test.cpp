@@ -366,6 +366,35 @@ TEST(SaveGame, FilesThatCannotBeLoaded) {
   EXPECT_EQ(problem, menu::SaveProblem::Short);
 }
 
+// A save killed before its end leaves its unfinished file beside the saves;
+// the next save into the folder removes those of every save, and no other
+// file.
+TEST(SaveGame, ASaveRemovesTheUnfinishedWritesOfEarlierSaves) {
+  SaveWorld w;
+  ASSERT_TRUE(w.Start(1, 1, 1));
+  const std::vector<std::string> leftovers = {"save01.sav.tmpAb12Cd", "OTHER.SAV.tmpzzzzzz",
+                                              "a.Sav.tmp000000"};
+  const std::vector<std::string> kept = {
+      "save01.sav",           "save01.sav.tmpAb12C", "save01.sav.tmpAb12Cde",
+      "save01.sav.tmp-b12Cd", "notes.txt.tmpAb12Cd", "save01.sav.TMPAb12Cd",
+      ".sav.tmpAb12Cd",       "save01.savtmpAb12Cd", "settings.ini.tmpQwErTy"};
+  for (const std::string& name : leftovers) platform::WriteWholeFile(w.folder + "/" + name, {1});
+  for (const std::string& name : kept) platform::WriteWholeFile(w.folder + "/" + name, {1});
+  ASSERT_TRUE(platform::MakeDirectories(w.folder + "/dir.sav.tmpAAAAAA"));
+  ASSERT_TRUE(menu::WriteSaveGame(w.folder + "/save02.sav", w.Link()));
+  for (const std::string& name : leftovers)
+    EXPECT_FALSE(platform::FileExists(w.folder + "/" + name)) << name;
+  for (const std::string& name : kept)
+    EXPECT_TRUE(platform::FileExists(w.folder + "/" + name)) << name;
+  EXPECT_TRUE(platform::IsDirectory(w.folder + "/dir.sav.tmpAAAAAA"));
+  EXPECT_TRUE(menu::ReadSaveGame(w.folder + "/save02.sav", w.data));
+  // Only the folder saved into is cleaned.
+  ASSERT_TRUE(platform::MakeDirectories(w.folder + "/other"));
+  platform::WriteWholeFile(w.folder + "/other/x.sav.tmpAb12Cd", {1});
+  ASSERT_TRUE(menu::WriteSaveGame(w.folder + "/save02.sav", w.Link()));
+  EXPECT_TRUE(platform::FileExists(w.folder + "/other/x.sav.tmpAb12Cd"));
+}
+
 TEST(SaveGame, DialogsOpenWhereSavesCanBeWritten) {
   SaveWorld w;
   EXPECT_EQ(menu::DialogStartFolder(w.data), w.folder);
