@@ -11,7 +11,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xfonts-shinonome
   libarchive-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth jlha-utils desktop-file-utils xdotool ffmpeg
+  xvfb xauth jlha-utils desktop-file-utils xdotool ffmpeg sox
   clang libclang-rt-14-dev clang-format clang-tidy
   ffmpeg
 )
