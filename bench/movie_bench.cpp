@@ -63,12 +63,24 @@ void PlayOneSecond(benchmark::State& state, const char* codec, int shownWidth, i
       "put M destination at 0 0 " + std::to_string(shownWidth) + " " + std::to_string(shownHeight);
   double pictures = 0;
   uint64_t shown = 0;
+  bool failed = false;
   for (auto _ : state) {
     state.PauseTiming();
-    platform::MciSendString(open, nullptr, nullptr);
-    platform::MciSendString(put, nullptr, nullptr);
+    // A movie that did not open would time empty waits.
+    if (platform::MciSendString(open, nullptr, nullptr) != 0 ||
+        platform::MciSendString(put, nullptr, nullptr) != 0) {
+      state.ResumeTiming();
+      bench::Fail(state, "the movie does not open");
+      failed = true;
+      break;
+    }
     state.ResumeTiming();
-    platform::MciSendString("play M", nullptr, nullptr);
+    if (platform::MciSendString("play M", nullptr, nullptr) != 0) {
+      platform::MciSendString("close M", nullptr, nullptr);
+      bench::Fail(state, "the movie does not play");
+      failed = true;
+      break;
+    }
     for (int i = 0; i < kFrames; ++i) {
       platform::BusyWait(1000 / kFrames + 1);
       const uint64_t now = Fingerprint(window);
@@ -79,10 +91,12 @@ void PlayOneSecond(benchmark::State& state, const char* codec, int shownWidth, i
     platform::MciSendString("close M", nullptr, nullptr);
     state.ResumeTiming();
   }
-  state.counters["per_frame"] = benchmark::Counter(
-      kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  // The test picture changes every frame; a few may fall on one wait.
-  bench::CountWork(state, "pictures_shown", pictures);
+  if (!failed) {
+    state.counters["per_frame"] = benchmark::Counter(
+        kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // The test picture changes every frame; a few may fall on one wait.
+    bench::CountWork(state, "pictures_shown", pictures);
+  }
   window.Destroy();
   platform::Shutdown();
 }

@@ -178,8 +178,12 @@ void Toolkit::WaitForInput(int tenths, bool untilMovieEnds) {
     if (untilMovieEnds && tenths == 0 && !movie) break;
     if (ConfirmFlag || MessageWaiting()) continue;
     // Nothing to do: rest until input arrives or a little time has passed.
-    uint32_t until = platform::Ticks() + kIdleSliceMs;
-    if (tenths > 0) until = std::min(until, start + static_cast<uint32_t>(tenths) * 100);
+    const uint32_t now = platform::Ticks();
+    uint32_t until = now + kIdleSliceMs;
+    // The wait's end in 64 bits: a long one must not wrap round to the past.
+    const uint64_t end = uint64_t{static_cast<uint32_t>(tenths)} * 100;
+    if (tenths > 0 && end <= uint64_t{now - start} + kIdleSliceMs)
+      until = start + static_cast<uint32_t>(end);
     platform::IdleUntil(until);
   }
   if (untilMovieEnds && ConfirmFlag) {

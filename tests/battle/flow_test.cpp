@@ -203,6 +203,46 @@ TEST_F(FlowTest, AnAsleepPartyStillReachesTheEnd) {
   EXPECT_TRUE(Shown("Akiは目を醒ました"));
 }
 
+TEST_F(FlowTest, PoisonCostsFiveAtTheEndOfEveryRound) {
+  // The slime does nothing; only the poison hurts, after every round that
+  // the battle survives (the last round ends in the victory instead).
+  data::Battler& slime = data.databases.monsters[0];
+  slime.maxHp = 40;
+  slime.actions = {6};
+  state.party.members[0].status = data::kStatusPoison;
+  for (int i = 0; i < 10; ++i) {
+    script.push_back({ui::kBattleCommandSlot, 0});
+    script.push_back({ui::kChoiceSlot, 0});
+  }
+  EXPECT_EQ(Fight(false), BattleOutcome::Won);
+  const auto m = Messages();
+  const auto rounds = std::count(m.begin(), m.end(), "Akiの攻撃");
+  const auto poisoned = std::count(m.begin(), m.end(), "Akiは毒に冒されている");
+  EXPECT_GE(rounds, 3);
+  EXPECT_EQ(poisoned, rounds - 1);
+  EXPECT_EQ(state.party.members[0].hp, 50 - 5 * poisoned);
+}
+
+TEST_F(FlowTest, TheEndKeepsOnlyPoisonAndParalysisOfEveryMember) {
+  // The second member can do nothing; the first wins alone.
+  state.party.partySize = 2;
+  data::Battler& ben = state.party.members[1];
+  ben = state.party.members[0];
+  ben.name.Set("Ben");
+  ben.heroNumber = 1;
+  ben.status =
+      data::kStatusPoison | data::kStatusParalysis | data::kStatusSilence | data::kStatusSleep;
+  state.party.members[0].status = data::kStatusSilence;
+  data.databases.monsters[0].actions = {6};
+  for (int i = 0; i < 10; ++i) {
+    script.push_back({ui::kBattleCommandSlot, 0});
+    script.push_back({ui::kChoiceSlot, 0});
+  }
+  EXPECT_EQ(Fight(false), BattleOutcome::Won);
+  EXPECT_EQ(state.party.members[1].status, data::kStatusPoison | data::kStatusParalysis);
+  EXPECT_EQ(state.party.members[0].status, 0);
+}
+
 TEST_F(FlowTest, TheReturnMagicCarriesThePartyToItsTown) {
   data::MagicRecord& back = data.databases.magic[6];
   back.kind = data::kMagicReturn;

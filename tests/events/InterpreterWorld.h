@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "game/events/EventServices.h"
 #include "game/events/Interpreter.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
@@ -20,6 +19,7 @@
 #include "platform/Keys.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "tests/events/StandInEventServices.h"
 #include "tests/field/FieldWorld.h"
 #include "tests/ui/HeadlessWindows.h"
 
@@ -232,7 +232,7 @@ class EventTest : public ::testing::Test {
 
   fieldtest::World w_;
   StopHost host_;
-  events::StandInEventServices services_;
+  StandInEventServices services_;
   std::unique_ptr<platform::Window> root_;
   std::unique_ptr<PlayerWindow> game_;
   std::unique_ptr<ui::Toolkit> toolkit_;

@@ -1,6 +1,6 @@
-#include "game/menu/PartyChange.h"
+#include "game/events/PartyChange.h"
 
-namespace menu {
+namespace events {
 
 bool ChangeParty(game::GameState& state, const game::GameData& data, field::Field& field,
                  uint32_t mask, int mode) {
@@ -18,4 +18,4 @@ bool ChangeParty(game::GameState& state, const game::GameData& data, field::Fiel
   return true;
 }
 
-}  // namespace menu
+}  // namespace events

@@ -90,7 +90,7 @@ void GameWindow::FillStateDump(platform::Json& state) {
   state.Set("windows", std::move(windows));
   FillFieldState(state);
   // The events' messages first: the battle adds its own to them.
-  if (interpreter_) interpreter_->FillState(state, &eventServices_->calls);
+  if (interpreter_) interpreter_->FillState(state);
   battle::FillBattleState(state);
 }
 
