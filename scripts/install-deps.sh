@@ -29,7 +29,7 @@ DEV=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool
-  jlha-utils ffmpeg
+  jlha-utils ffmpeg sox
   desktop-file-utils appstream man-db
 )
 

@@ -199,6 +199,7 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
       return 0;
     case platform::WM_USER + 4:
       if (wparam == 2) events::CloseMovie(*this);  // a confirm broke the movie off
+      if (wparam == menu::kVersionBoxClose) SystemMenu().CloseVersionBox();
       if (wparam == 999 && screen_) {
         graphics::ResetGamePalette(*screen_, false, false, data_.gameFolder);
       }

@@ -384,7 +384,7 @@ int Interpreter::CmdStatus(const EventCommand& cmd, field::EventCharacter*&) {
 
 int Interpreter::CmdParty(const EventCommand& cmd, field::EventCharacter*&) {
   Request("party " + Num(cmd.a & 0xFF) + " " + Num(cmd.b));
-  ChangeParty(world_.state, world_.field, static_cast<uint32_t>(cmd.a) & 0xFFu, cmd.b);
+  ChangeParty(world_.state, world_.data, world_.field, static_cast<uint32_t>(cmd.a) & 0xFFu, cmd.b);
   return kGoOn;
 }
 
