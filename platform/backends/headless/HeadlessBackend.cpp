@@ -28,6 +28,10 @@ const char* AnswerName(int id) {
       return "no";
     case IDRETRY:
       return "retry";
+    case IDABORT:
+      return "abort";
+    case IDIGNORE:
+      return "ignore";
     default:
       return "?";
   }
