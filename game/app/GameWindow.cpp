@@ -297,6 +297,12 @@ void GameWindow::RunGame() {
   }
   toolkit_->FlushInput(true);
   state_.input.pendingKey = -1;
+  // The request was clear before the flush; one made while it waited (the
+  // window closed with Yes, a signal, the end of a scripted run) is kept.
+  if (QuitRequested()) {
+    EndGame();
+    return;
+  }
   state_.run.quitRequest = 0;
   RunMainLoop();
   EndGame();
