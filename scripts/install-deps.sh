@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev
+  libsdl2-dev libx11-dev
   libfluidsynth-dev timgm6mb-soundfont libasound2-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xfonts-shinonome

@@ -22,6 +22,7 @@
 #include "platform/backends/PlayerControls.h"
 #include "platform/backends/sdl/SdlCursors.h"
 #include "platform/backends/sdl/SdlInput.h"
+#include "platform/backends/sdl/SdlX11.h"
 #include "platform/window/InputSink.h"
 
 namespace platform::detail {
@@ -538,6 +539,9 @@ bool SdlBackend::ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int&
 void SdlBackend::ApplyWindowMode() {
   if (fullscreen_) {
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0)
+      CoverDisplayWithoutWindowManager(window_, display);
     pointerHidden_ = true;
   } else {
     SDL_SetWindowFullscreen(window_, 0);
