@@ -73,10 +73,7 @@ GameWindow::GameWindow(GameFrame* frame, std::string gameFolder, std::string sta
   toolkit_->SetHost(this);
 
   platform::SetStateProvider([this](platform::Json& state) { FillStateDump(state); });
-  platform::SetQuitRequestHandler([this] {
-    state_.run.quitRequest = 1;
-    state_.run.tickInterrupted = true;
-  });
+  platform::SetQuitRequestHandler([this] { RequestQuit(); });
   Invalidate();
 }
 
@@ -106,13 +103,8 @@ GameWindow::~GameWindow() {
 }
 
 void GameWindow::FindProjectFile() {
-  // Every *.rpg is a candidate; the one enumerated last is the game's.
-  std::vector<std::string> names = platform::ListFolder(data_.gameFolder, "*.rpg");
-  if (names.empty()) {
-    state_.run.noProject = true;
-    return;
-  }
-  projectFileName_ = names.back();
+  projectFileName_ = game::FindProjectFile(data_.gameFolder);
+  state_.run.noProject = projectFileName_.empty();
 }
 
 void GameWindow::SetupWindow() {
@@ -139,11 +131,15 @@ void GameWindow::SetupWindow() {
 }
 
 bool GameWindow::CanClose() {
-  if (AskYesNo(texts::kQuitQuestion, platform::MB_ICONQUESTION) == platform::IDYES) {
-    state_.run.quitRequest = 1;
-  }
+  if (AskYesNo(texts::kQuitQuestion, platform::MB_ICONQUESTION) == platform::IDYES) RequestQuit();
   // The frame closes only once the game has ended and posted its exit code.
   return false;
+}
+
+void GameWindow::RequestQuit() {
+  platform::KeepFinalPicture();
+  state_.run.quitRequest = 1;
+  state_.run.tickInterrupted = true;
 }
 
 int GameWindow::AskYesNo(const char* cp932Text, unsigned icon) {
@@ -236,6 +232,7 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
 void GameWindow::RequestScreenModeSwitch() {
   if (state_.run.nestedWindowOpen || state_.run.scriptRunning || !LeaderOnCell()) return;
   if (!state_.run.setupComplete || !screen_) return;
+  // Safe form: the mode switches in place; no temporary save is left in a shared folder.
   // Switched in place: nothing of the running game is lost to a switch, and
   // no temporary save is needed.
   fullScreen_ = !fullScreen_;
@@ -336,6 +333,7 @@ void GameWindow::ContinueGame() {
 }
 
 void GameWindow::EndGame() {
+  // Only the first picture kept counts: a quit from outside kept its own.
   platform::KeepFinalPicture();
   if (screen_) graphics::EraseScreen(*screen_, graphics::TransitionEffect::Cut, true);
 }

@@ -73,6 +73,12 @@ class GameWindow : public platform::Window,
   void SetupWindow();
   // Asked when the user closes the frame: a Yes only raises the quit request.
   bool CanClose();
+  // A quit asked of the game from outside (the frame closed, Ctrl+Break,
+  // --until, the input script's quit): raised for the next pass, and the
+  // picture shown now becomes the exit picture, before the title or the
+  // field is taken off. The game's own ends (its quit command, the end
+  // event) keep the picture at EndGame.
+  void RequestQuit();
 
   intptr_t WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) override;
 
@@ -182,7 +188,6 @@ class GameWindow : public platform::Window,
 
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();
-  void FadeToBlack(graphics::TintMode mode);
   void FillStateDump(platform::Json& state);
   int AskYesNo(const char* cp932Text, unsigned icon);
   bool WaitConfirmOrTimeout(uint32_t ms);

@@ -24,8 +24,7 @@ bool LeaderInAutoWalk(field::Field* f) {
 void GameWindow::OnKeyDown(int vk, bool alt, bool repeat) {
   // Ctrl+Break ends the game at once, without the question.
   if (vk == platform::VK_CANCEL) {
-    state_.run.quitRequest = 1;
-    state_.run.tickInterrupted = true;
+    RequestQuit();
     return;
   }
   // F4 switches the screen mode; so does Alt+Enter, as players expect. A held

@@ -139,6 +139,7 @@ void RunInn(EventWorld& world, MessageWindow& messages, const EventCommand& comm
     if (state.party.gold < command.b) {
       reply = texts[114];
     } else {
+      // Safe form: gold stays within 0..100 000 000 whatever the data's prices.
       // A negative price in the data must not take the gold out of its range.
       state.party.gold = static_cast<int32_t>(
           std::clamp<int64_t>(int64_t{state.party.gold} - command.b, 0, kMaxGold));

@@ -343,6 +343,7 @@ int Interpreter::ExecuteCommand(const EventCommand& cmd, field::EventCharacter*&
       CloseMessage();
       const data::Bytes route = Route(cmd.a);
       f.PlayerCharacter().AttachRoute(route);
+      // Safe form: an empty route never leaves the script suspended for ever.
       // An empty route ends at once: waiting for its end would wait forever.
       if (route.empty() && suspend_) CancelSuspension();
       return kGoOn;
@@ -512,7 +513,7 @@ void Interpreter::FillState(platform::Json& state,
   if (standInCalls) {
     Json calls = Json::MakeArray();
     for (const std::string& c : *standInCalls) calls.Push(Json(c));
-    state.Set("events_stub_calls", std::move(calls));
+    state.Set("event_requests", std::move(calls));
   }
   state.Set("no_escape", Json(noEscape_));
   Json towns = Json::MakeArray();

@@ -7,7 +7,7 @@
 
 #include "game/field/Field.h"
 #include "game/state/GameState.h"
-#include "game/state/PartyChange.h"
+#include "game/state/PartyRosterChange.h"
 
 namespace menu {
 

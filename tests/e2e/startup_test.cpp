@@ -92,6 +92,22 @@ TEST(Startup, TitleMenuListsBothChoices) {
   EXPECT_EQ(WindowTexts(menu, 6), (std::vector<std::string>{"はじめから", "続きから"}));
 }
 
+TEST(Startup, OfTwoProjectFilesTheOneWindowsListsLastIsTaken) {
+  // "Game.rpg" comes after "demo.rpg" when case is not looked at, before it
+  // by bytes. The other file is no project at all: taking it would leave the
+  // game without heroes and maps.
+  std::string folder = DemoWithout("twoprojects", {"game.rpg"});
+  fs::copy_file(kDemo + "/game.rpg", folder + "/Game.rpg");
+  std::ofstream(folder + "/demo.rpg", std::ios::binary) << "not a project";
+  e2e::PlayerResult r = e2e::RunPlayer(folder, {"--until", "1000"});
+  EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+  ASSERT_TRUE(r.state.IsObject()) << r.stderrText;
+  EXPECT_TRUE(e2e::MessageBoxTexts(r.state).empty()) << r.stderrText;
+  const platform::Json* party = r.state.Find("party");
+  ASSERT_TRUE(party && party->AsArray());
+  EXPECT_FALSE(party->AsArray()->empty());
+}
+
 TEST(Startup, MissingEnemyPartiesFileIsReportedAndTheGameStops) {
   std::string folder = DemoWithout("noeparty", {"EPARTY.DAT"});
   e2e::PlayerResult r = e2e::RunPlayer(folder, {"--until", "5000"});

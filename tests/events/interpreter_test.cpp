@@ -7,7 +7,7 @@
 
 #include "game/audio/Music.h"
 #include "game/common/Random.h"
-#include "tests/events/EventWorld.h"
+#include "tests/events/InterpreterWorld.h"
 
 namespace {
 

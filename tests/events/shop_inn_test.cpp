@@ -2,7 +2,7 @@
 // with their refusals, the paged goods list, and the night at the inn.
 #include <gtest/gtest.h>
 
-#include "tests/events/EventWorld.h"
+#include "tests/events/InterpreterWorld.h"
 
 namespace {
 

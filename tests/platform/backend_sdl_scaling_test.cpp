@@ -76,7 +76,7 @@ bool ColumnWidths(ScalingMode mode, ScalingFilter filter, std::map<int, int>& wi
   return true;
 }
 
-TEST(SdlFullScreen, EveryColumnOfTheWholeNumberScaleIsEquallyWide) {
+TEST(SdlFullScreenScale, EveryColumnOfTheWholeNumberScaleIsEquallyWide) {
   if (std::getenv("DISPLAY") == nullptr)
     GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
   std::map<int, int> widths;

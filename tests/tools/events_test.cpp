@@ -403,7 +403,7 @@ TEST(EventFiles, TheDumpReadsLikeTheSource) {
 // What the demo shows with its events: every event a map places has its
 // file (the field drops the others without a word), and the village has
 // villagers walking about, a boat and an airship.
-TEST(DemoEvents, EveryPlacedEventHasItsFileAndTheVillageIsLively) {
+TEST(DemoEventFiles, EveryPlacedEventHasItsFileAndTheVillageIsLively) {
   TempDir t;
   pack::CompileResult c =
       pack::CompileGame(std::string(KIVORA_SOURCE_DIR) + "/demo", t.Sub("game"));

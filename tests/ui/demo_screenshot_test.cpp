@@ -13,7 +13,8 @@
 namespace {
 
 using namespace platform;
-using uitest::ToolkitTest;
+// The toolkit's running windows, over the demo's own pictures.
+class DemoScreenshotTest : public uitest::ToolkitTest {};
 
 std::string OutputPath(const char* name) {
   const char* dir = std::getenv("KIVORA_SCREENSHOT_DIR");
@@ -56,7 +57,7 @@ uint32_t ComposedAt(int x, int y) {
 
 int Brightness(uint32_t rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF); }
 
-TEST_F(ToolkitTest, MessageAndChoiceOverAPicture) {
+TEST_F(DemoScreenshotTest, MessageAndChoiceOverAPicture) {
   PaintPicture();
   // The message window is translucent, the choice list opaque.
   toolkit_->TranslucentWindows = true;
@@ -89,7 +90,7 @@ TEST_F(ToolkitTest, MessageAndChoiceOverAPicture) {
   EXPECT_EQ(ComposedAt(r.right - 6, r.top + 5) & 0xFFFFFF, RgbPixel(menu) & 0xFFFFFF);
 }
 
-TEST_F(ToolkitTest, PagedShopListAndStatusPanel) {
+TEST_F(DemoScreenshotTest, PagedShopListAndStatusPanel) {
   PaintPicture();
   toolkit_->TranslucentWindows = true;
   ui::ListStyle style;
