@@ -39,7 +39,9 @@ TEST(NoSoundCard, OneLineSaysTheGamePlaysSilently) {
   const std::string err = home + "/stderr.txt";
   std::vector<std::string> env{"XDG_CONFIG_HOME=" + home, "SDL_VIDEODRIVER=offscreen",
                                "SDL_AUDIODRIVER=alsa", "ALSA_CARD=kivora-no-such-card",
-                               "PATH=/usr/bin:/bin"};
+                               "PATH=/usr/bin:/bin",
+                               // A real desktop session: see kivora_x_session_test.
+                               "ASAN_OPTIONS=detect_leaks=0"};
   std::vector<std::string> args{player, "--window", demo};
   std::vector<char*> argv, envp;
   for (std::string& a : args) argv.push_back(a.data());

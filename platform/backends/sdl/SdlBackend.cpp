@@ -714,6 +714,11 @@ Point SdlBackend::ToDisplay(int x, int y) {
 }
 
 void SdlBackend::UpdateCursor() {
+  // A box or the file dialog wants the pointer, full screen or not.
+  if (PanelInputActive()) {
+    cursors_.Show(Cursor::Arrow);
+    return;
+  }
   if (fullscreen_ && pointerHidden_) {
     cursors_.Show(Cursor::Hidden);
     return;
