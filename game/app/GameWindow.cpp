@@ -147,6 +147,9 @@ int GameWindow::AskYesNo(const char* cp932Text, unsigned icon) {
 }
 
 intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+  // The list windows' messages: the toolkit hands them to the shop, battle
+  // or menu that waits.
+  if (toolkit_ && toolkit_->HandleListMessage(msg, wparam, lparam)) return 0;
   switch (msg) {
     case platform::WM_PAINT: {
       Rect invalid = InvalidRect();
@@ -193,24 +196,6 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
       return 0;
     case platform::WM_TIMER:
       if (wparam == kJoystickTimer) OnJoystickTimer();
-      return 0;
-    case ui::WM_TOOLKIT_SELECT:
-      toolkit_->OnSelect(static_cast<int>(wparam), static_cast<int>(lparam));
-      return 0;
-    case ui::WM_TOOLKIT_CANCEL:
-      toolkit_->OnCancel(static_cast<int>(wparam));
-      return 0;
-    case ui::WM_TOOLKIT_PAGE_BACK:
-    case ui::WM_TOOLKIT_PAGE_FORWARD:
-      // The shop's goods list, else a battle's paged list, else the party
-      // menu's.
-      if (interpreter_ &&
-          interpreter_->OnPageChange(static_cast<int>(wparam), static_cast<int>(lparam))) {
-        return 0;
-      }
-      if (!battle::OnBattlePage(static_cast<int>(wparam), static_cast<int>(lparam)) && partyMenu_ &&
-          partyMenu_->IsOpen())
-        partyMenu_->OnPage(static_cast<int>(wparam), static_cast<int>(lparam));
       return 0;
     case platform::WM_USER + 4:
       if (wparam == 2) events::CloseMovie(*this);  // a confirm broke the movie off

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/battle/Battle.h"
 #include "game/battle/BattleServices.h"
 #include "game/events/Pictures.h"
 #include "game/field/Field.h"
@@ -34,7 +35,6 @@ class PartyMenu;
 }  // namespace menu
 namespace events {
 class Interpreter;
-class StandInEventServices;
 }  // namespace events
 namespace app {
 
@@ -92,6 +92,8 @@ class GameWindow : public platform::Window,
   // What the picture and movie commands work with (PictureServices.cpp).
   events::PictureHost& PictureCommands() { return *this; }
   ui::Toolkit& GetToolkit() { return *toolkit_; }
+  // A battle against the 0-based enemy party, owned here while it runs.
+  battle::BattleOutcome RunBattle(int party, bool noEscape);
   // The system menu over this window's game (the field menu's "システム" row
   // and the event command's save dialog go through it).
   menu::SystemMenu SystemMenu();
@@ -142,7 +144,6 @@ class GameWindow : public platform::Window,
   void EndMouseDrag() override;
   // ---- what the toolkit asks of the game (GameServices.cpp) ----
   bool StopRequested() const override;
-  bool MenuOrBattleActive() const override;
   bool BattleActive() const override;
   bool MovieWindowOpen() const override;
   void ResetFieldInput() override;
@@ -158,11 +159,11 @@ class GameWindow : public platform::Window,
   std::unique_ptr<graphics::MovieWindow>& MovieSlot() override;
   events::PictureState pictures_;
   std::unique_ptr<graphics::MovieWindow> movie_;
-  void DispatchSelect(int slot, int value) override;
-  void DispatchCancel(int slot) override;
   // ---- what a battle asks of the game (GameServices.cpp) ----
   void PlaySystemMusic(int entry) override;
-  bool EncounterSoundPlaying() override;
+  void SetJinglePlaying(bool playing) override;
+  bool JinglePlaying() override;
+  bool EffectSoundsPlaying() override;
   void SaveFieldMusic() override;
   void ResumeFieldMusic() override;
   void StopMusic() override;
@@ -205,6 +206,8 @@ class GameWindow : public platform::Window,
   std::unique_ptr<graphics::Screen> screen_;
   std::unique_ptr<graphics::FieldBitmaps> fieldBitmaps_;
   std::unique_ptr<ui::Toolkit> toolkit_;
+  // The battle that runs now (StartBattle owns it while it runs).
+  std::unique_ptr<battle::Battle> battle_;
   // Audio: the mixer lines and the music from set-up on, the sound system
   // from game start on.
   std::unique_ptr<audio::MixerVolume> mixer_;

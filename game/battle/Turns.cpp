@@ -83,7 +83,7 @@ void ChooseAutoHeal(const game::PartyRoster& party, const data::DatabaseTables& 
   }
   command.command = kMagic;
   command.magic = best;
-  command.target = tables.Magic(best).kind == data::kMagicRestoreHp ? hurt : 0;
+  command.target = tables.Magic(best).Rule().Group() ? 0 : hurt;
 }
 
 int EscapeChance(const BattleState& battle, const game::PartyRoster& party) {

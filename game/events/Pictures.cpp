@@ -54,6 +54,12 @@ Rect PictureDestination(int width, int height, uint32_t flags) {
   return Rect::FromSize(PlaceOnAxis(kWidth, w, column), 0, w, kHeight);
 }
 
+void FadeToBlack(EventWorld& world, int mode, std::vector<std::string>& requests) {
+  requests.push_back("fade " + std::to_string(mode));
+  if (world.screen)
+    graphics::FadeToBlack(world.state, *world.screen, static_cast<graphics::TintMode>(mode));
+}
+
 void ShowPicture(game::GameState& state, const game::GameData& data, PictureHost& host,
                  std::string_view cp932Name, uint32_t flags) {
   const std::string path = audio::ResolveGameFile(data.gameFolder, cp932Name);

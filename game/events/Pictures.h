@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "game/events/EventWorld.h"
 #include "game/graphics/Transitions.h"
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
@@ -89,5 +91,8 @@ void TintScreen(game::GameState& state, PictureHost& host, int mode, uint32_t ti
 void EraseField(game::GameState& state, const game::GameData& data, PictureHost& host, int effect);
 // The fade to black of the commands is the screen's own.
 using graphics::FadeToBlack;
+// The fade of a script (the game end, the inn's night), written down in its
+// requests as "fade MODE"; without a screen nothing fades.
+void FadeToBlack(EventWorld& world, int mode, std::vector<std::string>& requests);
 
 }  // namespace events

@@ -481,7 +481,7 @@ TEST(ProjectFile, GarbageAfterTheFixedPartNeverBreaksTheReader) {
     size_t extra = 1 + round * 7 % 600;
     for (size_t i = 0; i < extra; ++i) file.push_back(next());
     // Keep map numbers small and kinds varied now and then, so layers get read.
-    if (file.size() > fixtures::FixedPart().size() + 32 && round % 2) {
+    if (file.size() >= fixtures::FixedPart().size() + 45 && round % 2) {
       size_t at = fixtures::FixedPart().size();
       fixtures::Put32(file, at, static_cast<uint32_t>(round % 500));
       fixtures::Put32(file, at + 4 + 25, static_cast<uint32_t>(round % 3));

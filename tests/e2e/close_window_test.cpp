@@ -16,6 +16,7 @@
 #include "tests/e2e/PlayerRun.h"
 #include "tests/e2e/PngPixels.h"
 #include "tests/e2e/XWindowClose.h"
+#include "tests/window/DisplayGiven.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::string Shell(const std::string& command) {
 }
 
 TEST(CloseWindow, AtTheTitleTheExitScreenshotShowsThePicture) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  KIVORA_SKIP_WITHOUT_DISPLAY();
   if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool";
   const std::string folder = e2e::MakeTempFolder("close-title");
   const std::string shot = folder + "/exit.png";
