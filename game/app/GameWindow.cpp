@@ -280,6 +280,13 @@ void GameWindow::RunGame() {
   }
   toolkit_->FlushInput(true);
   state_.input.pendingKey = -1;
+  // Safe form: a quit asked for while the flush waited is kept, not cleared.
+  // The request was clear before the flush; one made while it waited (the
+  // window closed with Yes, a signal, the end of a scripted run) ends the game.
+  if (QuitRequested()) {
+    EndGame();
+    return;
+  }
   state_.run.quitRequest = 0;
   RunMainLoop();
   EndGame();

@@ -11,6 +11,7 @@
 #include "game/menu/SystemMenu.h"
 #include "platform/Dialogs.h"
 #include "platform/System.h"
+#include "platform/backends/DialogLoop.h"
 #include "tests/field/FieldWorld.h"
 #include "tests/platform/window_fake_backend.h"
 #include "tests/ui/ToolkitFixture.h"
@@ -36,12 +37,22 @@ bool Logged(const std::string& text) {
 struct WanderingDialogs : kvtest::FakeBackend {
   std::string wanderTo;
   std::deque<std::string> answers;
-  std::optional<std::string> ShowFileDialog(const platform::FileDialogRequest&) override {
+  bool AnswerFileDialog(platform::detail::FileDialogPanel& panel, int round) override {
+    if (round > 0) {
+      // Asked to replace the file: yes; anything else: cancel.
+      platform::detail::PostPanelClick(panel.Question() ? panel.Question()->buttons[0].rect
+                                                        : panel.GetLayout().cancel);
+      return true;
+    }
     EXPECT_TRUE(platform::SetCurrentDirectory(wanderTo));
-    if (answers.empty()) return std::nullopt;
-    std::string a = answers.front();
+    if (answers.empty()) {
+      platform::detail::PostPanelClick(panel.GetLayout().cancel);
+      return true;
+    }
+    panel.TypePath(answers.front());
     answers.pop_front();
-    return a;
+    platform::detail::PostPanelClick(panel.GetLayout().ok);
+    return true;
   }
 };
 
