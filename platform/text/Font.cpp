@@ -4,12 +4,15 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <zlib.h>
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Cp932.h"
 #include "platform/System.h"
@@ -303,6 +306,31 @@ class SolidFont final : public text::RasterFont {
   mutable std::unordered_map<uint32_t, text::Glyph> cache_;
 };
 
+// A gzip-compressed font file, whole in memory; nullptr when it cannot be
+// read. FreeType reads a compressed file as a stream that starts inflating
+// again from the top whenever it has to look back, which makes the first
+// drawing of each character cost milliseconds. The bytes stay for the
+// program's lifetime: a face made from them needs them as long as it lives.
+const std::vector<uint8_t>* UncompressedFile(const std::string& path) {
+  constexpr size_t kLimit = 64u << 20;  // far above any bitmap font
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<std::vector<uint8_t>>> files;
+  std::lock_guard lock(mutex);
+  if (auto it = files.find(path); it != files.end()) return it->second.get();
+  gzFile in = gzopen(path.c_str(), "rb");
+  if (in == nullptr) return nullptr;
+  auto bytes = std::make_unique<std::vector<uint8_t>>();
+  std::vector<uint8_t> chunk(64 * 1024);
+  int n = 0;
+  while ((n = gzread(in, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0 &&
+         bytes->size() < kLimit)
+    bytes->insert(bytes->end(), chunk.begin(), chunk.begin() + n);
+  const bool ok = n == 0 && !bytes->empty();
+  gzclose(in);
+  if (!ok) return nullptr;
+  return files.emplace(path, std::move(bytes)).first->second.get();
+}
+
 // The Shinonome file of one pixel size (12, 14 or 16): the JIS X 0208 set,
 // or (narrow) the JIS X 0201 half-width set. nullptr when not installed.
 FT_Face OpenBitmapFace(int em, bool narrow) {
@@ -313,8 +341,12 @@ FT_Face OpenBitmapFace(int em, bool narrow) {
   const std::string file =
       folder + "/" +
       (narrow ? std::string(narrowNames[(em - 12) / 2]) : "shnmk" + std::to_string(em)) + ".pcf.gz";
+  const std::vector<uint8_t>* bytes = UncompressedFile(file);
+  if (bytes == nullptr) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Face(Library(), file.c_str(), 0, &face) != 0) return nullptr;
+  if (FT_New_Memory_Face(Library(), bytes->data(), static_cast<FT_Long>(bytes->size()), 0, &face) !=
+      0)
+    return nullptr;
   // The raw encoding: FreeType leaves the JIS codes as they are.
   if (face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
   return face;
