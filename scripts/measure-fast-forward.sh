@@ -46,8 +46,14 @@ if [ ${#inputs[@]} -eq 0 ]; then
   fi
 fi
 
+player=$(realpath "$player")
+demo=$(realpath "$demo")
+[ -x "$pack" ] && pack=$(realpath "$pack")
+for i in "${!inputs[@]}"; do inputs[$i]=$(realpath "${inputs[$i]}"); done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Files the scripts name (a save's file name) are made in the work folder.
+cd "$work"
 
 # The demo compiled with another start position (a case's "start" key).
 demo_at() {

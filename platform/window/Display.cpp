@@ -28,8 +28,9 @@ void LogPresentTime() {
   }();
   if (log == nullptr) return;
   using namespace std::chrono;
-  static const steady_clock::time_point start = steady_clock::now();
-  const double ms = duration<double, std::milli>(steady_clock::now() - start).count();
+  // The monotonic clock as it stands (not from the start): a profile taken
+  // with "perf record -k CLOCK_MONOTONIC" finds a tick's samples by it.
+  const double ms = duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
   std::fprintf(log, "%.3f %u\n", ms, static_cast<unsigned>(Ticks()));
   std::fflush(log);  // the measuring script ends the program from outside
 }
