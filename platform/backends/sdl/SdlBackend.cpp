@@ -34,6 +34,10 @@ namespace {
 constexpr uint32_t kPresentIntervalMs = 8;
 // How often looking for input also looks for controllers plugged in or out.
 constexpr uint32_t kControllerPollMs = 10;
+// How long what the window system last gave counts as new enough while no
+// key or button is held: half a tick, so that a key pressed while the game
+// works is still seen within the tick.
+constexpr uint32_t kInputPumpMs = 10;
 // Composed pixels are 0x00RRGGBB: the format of the usual desktop surface, so
 // that a software renderer copies rows instead of converting pixels.
 constexpr uint32_t kTextureFormat = SDL_PIXELFORMAT_RGB888;
@@ -80,6 +84,9 @@ class SdlBackend : public Backend {
   void PresentIfDue();
   // Milliseconds until a skipped frame may be shown (max when none waits).
   uint32_t PresentWaitMs();
+  // Asks the window system for its events, unless that was done within
+  // kInputPumpMs and nothing is held.
+  void PumpEventsIfDue();
   void Handle(const SDL_Event& e);
   Point ToDisplay(int x, int y);
   void UpdateCursor();
@@ -133,6 +140,8 @@ class SdlBackend : public Backend {
   SDL_Joystick* joystick_ = nullptr;  // a device without a controller mapping
   SDL_JoystickID deviceId_ = -1;
   uint32_t lastControllerUpdate_ = 0;
+  uint32_t lastPump_ = 0;  // SDL ticks when the window system's events were last gathered
+  bool pumped_ = false;
   Point mouse_{};
   bool mouseInside_ = false;
   bool minimized_ = false;
@@ -648,6 +657,9 @@ void SdlBackend::IdleUntil(uint32_t ticks) {
       ForgetInputPoll();
       return;
     }
+    // The wait gathered the events when it began and saw none come since.
+    lastPump_ = SDL_GetTicks();
+    pumped_ = true;
     PresentIfDue();
   }
 }
@@ -676,8 +688,9 @@ void SdlBackend::PollInput() {
   // out, which can wait a few milliseconds (each update asks the device
   // manager).
   if (SDL_GetTicks() - lastControllerUpdate_ >= kControllerPollMs) UpdateControllers();
+  PumpEventsIfDue();
   SDL_Event e;
-  while (SDL_PollEvent(&e) == 1) Handle(e);
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e);
   // Plays the audio thread saw end become their notifications here, on the
   // window thread.
   PollMedia();
@@ -686,6 +699,24 @@ void SdlBackend::PollInput() {
   PresentIfDue();
   UpdateCursor();
   UpdateTitle();
+}
+
+void SdlBackend::PumpEventsIfDue() {
+  // Gathering events is a round trip to the X server, the largest part of
+  // a still game's work; the game looks for input several times a tick.
+  const uint32_t now = SDL_GetTicks();
+  bool due = !pumped_ || now - lastPump_ >= kInputPumpMs || paused_ || controller_ != nullptr ||
+             joystick_ != nullptr || SDL_GetMouseState(nullptr, nullptr) != 0;
+  if (!due) {
+    // A held key is waited on for its release, which must show at once.
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    due = std::any_of(keys, keys + count, [](Uint8 k) { return k != 0; });
+  }
+  if (!due) return;
+  SDL_PumpEvents();
+  lastPump_ = now;
+  pumped_ = true;
 }
 
 void SdlBackend::UpdateTitle() {
