@@ -32,12 +32,15 @@ namespace {
 // Frames are shown at most this often; a frame skipped by the limit is shown
 // as soon as the limit allows.
 constexpr uint32_t kPresentIntervalMs = 8;
-// How often looking for input also looks for controllers plugged in or out.
-constexpr uint32_t kControllerPollMs = 10;
+// How often looking for input also looks for controllers plugged in or out
+// (each look asks the device manager twice). An open controller is read
+// afresh whenever the game reads it.
+constexpr uint32_t kControllerPollMs = 250;
 // How long what the window system last gave counts as new enough while no
-// key or button is held: half a tick, so that a key pressed while the game
-// works is still seen within the tick.
-constexpr uint32_t kInputPumpMs = 10;
+// key or button is held: less than a tick, so that a key pressed while the
+// game works is still seen within the tick, and the game's two or three
+// looks for input in a tick ask the X server once.
+constexpr uint32_t kInputPumpMs = 16;
 // Composed pixels are 0x00RRGGBB: the format of the usual desktop surface, so
 // that a software renderer copies rows instead of converting pixels.
 constexpr uint32_t kTextureFormat = SDL_PIXELFORMAT_RGB888;
