@@ -163,8 +163,10 @@ TEST(FieldPlayer, ActionKeyAcrossACounterWithItsCooldown) {
   ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
   const platform::Json* runs = r.state.Find("event_runs");
   ASSERT_TRUE(runs && runs->AsArray());
-  ASSERT_EQ(runs->AsArray()->size(), 2u) << runs->Dump();
-  EXPECT_EQ(Int((*runs->AsArray())[0], {"event"}), 50);
+  // The demo's opening (event 0) runs first; then the clerk twice.
+  int clerkRuns = 0;
+  for (const platform::Json& run : *runs->AsArray()) clerkRuns += Int(run, {"event"}) == 50;
+  EXPECT_EQ(clerkRuns, 2) << runs->Dump();
   EXPECT_EQ(Int(r.state, {"leader", "y"}), y);
 }
 
