@@ -13,6 +13,8 @@ class Window;
 // MessageBox types and results (Win32 values).
 constexpr unsigned MB_OK = 0x0000;
 constexpr unsigned MB_OKCANCEL = 0x0001;
+constexpr unsigned MB_ABORTRETRYIGNORE = 0x0002;
+constexpr unsigned MB_YESNOCANCEL = 0x0003;
 constexpr unsigned MB_YESNO = 0x0004;
 constexpr unsigned MB_RETRYCANCEL = 0x0005;
 constexpr unsigned MB_ICONSTOP = 0x0010;
@@ -21,16 +23,18 @@ constexpr unsigned MB_ICONEXCLAMATION = 0x0030;
 constexpr unsigned MB_ICONINFORMATION = 0x0040;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
 constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 // Shows a modal message box and returns the button chosen. Every box is also
 // recorded (caption and text in UTF-8) for the state dump and the log. The
-// sdl back end draws the box in the player's own window (with our Japanese
+// box is drawn by the player itself over its picture (with our Japanese
 // font, in either screen mode) and waits for a key, a click or the
-// controller; the headless back end answers from the input script ("answer
-// yes"), and without a scripted answer takes the first button.
+// controller; in a headless run the input script's answer ("answer yes")
+// presses its button, and without a scripted answer the first one.
 int MessageBox(Window* owner, std::string_view cp932Text, std::string_view cp932Caption,
                unsigned type);
 

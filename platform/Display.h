@@ -69,7 +69,18 @@ class Display {
   // takes the snapshot of what lies under it). Outside the display: index 0.
   Canvas Snapshot(const Rect& area, const Window* leaveOut = nullptr) const;
 
+  // A modal panel of the player's own (a message box, the file dialog) shown
+  // over everything: a whole 640x480 frame of 0x00RRGGBB pixels in which
+  // kOverlayClear marks where the picture below shows. Setting or clearing
+  // it marks what it covered and covers as changed.
+  static constexpr uint32_t kOverlayClear = 0xFF000000u;
+  void SetOverlay(std::vector<uint32_t> pixels);
+  void ClearOverlay();
+  bool HasOverlay() const { return !overlay_.empty(); }
+
  private:
+  void PaintOverlay(const Rect& clip, std::vector<uint32_t>& out) const;
+
   // Changes are kept per band of rows, as the columns they span there.
   static constexpr int kBandRows = 16;
   static constexpr int kBands = (kDisplayHeight + kBandRows - 1) / kBandRows;
@@ -86,6 +97,8 @@ class Display {
   // from blits of the same pixels.
   std::vector<uint8_t> presented_;
   bool presentedValid_ = false;
+  std::vector<uint32_t> overlay_;
+  Rect overlayArea_{};  // what the overlay covers
 };
 
 Display& GetDisplay();

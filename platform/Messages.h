@@ -42,6 +42,7 @@ constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
 constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
 constexpr uint32_t WM_RBUTTONUP = 0x0205;
 constexpr uint32_t WM_MOUSELAST = 0x0209;
+constexpr uint32_t WM_MOUSEWHEEL = 0x020A;  // wParam: notches, positive away from the user
 constexpr uint32_t WM_QUERYNEWPALETTE = 0x030F;
 constexpr uint32_t MM_MCINOTIFY = 0x03B9;
 constexpr uint32_t WM_USER = 0x0400;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Comforts.h"
 #include "Json.h"
@@ -16,11 +17,17 @@ namespace platform {
 
 class Window;
 
-enum class BackendKind { Sdl, Headless };
+// The names the back ends register under (Options::backend).
+namespace BackendKind {
+inline constexpr const char* Sdl = "sdl";            // a window, the desktop's input and sound
+inline constexpr const char* Headless = "headless";  // the null back end: no window, virtual clock
+}  // namespace BackendKind
 
 // The command line of the player, as parsed by the program.
 struct Options {
-  BackendKind backend = BackendKind::Sdl;
+  // The back end to run, by name; "" takes the one of highest priority that
+  // starts (never the null one, which runs only when named).
+  std::string backend;
   bool forceWindow = false;      // --window
   bool forceFullscreen = false;  // --fullscreen
   int scale = 0;                 // --scale N; 0 = largest integer scale that fits
@@ -41,7 +48,20 @@ struct Options {
 bool Initialize(const Options& options, std::string* error);
 void Shutdown();
 const Options& CurrentOptions();
-BackendKind CurrentBackend();
+// Whether the back end these options name runs on the virtual clock with
+// scripted input: such a run is the same on every machine, so the user's
+// settings file has no say in it.
+bool RunsReproducibly(const Options& options);
+
+// The options of the platform's test interface, the same for every program:
+// --headless, --backend NAME, --input FILE, --until MS, --seed N, --dump-state FILE,
+// --screenshot FILE, --log FILE, --audio-capture FILE. Looks at args[i];
+// when it is one of them, takes it (and its value, moving i on) into options.
+enum class OptionResult { NotOurs, Taken, Bad };
+OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i, Options& options,
+                                 std::string* error);
+// Their lines of a usage text.
+const char* PlatformOptionsUsage();
 // Presents the display full-screen (letterboxed) or in a window; the game
 // chooses the mode when it builds its game window.
 void SetFullscreen(bool fullscreen);

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Keys.h"
 #include "platform/System.h"
+#include "platform/Translation.h"
 #include "setup/SetupTexts.h"
 
 namespace setup {
@@ -24,6 +25,7 @@ const Rect kBrowseRect{476, 166, 580, 194};
 const Rect kCheckRect{60, 214, 600, 240};
 const Rect kStatusRect{20, 270, 620, 330};
 const Rect kFolderRect{20, 334, 620, 400};
+const Rect kNoticeRect{40, 150, 600, 262};
 const Rect kBackRect{238, 410, 338, 442};
 const Rect kNextRect{346, 410, 446, 442};
 const Rect kCancelRect{480, 410, 580, 442};
@@ -64,20 +66,21 @@ bool SetupWindow::Open() {
   if (!Create(&frame_, all, platform::WS_CHILD | platform::WS_CLIPCHILDREN | platform::WS_VISIBLE))
     return false;
   destBox_.CreateEditBox(this, kDestRect, kDestBox, font_, 255);
-  browse_.CreateButton(this, kBrowseRect, text::kBrowse, kBrowseButton);
-  registerOnly_.CreateCheckBox(this, kCheckRect, text::kRegisterOnly, kRegisterOnlyBox, font_);
-  back_.CreateButton(this, kBackRect, text::kBack, kBackButton);
-  next_.CreateButton(this, kNextRect, text::kNext, kNextButton);
-  cancel_.CreateButton(this, kCancelRect, text::kCancel, kCancelButton);
-  ok_.CreateButton(this, kOkRect, text::kOk, kOkButton);
+  browse_.CreateButton(this, kBrowseRect, platform::Tr(text::kBrowse).c_str(), kBrowseButton);
+  registerOnly_.CreateCheckBox(this, kCheckRect, platform::Tr(text::kRegisterOnly).c_str(),
+                               kRegisterOnlyBox, font_);
+  back_.CreateButton(this, kBackRect, platform::Tr(text::kBack).c_str(), kBackButton);
+  next_.CreateButton(this, kNextRect, platform::Tr(text::kNext).c_str(), kNextButton);
+  cancel_.CreateButton(this, kCancelRect, platform::Tr(text::kCancel).c_str(), kCancelButton);
+  ok_.CreateButton(this, kOkRect, platform::Tr(text::kOk).c_str(), kOkButton);
   ready_ = true;
   for (int id : {kMessageLine, kDestLabel, kDestBox, kBrowseButton, kRegisterOnlyBox, kBackButton,
-                 kNextButton, kCancelButton, kStatusLine, kOkButton, kFolderLine})
+                 kNextButton, kCancelButton, kStatusLine, kOkButton, kFolderLine, kNoticeLine})
     SyncControl(id);
   platform::SetStateProvider([this](platform::Json& state) {
     platform::Json controls = platform::Json::MakeObject();
     for (int id : {kMessageLine, kDestLabel, kDestBox, kBrowseButton, kRegisterOnlyBox, kBackButton,
-                   kNextButton, kCancelButton, kStatusLine, kOkButton, kFolderLine}) {
+                   kNextButton, kCancelButton, kStatusLine, kOkButton, kFolderLine, kNoticeLine}) {
       const ControlState& c = dialog_.Control(id);
       platform::Json j = platform::Json::MakeObject();
       j.Set("text", id == kDestBox ? c.text : platform::Cp932ToUtf8(c.text));
@@ -134,6 +137,7 @@ void SetupWindow::SyncControl(int id) {
     const Rect r = id == kMessageLine  ? kMessageRect
                    : id == kDestLabel  ? kLabelRect
                    : id == kFolderLine ? kFolderRect
+                   : id == kNoticeLine ? kNoticeRect
                                        : kStatusRect;
     Invalidate(&r);
     return;
@@ -184,7 +188,7 @@ std::optional<std::string> SetupWindow::PickFolder(const std::string& initial) {
   platform::FileDialogRequest request;
   request.folder = true;
   request.initialFolder = initial;
-  request.title = text::kChooseFolder;
+  request.title = platform::Tr(text::kChooseFolder);
   return platform::FileDialog(this, request);
 }
 
@@ -306,6 +310,7 @@ void SetupWindow::OnPaint(platform::Canvas& canvas, const Rect&) {
        *font_);
   text(kStatusLine, kStatusRect, platform::DT_CENTER | platform::DT_WORDBREAK, *bigFont_);
   text(kFolderLine, kFolderRect, platform::DT_CENTER | platform::DT_WORDBREAK, *font_);
+  text(kNoticeLine, kNoticeRect, platform::DT_CENTER | platform::DT_WORDBREAK, *font_);
 }
 
 }  // namespace setup

@@ -24,9 +24,8 @@ const char kUsage[] =
     "  --dest DIR         install into DIR (default ~/.local/share/Kivora/GAME)\n"
     "  --register-only    only add the game where it lies to the menu (plain files)\n"
     "  --source DIR       take the game data from DIR instead of the program's folder\n"
-    "  --headless         window page without a display (tests): with --input FILE,\n"
-    "                     --until MS, --screenshot FILE, --dump-state FILE, --log FILE\n"
-    "  --help, --version\n";
+    "  --help, --version\n"
+    "The window page runs without a display (for tests) with:\n";
 
 struct CommandLine {
   bool batch = false;
@@ -49,7 +48,10 @@ CommandLine Parse(const std::vector<std::string>& args) {
       }
       out = args[++i];
     };
-    std::string number;
+    const platform::OptionResult ours =
+        platform::ParsePlatformOption(args, i, cl.platform, &cl.error);
+    if (ours == platform::OptionResult::Bad) break;
+    if (ours == platform::OptionResult::Taken) continue;
     if (a == "--batch")
       cl.batch = true;
     else if (a == "--help" || a == "-h")
@@ -62,22 +64,7 @@ CommandLine Parse(const std::vector<std::string>& args) {
       value(cl.batchOptions.destination);
     else if (a == "--source")
       value(cl.source);
-    else if (a == "--headless")
-      cl.platform.backend = platform::BackendKind::Headless;
-    else if (a == "--input")
-      value(cl.platform.inputScript);
-    else if (a == "--screenshot")
-      value(cl.platform.screenshot);
-    else if (a == "--dump-state")
-      value(cl.platform.dumpState);
-    else if (a == "--log")
-      value(cl.platform.logFile);
-    else if (a == "--until") {
-      value(number);
-      char* end = nullptr;
-      cl.platform.untilMs = std::strtoll(number.c_str(), &end, 10);
-      if (number.empty() || *end != '\0') cl.error = "--until needs a number of milliseconds";
-    } else {
+    else {
       cl.error = "unknown option " + a;
     }
     if (!cl.error.empty()) break;
@@ -126,6 +113,7 @@ int main(int argc, char** argv) {
   const CommandLine cl = Parse(std::vector<std::string>(argv + 1, argv + argc));
   if (cl.help) {
     std::fputs(kUsage, stdout);
+    std::fputs(platform::PlatformOptionsUsage(), stdout);
     return 0;
   }
   if (cl.version) {
@@ -133,7 +121,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!cl.error.empty()) {
-    std::fprintf(stderr, "kivora-setup: %s\n\n%s", cl.error.c_str(), kUsage);
+    std::fprintf(stderr, "kivora-setup: %s\n\n%s%s", cl.error.c_str(), kUsage,
+                 platform::PlatformOptionsUsage());
     return 2;
   }
   setup::SetupEnvironment env = setup::DefaultEnvironment();

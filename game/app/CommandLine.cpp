@@ -1,25 +1,12 @@
 #include "game/app/CommandLine.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "platform/Files.h"
 #include "platform/Settings.h"
 
 namespace app {
 namespace {
-
-bool ParseNumber(const std::string& text, long long lo, long long hi, long long& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  long long v = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-  out = v;
-  return true;
-}
 
 // "--music-volume" for the key "music_volume".
 std::string OptionOf(const std::string& key) {
@@ -70,19 +57,9 @@ std::string UsageText() {
       "  --key ACTION=KEYS   bind keys to an action, e.g. --key confirm=Z,Enter\n"
       "  --pad ACTION=BUTTONS  bind controller buttons, e.g. --pad fast_forward=leftshoulder\n"
       "                      actions: up down left right confirm cancel mode_switch\n"
-      "                      fast_forward fast_forward_toggle screenshot\n"
-      "  --headless          run without a window on a virtual clock (ignores the\n"
-      "                      settings file)\n"
-      "  --input FILE        scripted input for headless runs\n"
-      "  --until MS          end the run at this virtual time\n"
-      "  --seed N            seed of the random generator\n"
-      "  --dump-state FILE   write the game state as JSON at exit\n"
-      "  --screenshot FILE   write a PNG of the screen at exit\n"
-      "  --audio-capture FILE  write the sound of a headless run as WAV\n"
-      "  --log FILE          write the log to FILE as well\n"
-      "  --help, --version\n"
-      "\n"
-      "Settings are read from\n  ";
+      "                      fast_forward fast_forward_toggle screenshot\n";
+  text += platform::PlatformOptionsUsage();
+  text += "  --help, --version\n\nSettings are read from\n  ";
   text += platform::SettingsFilePath();
   text +=
       "\nEvery option above from --scale to --pad is also a key there (scale = 2,\n"
@@ -116,9 +93,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return true;
     };
     std::string v;
-    long long n = 0;
     const std::string settingKey = SettingOfOption(a);
-    if (a == "--help" || a == "-h") {
+    const platform::OptionResult ours = platform::ParsePlatformOption(args, i, o, &cl.error);
+    if (ours == platform::OptionResult::Bad) break;
+    if (ours == platform::OptionResult::Taken) {
+      continue;
+    } else if (a == "--help" || a == "-h") {
       cl.help = true;
     } else if (a == "--version") {
       cl.version = true;
@@ -126,8 +106,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (!setting("fullscreen", "no")) break;
     } else if (a == "--fullscreen") {
       if (!setting("fullscreen", "yes")) break;
-    } else if (a == "--headless") {
-      o.backend = platform::BackendKind::Headless;
     } else if (a == "--midi" && i + 1 < args.size() && args[i + 1] == "list") {
       ++i;
       cl.listMidi = true;
@@ -149,31 +127,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (!settingKey.empty()) {
       if (!value(v)) break;
       if (!setting(settingKey, v)) break;
-    } else if (a == "--until") {
-      if (!value(v)) break;
-      if (!ParseNumber(v, 0, std::numeric_limits<uint32_t>::max(), n)) {
-        cl.error = "--until needs a time in milliseconds";
-        break;
-      }
-      o.untilMs = n;
-    } else if (a == "--seed") {
-      if (!value(v)) break;
-      if (!ParseNumber(v, 0, std::numeric_limits<long long>::max(), n)) {
-        cl.error = "--seed needs a non-negative number";
-        break;
-      }
-      o.seed = static_cast<uint64_t>(n);
-      o.haveSeed = true;
-    } else if (a == "--input") {
-      if (!value(o.inputScript)) break;
-    } else if (a == "--dump-state") {
-      if (!value(o.dumpState)) break;
-    } else if (a == "--screenshot") {
-      if (!value(o.screenshot)) break;
-    } else if (a == "--log") {
-      if (!value(o.logFile)) break;
-    } else if (a == "--audio-capture") {
-      if (!value(o.audioCapture)) break;
     } else if (!a.empty() && a[0] == '-') {
       cl.error = "unknown option " + a;
       break;

@@ -38,9 +38,9 @@ int main(int argc, char** argv) {
   folder = platform::AbsolutePath(folder);
 
   // Headless runs stay the same on every machine: no settings file.
-  const bool headless = cl.options.backend == platform::BackendKind::Headless;
+  const bool reproducible = platform::RunsReproducibly(cl.options);
   for (const std::string& problem :
-       app::ApplySettings(cl, folder, headless ? "" : platform::SettingsFilePath()))
+       app::ApplySettings(cl, folder, reproducible ? "" : platform::SettingsFilePath()))
     std::fprintf(stderr, "kivora: %s\n", problem.c_str());
   if (cl.listMidi) return platform::ListMidiOutputs();
 

@@ -1,17 +1,22 @@
 // What a back end supplies to the portable platform code. Exactly one back end
-// runs; System.cpp chooses it from the options. Back ends feed input in through
-// the Input* functions of window/InputSink.h and show what Display::Compose gives.
+// runs; back ends register by name in one table (System.cpp), which chooses
+// one from the options. Back ends feed input in through the Input* functions
+// of window/InputSink.h and show what Display::Compose gives.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/AudioDevice.h"
 #include "platform/Dialogs.h"
 #include "platform/System.h"
 
 namespace platform::detail {
+
+struct MessageBoxPanel;
+class FileDialogPanel;
 
 class Backend {
  public:
@@ -42,11 +47,17 @@ class Backend {
   // is nothing to show and no time to keep.
   virtual void ShowEffectProgress(uint32_t sinceStartMs) { (void)sinceStartMs; }
 
-  virtual int ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption,
-                             unsigned type) = 0;
-  virtual std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) = 0;
+  // A modal panel of ours is up (DialogLoop.h) and no input waits for it;
+  // round counts these calls for the panel, from 0. A back end with a user
+  // returns false: the loop waits for the user's input. One without posts
+  // the input of its answer (PostPanelClick) and returns true. By default
+  // the first button is pressed, and dialogs are cancelled.
+  virtual bool AnswerMessageBox(const MessageBoxPanel& panel, int round);
+  virtual bool AnswerFileDialog(FileDialogPanel& panel, int round);
 
   virtual AudioDevice& Audio() = 0;
+  // Whether sound is heard or kept: without, music needs only its timing.
+  virtual bool KeepsSound() const { return true; }
 
   virtual bool JoystickPresent() = 0;
   virtual bool ReadJoystick(JoystickState& state) = 0;
@@ -56,6 +67,18 @@ class Backend {
   virtual void SetFullscreen(bool fullscreen) = 0;
   virtual bool ShowsFullscreen() const { return false; }
 };
+
+// A back end as it registers: its name, its priority when none is named
+// (0: only when named, as the null back end), whether it runs on the virtual
+// clock, and how it is made.
+struct BackendEntry {
+  const char* name;
+  int priority;
+  bool virtualClock;
+  std::unique_ptr<Backend> (*create)();
+};
+// Every back end built in, highest priority first.
+const std::vector<BackendEntry>& RegisteredBackends();
 
 std::unique_ptr<Backend> CreateSdlBackend();
 std::unique_ptr<Backend> CreateHeadlessBackend();

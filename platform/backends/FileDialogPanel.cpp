@@ -518,7 +518,29 @@ void FileDialogPanel::Activate() {
     Refresh();
 }
 
+void FileDialogPanel::TypePath(const std::string& path) {
+  if (state_ != State::Open || path.empty()) return;
+  const std::string folder = Parent(path);
+  if (IsFolder(folder)) Enter(folder);
+  typedPath_ = path;
+  note_.clear();
+}
+
 void FileDialogPanel::Accept() {
+  if (typedPath_) {
+    const std::string path = *typedPath_;
+    typedPath_.reset();
+    if (request_.save && !request_.folder && Exists(path) && !IsFolder(path)) {
+      pendingPath_ = path;
+      question_ =
+          LayoutMessageBox(Shown(path.substr(path.rfind('/') + 1)) + kExists + "\n" + kOverwrite,
+                           title_, MB_YESNO | MB_ICONEXCLAMATION);
+      question_->focus = 1;
+      return;
+    }
+    Finish(path);
+    return;
+  }
   if (request_.folder) {
     Finish(folder_);
   } else if (request_.save) {

@@ -3,8 +3,8 @@
 // of its sub-folders (and of the files that match the pattern), a name box
 // when saving, and OK / Cancel. The panel is the whole dialog short of the
 // event loop: it lists folders, takes keys, characters, clicks, the wheel
-// and the joystick, lays itself out and paints; the SDL back end runs the
-// modal loop around it.
+// and the joystick, lays itself out and paints; DialogLoop.h runs the modal
+// loop around it for every back end.
 #pragma once
 
 #include <cstdint>
@@ -87,6 +87,10 @@ class FileDialogPanel {
   void MouseMove(Point p);
   // Wheel notches: positive scrolls towards the top.
   void Wheel(int notches);
+  // A whole native path given for the dialog (a headless run's "dialog
+  // PATH"): the list shows its folder when that can be read, and the next
+  // OK takes the path as it stands; a save over an existing file asks first.
+  void TypePath(const std::string& path);
 
   // ---- state ----
   State GetState() const { return state_; }
@@ -158,8 +162,9 @@ class FileDialogPanel {
   std::optional<std::string> result_;
   std::optional<MessageBoxPanel> question_;
   std::string pendingPath_;  // what the question is about
-  int pressed_ = -1;         // 0 OK, 1 Cancel held down by the mouse
-  int dragOffset_ = -1;      // where the thumb was taken, -1 when not dragged
+  std::optional<std::string> typedPath_;
+  int pressed_ = -1;     // 0 OK, 1 Cancel held down by the mouse
+  int dragOffset_ = -1;  // where the thumb was taken, -1 when not dragged
   int questionPressedIndex_ = -1;
   Layout layout_;
 };

@@ -35,12 +35,16 @@ constexpr Label kCancel{IDCANCEL, "\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b", 0}
 constexpr Label kYes{IDYES, "\x82\xcd\x82\xa2(Y)", 'Y'};                           // はい(Y)
 constexpr Label kNo{IDNO, "\x82\xa2\x82\xa2\x82\xa6(N)", 'N'};                     // いいえ(N)
 constexpr Label kRetry{IDRETRY, "\x8d\xc4\x8e\x8e\x8d\x73(R)", 'R'};               // 再試行(R)
+constexpr Label kAbort{IDABORT, "\x92\x86\x8e\x7e(A)", 'A'};                       // 中止(A)
+constexpr Label kIgnore{IDIGNORE, "\x96\xb3\x8e\x8b(I)", 'I'};                     // 無視(I)
 
 std::vector<Label> LabelsFor(unsigned type) {
   switch (type & 0xF) {
     case MB_OKCANCEL:
       return {kOk, kCancel};
-    case 0x3:
+    case MB_ABORTRETRYIGNORE:
+      return {kAbort, kRetry, kIgnore};
+    case MB_YESNOCANCEL:
       return {kYes, kNo, kCancel};
     case MB_YESNO:
       return {kYes, kNo};
@@ -139,8 +143,8 @@ MessageBoxPanel LayoutMessageBox(const std::string& cp932Text, const std::string
                          l.mnemonic});
     bx += kPanelButtonWidth + kButtonGap;
   }
-  // Escape is the box's cancelling answer: Cancel or No, else its only button.
-  p.escapeIndex = static_cast<int>(labels.size()) - 1;
+  // Escape is the box's cancelling answer: Cancel or No, Abort, else its only button.
+  p.escapeIndex = (type & 0xF) == MB_ABORTRETRYIGNORE ? 0 : static_cast<int>(labels.size()) - 1;
   return p;
 }
 

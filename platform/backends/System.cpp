@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +19,9 @@
 #include "platform/Files.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/backends/Backend.h"
+#include "platform/backends/DialogLoop.h"
+#include "platform/backends/FileDialogPanel.h"
+#include "platform/backends/MessageBoxPanel.h"
 #include "platform/backends/PlayerControls.h"
 #include "platform/backends/PngWriter.h"
 #include "platform/backends/StateDump.h"
@@ -46,7 +51,25 @@ struct SystemState {
   std::string startFolder;
   // The picture kept for the screenshot at exit once the game began to close.
   std::vector<uint32_t> finalPicture;
+  bool ending = false;  // a signal asked the program to end
 };
+
+// Set by the signal handler, taken on the window thread.
+std::atomic<int> g_signal{0};
+
+extern "C" void OnEndSignal(int number) { g_signal.store(number); }
+
+// Safe form: signals end the game in order without the quit question.
+// SIGTERM (the session ends, `kill`), SIGINT (Ctrl+C in the terminal) and
+// SIGHUP (the terminal went away) end the game in order, as its own quit
+// does: the settings and the window's place are kept, the exit files written.
+void InstallEndSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
+}
 
 // Never destroyed: back ends and handlers may still be reached while other
 // static objects are torn down at exit.
@@ -87,6 +110,7 @@ Backend& CurrentBackendObject() {
   if (!s.standIn) {
     auto headless = std::make_unique<HeadlessBackend>(CreateSystemHeadlessHost());
     headless->DisableSafetyNet();
+    headless->KeepSound(true);
     headless->StartWithScript(Options{}, "", nullptr);
     s.standIn = std::move(headless);
   }
@@ -94,6 +118,26 @@ Backend& CurrentBackendObject() {
 }
 
 void NotifyDisplayChanged() { CurrentBackendObject().PresentDisplay(); }
+
+const std::vector<BackendEntry>& RegisteredBackends() {
+  static const std::vector<BackendEntry> all{
+      {BackendKind::Sdl, 10, false, CreateSdlBackend},
+      {BackendKind::Headless, 0, true, CreateHeadlessBackend},
+  };
+  return all;
+}
+
+bool RunEnding() { return S().ending; }
+
+void TakeSignals() {
+  const int number = g_signal.exchange(0);
+  if (number == 0) return;
+  SystemState& s = S();
+  Log("kivora: signal " + std::to_string(number) + ": ending the game");
+  if (s.ending) return;
+  s.ending = true;
+  RunQuitRequest();
+}
 
 void RunQuitRequest() {
   SystemState& s = S();
@@ -157,17 +201,28 @@ bool Initialize(const Options& options, std::string* error) {
     }
   }
 
-  std::unique_ptr<detail::Backend> backend = s.options.backend == BackendKind::Headless
-                                                 ? detail::CreateHeadlessBackend()
-                                                 : detail::CreateSdlBackend();
-  std::string startError;
-  if (!backend->Start(s.options, &startError)) {
+  // The back end named, or the first of the others that starts.
+  std::unique_ptr<detail::Backend> backend;
+  std::string startError = "no back end named " + s.options.backend;
+  for (const detail::BackendEntry& entry : detail::RegisteredBackends()) {
+    if (s.options.backend.empty() ? entry.priority <= 0 : s.options.backend != entry.name) continue;
+    std::unique_ptr<detail::Backend> candidate = entry.create();
+    startError.clear();
+    if (candidate->Start(s.options, &startError)) {
+      backend = std::move(candidate);
+      break;
+    }
+  }
+  if (!backend) {
     if (error) *error = startError;
     std::lock_guard<std::mutex> lock(s.logMutex);
     if (s.logFile != nullptr) std::fclose(s.logFile);
     s.logFile = nullptr;
     return false;
   }
+  s.ending = false;
+  g_signal.store(0);
+  InstallEndSignals();
   s.backend = std::move(backend);
   s.standIn.reset();
   s.initialized = true;
@@ -191,9 +246,10 @@ void Shutdown() {
 
 const Options& CurrentOptions() { return S().options; }
 
-BackendKind CurrentBackend() {
-  SystemState& s = S();
-  return s.initialized ? s.options.backend : BackendKind::Headless;
+bool RunsReproducibly(const Options& options) {
+  for (const detail::BackendEntry& entry : detail::RegisteredBackends())
+    if (options.backend == entry.name) return entry.virtualClock;
+  return false;
 }
 
 void SetFullscreen(bool fullscreen) { detail::CurrentBackendObject().SetFullscreen(fullscreen); }
@@ -305,7 +361,9 @@ int MessageBox(Window* /*owner*/, std::string_view cp932Text, std::string_view c
   MessageBoxRecord record{Cp932ToUtf8(cp932Caption), Cp932ToUtf8(cp932Text)};
   Log("message box [" + record.caption + "] " + record.text);
   s.boxes.push_back(record);
-  return detail::CurrentBackendObject().ShowMessageBox(record.text, record.caption, type);
+  detail::MessageBoxPanel panel =
+      detail::LayoutMessageBox(std::string(cp932Text), std::string(cp932Caption), type);
+  return detail::RunMessageBox(panel);
 }
 
 const std::vector<MessageBoxRecord>& MessageBoxLog() { return S().boxes; }
@@ -316,7 +374,8 @@ std::optional<std::string> FileDialog(Window* /*owner*/, const FileDialogRequest
        : request.save ? "save"
                       : "open") +
       " " + request.pattern + " in " + request.initialFolder);
-  return detail::CurrentBackendObject().ShowFileDialog(request);
+  detail::FileDialogPanel panel(request);
+  return detail::RunFileDialog(panel);
 }
 
 }  // namespace platform

@@ -13,5 +13,11 @@ void RunQuitRequest();
 std::string AbsoluteFromStart(const std::string& path);
 // The folder the program was started in (the current directory at Initialize).
 const std::string& StartFolder();
+// A signal asked the program to end (SIGTERM, SIGINT, SIGHUP): the quit
+// request has run, and modal panels close with their cautious answer.
+bool RunEnding();
+// Takes a signal that arrived since the last call and runs the quit request
+// for it (the window system calls this whenever it gathers input).
+void TakeSignals();
 
 }  // namespace platform::detail

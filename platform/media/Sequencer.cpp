@@ -15,6 +15,7 @@
 #include "platform/Media.h"
 #include "platform/System.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/backends/Backend.h"
 #include "platform/media/AlsaMidi.h"
 #include "platform/media/MediaDevices.h"
 
@@ -151,8 +152,7 @@ class Synth : public detail::LineStream {
   // the pieces: they end and loop on the virtual clock without the cost of
   // synthesizing them.
   bool Ready() {
-    const bool timingOnly =
-        CurrentOptions().backend == BackendKind::Headless && CurrentOptions().audioCapture.empty();
+    const bool timingOnly = !detail::CurrentBackendObject().KeepsSound();
     if (!timingOnly && !synth_ && !tried_) Create();
     {
       detail::AudioLock lock;

@@ -171,10 +171,15 @@ class FreeTypeFont final : public text::RasterFont {
   mutable std::unordered_map<uint32_t, text::Glyph> cache_;
 };
 
-// The look of the time's 16-dot screen fonts: glyphs from a bitmap Japanese
-// gothic (Shinonome) where one of this size is installed, the others from the
-// outline gothic without smoothing. Sizes, advances and metrics stay the
-// outline font's, so every layout measures as it does with smooth text.
+// The look of the time's 16-dot screen fonts: double-byte characters from a
+// bitmap Japanese gothic (Shinonome) where one of this size is installed, the
+// others from the outline gothic without smoothing. Sizes, advances and
+// metrics stay the outline font's, so every layout measures as it does with
+// smooth text and each glyph is drawn inside the advance it is measured
+// with. The bitmap set's Latin letters are all one width: drawn at the
+// proportional advances they would crowd and overlap, so they take the
+// outline gothic's own solid glyphs, as does a bitmap glyph wider than its
+// advance. Half-width kana are one width in both and come from the bitmaps.
 class SolidFont final : public text::RasterFont {
  public:
   SolidFont(std::shared_ptr<FreeTypeFont> outline, FT_Face wide, FT_Face narrow, bool bold)
@@ -197,19 +202,34 @@ class SolidFont final : public text::RasterFont {
     if (it != cache_.end()) return it->second;
     text::Glyph g = outline_->GlyphFor(cp);
     text::Glyph bitmap;
-    if (FromBitmap(cp, bitmap)) {
-      // Centred on the outline glyph's advance.
-      bitmap.left += (g.advance - bitmap.advance) / 2;
-      bitmap.advance = g.advance;
-      g = std::move(bitmap);
+    bool kana = false;
+    const bool found = FromBitmap(cp, bitmap, kana);
+    if (found && kana) {
+      if (bitmap.advance == g.advance) g = std::move(bitmap);
+    } else if (found) {
+      // Its ink centred on the outline glyph's advance, when it fits there.
+      int first = bitmap.width, last = -1;
+      for (int y = 0; y < bitmap.height; ++y)
+        for (int x = 0; x < bitmap.width; ++x)
+          if (bitmap.coverage[static_cast<size_t>(y) * bitmap.width + x] != 0) {
+            first = std::min(first, x);
+            last = std::max(last, x);
+          }
+      const int ink = last - first + 1;
+      if (last >= 0 && ink <= g.advance) {
+        bitmap.left = (g.advance - ink) / 2 - first;
+        bitmap.advance = g.advance;
+        g = std::move(bitmap);
+      }
     }
     return cache_.emplace(cp, std::move(g)).first->second;
   }
 
  private:
-  // The bitmap font's code for a character: JIS X 0208 row and cell for
-  // double-byte characters, JIS X 0201 for single bytes. 0 when none.
-  static uint32_t BitmapCode(uint32_t cp, bool& wide) {
+  // The bitmap font's code for a character: JIS X 0208 row and cell for a
+  // double-byte one, JIS X 0201 for a half-width kana (kana set). 0 for
+  // other single bytes and characters outside the sets.
+  static uint32_t BitmapCode(uint32_t cp, bool& kana) {
     std::string utf8;
     if (cp < 0x80) {
       utf8 = static_cast<char>(cp);
@@ -222,13 +242,11 @@ class SolidFont final : public text::RasterFont {
       return 0;
     }
     const std::string sj = Utf8ToCp932(utf8);
+    kana = false;
     if (sj.size() == 1) {
       const auto b = static_cast<uint8_t>(sj[0]);
-      wide = false;
-      // The game's backslash is the yen sign of JIS X 0201, as on the screens of the time.
-      // Its 0x7E is an overline, where the game's fonts drew a tilde.
-      if ((b > 0x20 && b < 0x7E) || (b >= 0xA1 && b <= 0xDF)) return b;
-      return 0;
+      kana = b >= 0xA1 && b <= 0xDF;
+      return kana ? b : 0;
     }
     if (sj.size() != 2) return 0;
     const auto s1 = static_cast<uint8_t>(sj[0]), s2 = static_cast<uint8_t>(sj[1]);
@@ -242,15 +260,13 @@ class SolidFont final : public text::RasterFont {
       cell = s2 - 0x7E;
     }
     if (row < 0x21 || row > 0x7E || cell < 0x21 || cell > 0x7E) return 0;
-    wide = true;
     return static_cast<uint32_t>(row << 8 | cell);
   }
 
-  bool FromBitmap(uint32_t cp, text::Glyph& g) const {
+  bool FromBitmap(uint32_t cp, text::Glyph& g, bool& kana) const {
     if (cp == ' ' || cp == 0x3000) return false;  // blanks: nothing to draw
-    bool wide = false;
-    const uint32_t code = BitmapCode(cp, wide);
-    FT_Face face = wide ? wide_ : narrow_;
+    const uint32_t code = BitmapCode(cp, kana);
+    FT_Face face = kana ? narrow_ : wide_;
     if (code == 0 || face == nullptr) return false;
     const FT_UInt index = FT_Get_Char_Index(face, code);
     if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return false;
@@ -281,32 +297,27 @@ class SolidFont final : public text::RasterFont {
 
   std::shared_ptr<FreeTypeFont> outline_;
   FT_Face wide_ = nullptr;
-  FT_Face narrow_ = nullptr;
+  FT_Face narrow_ = nullptr;  // the half-width set
   bool bold_ = false;
   mutable std::mutex mutex_;
   mutable std::unordered_map<uint32_t, text::Glyph> cache_;
 };
 
-// The Shinonome files of one pixel size (12, 14 or 16): the JIS X 0208 set
-// and the JIS X 0201 half-width set. Nullptrs when not installed.
-void OpenBitmapFaces(int em, FT_Face& wide, FT_Face& narrow) {
-  wide = narrow = nullptr;
-  const char* narrowNames[] = {nullptr, "shnm6x12r", "shnm7x14r", "shnm8x16r"};
-  const int which = em == 12 ? 1 : em == 14 ? 2 : em == 16 ? 3 : 0;
-  if (which == 0 || Library() == nullptr) return;
+// The Shinonome file of one pixel size (12, 14 or 16): the JIS X 0208 set,
+// or (narrow) the JIS X 0201 half-width set. nullptr when not installed.
+FT_Face OpenBitmapFace(int em, bool narrow) {
+  const char* narrowNames[] = {"shnm6x12r", "shnm7x14r", "shnm8x16r"};
+  if ((em != 12 && em != 14 && em != 16) || Library() == nullptr) return nullptr;
   const std::string folder = text::BitmapFontFolder();
-  if (folder.empty()) return;
-  const std::string wideFile = folder + "/shnmk" + std::to_string(em) + ".pcf.gz";
-  const std::string narrowFile = folder + "/" + narrowNames[which] + ".pcf.gz";
-  if (FT_New_Face(Library(), wideFile.c_str(), 0, &wide) != 0) wide = nullptr;
-  if (FT_New_Face(Library(), narrowFile.c_str(), 0, &narrow) != 0) narrow = nullptr;
-  // The raw encodings: FreeType leaves the JIS codes as they are.
-  for (FT_Face f : {wide, narrow})
-    if (f && f->num_charmaps > 0) FT_Set_Charmap(f, f->charmaps[0]);
-  if (!wide) {
-    if (narrow) FT_Done_Face(narrow);
-    narrow = nullptr;
-  }
+  if (folder.empty()) return nullptr;
+  const std::string file =
+      folder + "/" +
+      (narrow ? std::string(narrowNames[(em - 12) / 2]) : "shnmk" + std::to_string(em)) + ".pcf.gz";
+  FT_Face face = nullptr;
+  if (FT_New_Face(Library(), file.c_str(), 0, &face) != 0) return nullptr;
+  // The raw encoding: FreeType leaves the JIS codes as they are.
+  if (face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
+  return face;
 }
 
 // Without any font file: hollow boxes, half an em wide for single-byte
@@ -368,9 +379,9 @@ std::shared_ptr<Font> Font::Create(const FontSpec& spec) {
   if (auto outline = text::FreeTypeFont::Open(text::FontFilePath(), spec, solid)) {
     font = outline;
     if (solid) {
-      FT_Face wide = nullptr, narrow = nullptr;
-      text::OpenBitmapFaces(outline->Height(), wide, narrow);
-      if (wide) font = std::make_shared<text::SolidFont>(outline, wide, narrow, spec.weight >= 700);
+      if (FT_Face wide = text::OpenBitmapFace(outline->Height(), false))
+        font = std::make_shared<text::SolidFont>(
+            outline, wide, text::OpenBitmapFace(outline->Height(), true), spec.weight >= 700);
     }
   }
   if (!font) font = std::make_shared<text::BoxFont>(spec);

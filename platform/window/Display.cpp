@@ -244,8 +244,42 @@ void Display::ComposeArea(const Rect& area, std::vector<uint32_t>& out) const {
     c.lut[i] = (uint32_t(palette_[i].r) << 16) | (uint32_t(palette_[i].g) << 8) | palette_[i].b;
   c.Picture(clip);
   const Window* root = RootWindow();
-  if (root == nullptr || !root->IsCreated() || (root->Style() & WS_VISIBLE) == 0) return;
-  for (const Window* child : root->Children()) c.Compose(*child, {0, 0}, clip);
+  if (root != nullptr && root->IsCreated() && (root->Style() & WS_VISIBLE) != 0)
+    for (const Window* child : root->Children()) c.Compose(*child, {0, 0}, clip);
+  PaintOverlay(clip, out);
+}
+
+void Display::PaintOverlay(const Rect& clip, std::vector<uint32_t>& out) const {
+  const Rect r = clip.Intersect(overlayArea_);
+  if (overlay_.empty() || r.Empty()) return;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const size_t at = static_cast<size_t>(y) * W + x;
+      if (overlay_[at] != kOverlayClear) out[at] = overlay_[at];
+    }
+}
+
+void Display::SetOverlay(std::vector<uint32_t> pixels) {
+  if (pixels.size() != static_cast<size_t>(W) * H) return;
+  Rect covered{};
+  for (int y = 0; y < H; ++y) {
+    const uint32_t* row = &pixels[static_cast<size_t>(y) * W];
+    int left = 0, right = W;
+    while (left < W && row[left] == kOverlayClear) ++left;
+    if (left == W) continue;
+    while (right > left && row[right - 1] == kOverlayClear) --right;
+    covered = covered.Union({left, y, right, y + 1});
+  }
+  MarkWindowsChanged(covered.Union(overlayArea_));
+  overlay_ = std::move(pixels);
+  overlayArea_ = covered;
+}
+
+void Display::ClearOverlay() {
+  if (overlay_.empty()) return;
+  MarkWindowsChanged(overlayArea_);
+  overlay_.clear();
+  overlayArea_ = {};
 }
 
 Canvas Display::Snapshot(const Rect& area, const Window* leaveOut) const {
@@ -262,8 +296,8 @@ Canvas Display::Snapshot(const Rect& area, const Window* leaveOut) const {
   if (root != nullptr && root->IsCreated() && (root->Style() & WS_VISIBLE) != 0)
     for (const Window* child : root->Children()) c.Compose(*child, {0, 0}, clip);
   for (int y = clip.top; y < clip.bottom; ++y)
-    std::copy(&frame[static_cast<size_t>(y) * W + clip.left],
-              &frame[static_cast<size_t>(y) * W + clip.right],
+    std::copy(frame.data() + static_cast<size_t>(y) * W + clip.left,
+              frame.data() + static_cast<size_t>(y) * W + clip.right,
               snapshot.Row(y - area.top) + (clip.left - area.left));
   return snapshot;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/Messages.h"
+
 namespace platform::detail {
 
 // Key down or up with one of our virtual-key codes. Updates the asynchronous
@@ -24,6 +26,20 @@ void InputText(std::string_view utf8);
 void InputCloseRequest();
 // Forgets every held key (focus lost).
 void InputReleaseAllKeys();
+// Wheel notches (positive: away from the user); only a modal panel takes them.
+void InputMouseWheel(int notches);
+
+// Modal panels (DialogLoop.cpp). Between Begin and End, keys, characters,
+// the pointer and a close request are posted as thread messages (window
+// nullptr, mouse positions in display coordinates) for the panel to take,
+// and the pointer shows the arrow. The key and button state still follows
+// the input, so the game sees keys let go while the panel was up. End drops
+// what the panel left.
+void BeginPanelInput();
+void EndPanelInput();
+bool PanelInputActive();
+// Gathers input and takes the first message meant for the panel.
+bool TakePanelInput(Message& out);
 
 // A back end's wait ended because input is waiting: the next message or
 // key-state query asks the back end for input again at once, even within

@@ -15,6 +15,7 @@
 #include "platform/Keys.h"
 #include "platform/System.h"
 #include "platform/backends/Backend.h"
+#include "platform/backends/SystemInternal.h"
 #include "platform/window/InputSink.h"
 #include "platform/window/TestHooks.h"
 
@@ -44,6 +45,9 @@ struct State {
   bool keyPressed[kKeyCount] = {};
   Point cursor{};
   uintptr_t buttons = 0;  // MK_LBUTTON | MK_RBUTTON
+  // While a modal panel (a message box, the file dialog) is up, input goes
+  // to it as thread messages instead of to the windows below it.
+  int panels = 0;
   // The last poll of the key and pointer state queries: which back end, at
   // which Ticks() value.
   const void* statePollBackend = nullptr;
@@ -451,6 +455,7 @@ void ReleaseCapture() { S().capture = nullptr; }
 
 Cursor CursorShapeAt(Point displayPoint) {
   State& s = S();
+  if (s.panels > 0) return Cursor::Arrow;
   if (WindowManager::Created(s.capture)) return s.capture->GetCursorShape();
   if (!WindowManager::Created(s.root)) return Cursor::Arrow;
   Window* hit = s.root->HitTest(displayPoint);
@@ -518,6 +523,7 @@ bool HasWork() {
 namespace {
 
 void GatherInput(int heldKey = 0) {
+  detail::TakeSignals();
   detail::Backend& backend = detail::CurrentBackendObject();
   State& s = S();
   // The back end's own clock: the game's may stand still (paused) or jump.
@@ -653,6 +659,10 @@ void InputKey(int vk, bool down, bool repeat) {
   const bool alt = s.keyDown[VK_MENU] || vk == VK_MENU;
   uint32_t id = down ? WM_KEYDOWN : WM_KEYUP;
   if (alt) id = down ? WM_SYSKEYDOWN : WM_SYSKEYUP;
+  if (s.panels > 0) {
+    PostMessage(nullptr, id, static_cast<uintptr_t>(vk), static_cast<intptr_t>(lp));
+    return;
+  }
   Window* target = WindowManager::Created(s.focus) ? s.focus : s.root;
   if (target) PostMessage(target, id, static_cast<uintptr_t>(vk), static_cast<intptr_t>(lp));
 }
@@ -669,6 +679,11 @@ uintptr_t MouseFlags() {
 
 void PostMouse(uint32_t id, int x, int y) {
   State& s = S();
+  if (s.panels > 0) {
+    // Panels take display coordinates.
+    PostMessage(nullptr, id, MouseFlags(), MakeLParam(x, y));
+    return;
+  }
   Window* target =
       WindowManager::Created(s.capture) ? s.capture : WindowManager::MouseTarget(s.root, {x, y});
   if (!target) return;
@@ -725,12 +740,68 @@ void InputText(std::string_view utf8) {
     }
     i += n;
     Window* target = WindowManager::Created(s.focus) ? s.focus : s.root;
-    if (target) PostMessage(target, WM_CHAR, cp, 1);
+    if (s.panels > 0) target = nullptr;
+    if (target || s.panels > 0) PostMessage(target, WM_CHAR, cp, 1);
   }
 }
 
 void InputCloseRequest() {
+  if (S().panels > 0) {
+    PostMessage(nullptr, WM_CLOSE);
+    return;
+  }
   if (Window* root = S().root) PostMessage(root, WM_CLOSE);
+}
+
+void InputMouseWheel(int notches) {
+  // Only the panels scroll with the wheel; the games never read it.
+  if (S().panels > 0 && notches != 0)
+    PostMessage(nullptr, WM_MOUSEWHEEL, static_cast<uintptr_t>(static_cast<intptr_t>(notches)),
+                MakeLParam(S().cursor.x, S().cursor.y));
+}
+
+void BeginPanelInput() { ++S().panels; }
+
+void EndPanelInput() {
+  State& s = S();
+  if (s.panels > 0) --s.panels;
+  if (s.panels > 0) return;
+  // Input that came after the panel's answer is the game's, in its place in
+  // the queue, as it would have been without the panel.
+  for (Message& m : s.queue) {
+    if (m.window != nullptr) continue;
+    const bool key = m.id >= WM_KEYFIRST && m.id <= WM_KEYLAST;
+    const bool mouse = m.id >= WM_MOUSEFIRST && m.id <= WM_MOUSELAST;
+    if (key) {
+      m.window = WindowManager::Created(s.focus) ? s.focus : s.root;
+    } else if (mouse) {
+      const Point at{LParamX(m.lparam), LParamY(m.lparam)};
+      Window* target =
+          WindowManager::Created(s.capture) ? s.capture : WindowManager::MouseTarget(s.root, at);
+      if (target != nullptr) {
+        const Point c = target->DisplayToClient(at);
+        m.lparam = MakeLParam(c.x, c.y);
+      }
+      m.window = target;
+    } else if (m.id == WM_CLOSE) {
+      m.window = s.root;
+    }
+  }
+  std::erase_if(s.queue, [](const Message& m) { return m.window == nullptr; });
+}
+
+bool PanelInputActive() { return S().panels > 0; }
+
+bool TakePanelInput(Message& out) {
+  GatherInput();
+  State& s = S();
+  for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
+    if (it->window != nullptr || it->id == WM_QUIT) continue;
+    out = *it;
+    s.queue.erase(it);
+    return true;
+  }
+  return false;
 }
 
 void InputReleaseAllKeys() {
@@ -757,6 +828,7 @@ void ResetWindowSystemForTesting() {
   std::fill(std::begin(s.keyPressed), std::end(s.keyPressed), false);
   s.cursor = {};
   s.buttons = 0;
+  s.panels = 0;
   s.statePollBackend = nullptr;
 }
 

@@ -1,7 +1,10 @@
 // The headless back end: virtual clock, scripted delivery, answers, the
 // joystick and the safety net, observed through a recording host.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -9,7 +12,9 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Keys.h"
+#include "platform/backends/PlayerControls.h"
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/window/TestHooks.h"
 
 namespace platform::detail {
 namespace {
@@ -210,28 +215,91 @@ TEST(HeadlessClock, SafetyNetEndsARunThatDoesNotStop) {
   EXPECT_EQ(h.record.hardStops, 1);
 }
 
+// With fast-forward held the game clock runs four times as fast as the
+// script's; --until and the safety net behind it keep to the script's clock,
+// so no line before --until is dropped and the net comes a minute of the
+// script's time after it.
+TEST(HeadlessClock, UntilAndTheSafetyNetKeepToTheScriptClockUnderFastForward) {
+  Comforts comforts;
+  comforts.playerControls = true;
+  ConfigurePlayerControls(comforts);
+  RouteKey(VK_TAB, true, false);
+  ASSERT_EQ(GameSpeed(), 4);
+  const uint32_t over = HeadlessBackend::kOverrunMs;
+  Harness h("90000 dump late.json\n", 100000);
+  h.RunUntil(4 * 100000 - 1);
+  EXPECT_EQ(h.record.quitRequests, 0);
+  EXPECT_EQ(h.record.postQuits, 0);
+  ASSERT_EQ(h.record.events.size(), 1u);
+  EXPECT_EQ(h.record.events[0].substr(0, 9), "t=360000 ");
+  h.RunUntil(4 * 100000);
+  EXPECT_EQ(h.record.quitRequests, 1);
+  EXPECT_EQ(h.record.events.back(), "t=400000 quit");
+  h.RunUntil(4 * (100000 + over) - 1);
+  EXPECT_EQ(h.record.postQuits, 0);
+  h.RunUntil(4 * (100000 + over));
+  EXPECT_EQ(h.record.postQuits, 1);
+  EXPECT_EQ(h.record.hardStops, 0);
+  // BusyWait keeps to the same clock.
+  h.backend->BusyWait(4 * over - 1);
+  EXPECT_EQ(h.record.hardStops, 0);
+  h.backend->BusyWait(1);
+  EXPECT_EQ(h.record.hardStops, 1);
+  RouteKey(VK_TAB, false, false);
+  ConfigurePlayerControls(Comforts{});
+  EXPECT_EQ(GameSpeed(), 1);
+}
+
+// The scripted answers press the buttons of the same panels a player sees
+// (the platform's modal loops run them over the window system).
+struct PanelsOver {
+  explicit PanelsOver(Backend& b) {
+    ResetWindowSystemForTesting();
+    SetBackendForTesting(&b);
+  }
+  ~PanelsOver() {
+    SetBackendForTesting(nullptr);
+    ResetWindowSystemForTesting();
+  }
+};
+
 TEST(HeadlessDialogs, MessageBoxesTakeDueAnswersInOrderElseTheFirstButton) {
   Harness h("0 answer no\n0 answer cancel\n0 answer yes\n500 answer retry\n");
   HeadlessBackend& b = *h.backend;
-  EXPECT_EQ(b.ShowMessageBox("t", "c", MB_YESNO | MB_ICONQUESTION), IDNO);
-  EXPECT_EQ(b.ShowMessageBox("t", "c", MB_OKCANCEL), IDCANCEL);
+  PanelsOver over(b);
+  EXPECT_EQ(MessageBox(nullptr, "t", "c", MB_YESNO | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(MessageBox(nullptr, "t", "c", MB_OKCANCEL), IDCANCEL);
   // "yes" is no button of an OK box: the box takes OK, and the answer is used up.
-  EXPECT_EQ(b.ShowMessageBox("t", "c", MB_OK), IDOK);
+  EXPECT_EQ(MessageBox(nullptr, "t", "c", MB_OK), IDOK);
   EXPECT_NE(h.record.logs.size(), 0u);
   // The retry answer is not due yet.
-  EXPECT_EQ(b.ShowMessageBox("t", "c", MB_RETRYCANCEL), IDRETRY);
-  EXPECT_EQ(b.ShowMessageBox("t", "c", MB_YESNO), IDYES);
+  EXPECT_EQ(MessageBox(nullptr, "t", "c", MB_RETRYCANCEL), IDRETRY);
+  EXPECT_EQ(MessageBox(nullptr, "t", "c", MB_YESNO), IDYES);
   b.BusyWait(500);
-  EXPECT_EQ(b.ShowMessageBox("t", "c", MB_RETRYCANCEL), IDRETRY);
-  EXPECT_EQ(b.ShowMessageBox("t", "c", MB_OKCANCEL), IDOK);
+  EXPECT_EQ(MessageBox(nullptr, "t", "c", MB_RETRYCANCEL), IDRETRY);
+  EXPECT_EQ(MessageBox(nullptr, "t", "c", MB_OKCANCEL), IDOK);
+  // Answering takes no time.
+  EXPECT_EQ(b.Ticks(), 500u);
 }
 
 TEST(HeadlessDialogs, FileDialogsTakeScriptedPathsOrCancel) {
-  Harness h("0 dialog /saves/one.sav\n0 dialog cancel\n");
+  char pattern[] = "/tmp/kv-headless-dialog-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  std::ofstream(folder + "/old.sav") << "x";
+  Harness h("0 dialog /saves/one.sav\n0 dialog cancel\n0 dialog " + folder + "/old.sav\n");
+  PanelsOver over(*h.backend);
   FileDialogRequest request;
-  EXPECT_EQ(h.backend->ShowFileDialog(request), std::optional<std::string>("/saves/one.sav"));
-  EXPECT_EQ(h.backend->ShowFileDialog(request), std::nullopt);
-  EXPECT_EQ(h.backend->ShowFileDialog(request), std::nullopt) << "no answer left: cancel";
+  request.save = true;
+  request.pattern = "*.sav";
+  EXPECT_EQ(FileDialog(nullptr, request), std::optional<std::string>("/saves/one.sav"));
+  EXPECT_EQ(FileDialog(nullptr, request), std::nullopt);
+  // Replacing a file is asked, and the script's path says yes.
+  EXPECT_EQ(FileDialog(nullptr, request), std::optional<std::string>(folder + "/old.sav"));
+  EXPECT_EQ(FileDialog(nullptr, request), std::nullopt) << "no answer left: cancel";
+  EXPECT_EQ(h.backend->Ticks(), 0u);
+  std::remove((folder + "/old.sav").c_str());
+  rmdir(folder.c_str());
 }
 
 TEST(HeadlessJoystick, ScriptedBitsBecomeAxesAndButtons) {

@@ -26,7 +26,8 @@ TEST(MessageBoxPanel, ButtonsFollowTheTypeWithTheCancellingOneForEscape) {
       {MB_OKCANCEL, {IDOK, IDCANCEL}, IDCANCEL},
       {MB_YESNO | MB_ICONQUESTION, {IDYES, IDNO}, IDNO},
       {MB_RETRYCANCEL | MB_ICONEXCLAMATION, {IDRETRY, IDCANCEL}, IDCANCEL},
-      {0x3, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
+      {MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
+      {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}, IDABORT},
   };
   for (const Case& c : cases) {
     const MessageBoxPanel p = LayoutMessageBox(kQuestion, "Kivora", c.type);

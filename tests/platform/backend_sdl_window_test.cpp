@@ -199,6 +199,10 @@ TEST_F(SdlWindow, MessageBoxesAnswerKeysMnemonicsAndClicks) {
     e.key.keysym.scancode = sc;
     e.key.keysym.sym = sym;
     SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    e.key.repeat = 0;
+    SDL_PushEvent(&e);
   };
   // "ゲームを終了しますか" in CP932.
   const char* question =

@@ -50,10 +50,6 @@ class FakeBackend : public platform::detail::Backend {
     now += timeoutMs == 0 ? 1 : timeoutMs;
   }
   void PresentDisplay() override { ++presents; }
-  int ShowMessageBox(const std::string&, const std::string&, unsigned) override { return 1; }
-  std::optional<std::string> ShowFileDialog(const platform::FileDialogRequest&) override {
-    return std::nullopt;
-  }
   platform::AudioDevice& Audio() override { return audio; }
   bool JoystickPresent() override { return false; }
   bool ReadJoystick(platform::JoystickState&) override { return false; }

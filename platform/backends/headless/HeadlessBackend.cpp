@@ -7,30 +7,14 @@
 #include "platform/Files.h"
 #include "platform/Keys.h"
 #include "platform/Media.h"
+#include "platform/backends/DialogLoop.h"
 #include "platform/backends/PlayerControls.h"
 #include "platform/backends/SystemInternal.h"
+#include "platform/window/InputSink.h"
 
 namespace platform::detail {
 
 namespace {
-
-// The buttons of a message box type, the default (first) one first.
-std::vector<int> ButtonsOf(unsigned type) {
-  switch (type & 0xF) {
-    case MB_OKCANCEL:
-      return {IDOK, IDCANCEL};
-    case 0x2:
-      return {3, IDRETRY, 5};  // abort, retry, ignore
-    case 0x3:
-      return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO:
-      return {IDYES, IDNO};
-    case MB_RETRYCANCEL:
-      return {IDRETRY, IDCANCEL};
-    default:
-      return {IDOK};
-  }
-}
 
 const char* AnswerName(int id) {
   switch (id) {
@@ -44,6 +28,10 @@ const char* AnswerName(int id) {
       return "no";
     case IDRETRY:
       return "retry";
+    case IDABORT:
+      return "abort";
+    case IDIGNORE:
+      return "ignore";
     default:
       return "?";
   }
@@ -88,6 +76,7 @@ bool HeadlessBackend::StartWithScript(const Options& options, std::string_view s
   dialogs_.clear();
   joystickPresent_ = false;
   joystick_ = {};
+  keepSound_ = !options.audioCapture.empty();
   quitRequested_ = overrunPosted_ = hardStopped_ = false;
   pointer_.reset();
   for (ScriptEvent& e : *events) {
@@ -152,8 +141,8 @@ uint32_t HeadlessBackend::GameTimeAtScript(uint32_t ms) const {
 uint32_t HeadlessBackend::NextStop() const {
   uint32_t stop = std::numeric_limits<uint32_t>::max();
   if (next_ < timeline_.size()) stop = std::min(stop, GameTimeAtScript(timeline_[next_].time));
-  if (deadline_ && !overrunPosted_) stop = std::min(stop, *deadline_);
-  if (hardStop_ && !hardStopped_) stop = std::min(stop, *hardStop_);
+  if (deadline_ && !overrunPosted_) stop = std::min(stop, GameTimeAtScript(*deadline_));
+  if (hardStop_ && !hardStopped_) stop = std::min(stop, GameTimeAtScript(*hardStop_));
   return stop;
 }
 
@@ -164,12 +153,13 @@ void HeadlessBackend::AdvanceTo(uint32_t ticks) {
   // Sound keeps to the game clock, so that sounds and music end when the
   // game expects them to; the real device skips ahead instead (SdlAudio).
   if (audio_) audio_->AdvanceTo(now_);
-  if (deadline_ && !overrunPosted_ && now_ >= *deadline_) {
+  if (deadline_ && !overrunPosted_ && ScriptMs() >= *deadline_) {
     overrunPosted_ = true;
-    host_->Log("headless run still going at " + std::to_string(now_) + " ms: posting WM_QUIT");
+    host_->Log("headless run still going at " + std::to_string(ScriptMs()) +
+               " ms: posting WM_QUIT");
     host_->PostQuit();
   }
-  if (hardStop_ && !hardStopped_ && now_ >= *hardStop_) {
+  if (hardStop_ && !hardStopped_ && ScriptMs() >= *hardStop_) {
     hardStopped_ = true;
     host_->HardStop();
   }
@@ -184,9 +174,9 @@ void HeadlessBackend::BusyWait(uint32_t ms) {
   uint32_t t = static_cast<uint32_t>(target);
   while (now_ < t) {
     uint32_t step = t;
-    if (deadline_ && !overrunPosted_ && *deadline_ > now_) step = std::min(step, *deadline_);
-    if (hardStop_ && !hardStopped_ && *hardStop_ > now_) step = std::min(step, *hardStop_);
-    AdvanceTo(step);
+    if (deadline_ && !overrunPosted_) step = std::min(step, GameTimeAtScript(*deadline_));
+    if (hardStop_ && !hardStopped_) step = std::min(step, GameTimeAtScript(*hardStop_));
+    AdvanceTo(std::max(step, now_ + 1));
   }
 }
 
@@ -199,6 +189,12 @@ void HeadlessBackend::IdleUntil(uint32_t ticks) {
 void HeadlessBackend::WaitForEvent(uint32_t /*timeoutMs*/) { AdvanceTo(now_ + 1); }
 
 void HeadlessBackend::PollInput() {
+  // A panel up takes only its answer, which needs no time: the script's
+  // input waits for the game, as it does for a player.
+  if (PanelInputActive()) {
+    PollMedia();
+    return;
+  }
   // The index moves before delivery: a handler run from a delivery may poll again.
   while (next_ < timeline_.size() && timeline_[next_].time <= ScriptMs()) {
     const ScriptEvent e = timeline_[next_++];
@@ -270,37 +266,57 @@ bool HeadlessBackend::ReadJoystick(JoystickState& state) {
   return true;
 }
 
-int HeadlessBackend::ShowMessageBox(const std::string& /*utf8Text*/,
-                                    const std::string& /*utf8Caption*/, unsigned type) {
-  const std::vector<int> buttons = ButtonsOf(type);
-  int answer = buttons.front();
+bool HeadlessBackend::AnswerMessageBox(const MessageBoxPanel& panel, int round) {
+  if (round > 0) {
+    // The click did not close the box: it cannot be answered here.
+    host_->Log("message box still up after its answer: closing it");
+    PostPanelKey(VK_ESCAPE);
+    return true;
+  }
+  const MessageBoxPanel::Button* press = &panel.buttons.front();
   if (!answers_.empty() && answers_.front().time <= ScriptMs()) {
     const ScriptEvent e = answers_.front();
     answers_.pop_front();
-    if (std::find(buttons.begin(), buttons.end(), e.a) != buttons.end()) {
-      answer = e.a;
+    const auto it = std::find_if(panel.buttons.begin(), panel.buttons.end(),
+                                 [&](const MessageBoxPanel::Button& b) { return b.id == e.a; });
+    if (it != panel.buttons.end()) {
+      press = &*it;
     } else {
       host_->Log("input script line " + std::to_string(e.line) + ": \"answer " + AnswerName(e.a) +
-                 "\" is not a button of this message box; taking " + AnswerName(answer));
+                 "\" is not a button of this message box; taking " + AnswerName(press->id));
     }
   }
-  host_->Log(std::string("message box answered: ") + AnswerName(answer));
-  return answer;
+  host_->Log(std::string("message box answered: ") + AnswerName(press->id));
+  PostPanelClick(press->rect);
+  return true;
 }
 
-std::optional<std::string> HeadlessBackend::ShowFileDialog(const FileDialogRequest& /*request*/) {
-  if (!dialogs_.empty() && dialogs_.front().time <= ScriptMs()) {
-    const ScriptEvent e = dialogs_.front();
-    dialogs_.pop_front();
-    if (e.a == 1) {
-      host_->Log("file dialog answered: cancel");
-      return std::nullopt;
-    }
-    host_->Log("file dialog answered: " + e.text);
-    return e.text;
+bool HeadlessBackend::AnswerFileDialog(FileDialogPanel& panel, int round) {
+  if (round == 0) dialogAnswered_ = false;
+  if (panel.Question()) {
+    // The script named the file: replacing it is what it asked for.
+    PostPanelClick(panel.Question()->buttons.front().rect);
+    return true;
   }
-  host_->Log("file dialog without a scripted answer: cancelled");
-  return std::nullopt;
+  if (!dialogAnswered_) {
+    dialogAnswered_ = true;
+    if (!dialogs_.empty() && dialogs_.front().time <= ScriptMs()) {
+      const ScriptEvent e = dialogs_.front();
+      dialogs_.pop_front();
+      if (e.a == 1) {
+        host_->Log("file dialog answered: cancel");
+        PostPanelClick(panel.GetLayout().cancel);
+        return true;
+      }
+      host_->Log("file dialog answered: " + e.text);
+      panel.TypePath(e.text);
+      PostPanelClick(panel.GetLayout().ok);
+      return true;
+    }
+    host_->Log("file dialog without a scripted answer: cancelled");
+  }
+  PostPanelClick(panel.GetLayout().cancel);
+  return true;
 }
 
 }  // namespace platform::detail

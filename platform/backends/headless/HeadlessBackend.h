@@ -60,11 +60,16 @@ class HeadlessBackend : public Backend {
   void WaitForEvent(uint32_t timeoutMs) override;
   void PresentDisplay() override { frameChanged_ = true; }
 
-  int ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption,
-                     unsigned type) override;
-  std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) override;
+  // Scripted answers press the panel's buttons: "answer" the button of that
+  // id (the first button without one due), "dialog PATH" types the path and
+  // presses OK (and Yes when asked to replace a file), "dialog cancel" or no
+  // answer due presses Cancel.
+  bool AnswerMessageBox(const MessageBoxPanel& panel, int round) override;
+  bool AnswerFileDialog(FileDialogPanel& panel, int round) override;
 
   AudioDevice& Audio() override;
+  bool KeepsSound() const override { return keepSound_; }
+  void KeepSound(bool keep) { keepSound_ = keep; }
   bool JoystickPresent() override { return joystickPresent_; }
   bool ReadJoystick(JoystickState& state) override;
   void SetFullscreen(bool fullscreen) override { fullscreen_ = fullscreen; }
@@ -105,8 +110,10 @@ class HeadlessBackend : public Backend {
   uint32_t NextStop() const;  // earliest time the clock must stop at
 
   bool safetyNet_ = true;
-  std::optional<uint32_t> deadline_;  // safety net: WM_QUIT at this time
-  std::optional<uint32_t> hardStop_;  // and the hard stop at this one
+  // The safety net, on the script's clock as --until is: WM_QUIT at this
+  // time, and the hard stop at the next.
+  std::optional<uint32_t> deadline_;
+  std::optional<uint32_t> hardStop_;
   bool overrunPosted_ = false;
   bool hardStopped_ = false;
   bool quitRequested_ = false;
@@ -115,6 +122,8 @@ class HeadlessBackend : public Backend {
   std::optional<Point> pointer_;  // where scripted input left the pointer
   bool frameChanged_ = false;
   bool fullscreen_ = false;
+  bool keepSound_ = false;
+  bool dialogAnswered_ = false;  // the open file dialog took its scripted answer
 };
 
 }  // namespace platform::detail

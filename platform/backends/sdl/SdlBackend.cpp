@@ -19,11 +19,10 @@
 #include "platform/Settings.h"
 #include "platform/Window.h"
 #include "platform/audio/AudioEngine.h"
-#include "platform/backends/FileDialogPanel.h"
-#include "platform/backends/MessageBoxPanel.h"
 #include "platform/backends/PlayerControls.h"
 #include "platform/backends/sdl/SdlCursors.h"
 #include "platform/backends/sdl/SdlInput.h"
+#include "platform/backends/sdl/SdlX11.h"
 #include "platform/window/InputSink.h"
 
 namespace platform::detail {
@@ -55,9 +54,9 @@ class SdlBackend : public Backend {
   void PresentDisplay() override;
   void ShowEffectProgress(uint32_t sinceStartMs) override;
 
-  int ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption,
-                     unsigned type) override;
-  std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) override;
+  // The player answers the panels with the keys, the mouse and the controller.
+  bool AnswerMessageBox(const MessageBoxPanel&, int) override { return false; }
+  bool AnswerFileDialog(FileDialogPanel&, int) override { return false; }
 
   AudioDevice& Audio() override { return *audio_; }
   bool JoystickPresent() override { return controller_ != nullptr || joystick_ != nullptr; }
@@ -197,6 +196,9 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
   // wait for events; we update it ourselves when input is polled instead,
   // so that waiting really sleeps.
   SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+  // Signals that end the program are the platform's (System.cpp): they end
+  // the game without the question that closing the window asks.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     // The game runs without a controller rather than not at all.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -537,6 +539,9 @@ bool SdlBackend::ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int&
 void SdlBackend::ApplyWindowMode() {
   if (fullscreen_) {
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0)
+      CoverDisplayWithoutWindowManager(window_, display);
     pointerHidden_ = true;
   } else {
     SDL_SetWindowFullscreen(window_, 0);
@@ -709,6 +714,11 @@ Point SdlBackend::ToDisplay(int x, int y) {
 }
 
 void SdlBackend::UpdateCursor() {
+  // A box or the file dialog wants the pointer, full screen or not.
+  if (PanelInputActive()) {
+    cursors_.Show(Cursor::Arrow);
+    return;
+  }
   if (fullscreen_ && pointerHidden_) {
     cursors_.Show(Cursor::Hidden);
     return;
@@ -755,6 +765,9 @@ void SdlBackend::Handle(const SDL_Event& e) {
       UpdateCursor();
       break;
     }
+    case SDL_MOUSEWHEEL:
+      InputMouseWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+      break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int button = -1;
@@ -930,231 +943,6 @@ bool SdlBackend::ReadJoystick(JoystickState& state) {
     return true;
   }
   return false;
-}
-
-// ---- dialogs ------------------------------------------------------------------
-
-int SdlBackend::ShowMessageBox(const std::string& utf8Text, const std::string& utf8Caption,
-                               unsigned type) {
-  MessageBoxPanel panel = LayoutMessageBox(Utf8ToCp932(utf8Text), Utf8ToCp932(utf8Caption), type);
-  if (texture_ == nullptr) return panel.buttons.front().id;
-  if (!shown_) Present(true);
-
-  // The box is modal: the game waits inside this call, as it did for the
-  // system's box. Keys held when it opened are not taken as answers.
-  std::vector<uint32_t> base;
-  GetDisplay().Compose(base);
-  std::vector<uint32_t> frame;
-  auto paint = [&]() {
-    frame = base;
-    PaintMessageBox(panel, frame);
-    SDL_UpdateTexture(texture_, nullptr, frame.data(), kDisplayWidth * 4);
-    Render();
-    SDL_RenderPresent(renderer_);
-    lastPresent_ = SDL_GetTicks();
-  };
-  cursors_.Show(Cursor::Arrow);
-  paint();
-  int chosen = -1;
-  auto move = [&](int step) {
-    const int n = static_cast<int>(panel.buttons.size());
-    panel.focus = (panel.focus + step + n) % n;
-    paint();
-  };
-  while (chosen < 0) {
-    SDL_Event e;
-    UpdateControllers();
-    // Controller buttons only arrive when we update: wake often while one is attached.
-    if (SDL_WaitEventTimeout(&e, JoystickPresent() ? 20 : 100) != 1) continue;
-    switch (e.type) {
-      case SDL_QUIT:
-        chosen = panel.escapeIndex;
-        break;
-      case SDL_KEYDOWN: {
-        if (e.key.repeat != 0) break;
-        const int vk = VirtualKeyFromSdl(e.key.keysym);
-        if (vk == VK_RETURN || vk == VK_SPACE)
-          chosen = panel.focus;
-        else if (vk == VK_ESCAPE)
-          chosen = panel.escapeIndex;
-        else if (vk == VK_LEFT || vk == VK_UP || vk == VK_NUMPAD4 || vk == VK_NUMPAD8)
-          move(-1);
-        else if (vk == VK_RIGHT || vk == VK_DOWN || vk == VK_TAB || vk == VK_NUMPAD6 ||
-                 vk == VK_NUMPAD2)
-          move((e.key.keysym.mod & KMOD_SHIFT) && vk == VK_TAB ? -1 : 1);
-        for (size_t i = 0; i < panel.buttons.size(); ++i)
-          if (panel.buttons[i].mnemonic != 0 && vk == panel.buttons[i].mnemonic)
-            chosen = static_cast<int>(i);
-        break;
-      }
-      case SDL_KEYUP:
-        // A key that went down before the box: the game must see it released.
-        if (e.key.keysym.scancode < SDL_NUM_SCANCODES && pressedAs_[e.key.keysym.scancode] != 0)
-          Handle(e);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        if (e.button.button != SDL_BUTTON_LEFT) break;
-        const int at = MessageBoxButtonAt(panel, ToDisplay(e.button.x, e.button.y));
-        if (e.type == SDL_MOUSEBUTTONDOWN) {
-          panel.pressed = at;
-          if (at >= 0) panel.focus = at;
-          paint();
-        } else {
-          if (at >= 0 && at == panel.pressed) chosen = at;
-          panel.pressed = -1;
-          paint();
-        }
-        break;
-      }
-      case SDL_CONTROLLERBUTTONDOWN:
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) chosen = panel.focus;
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) chosen = panel.escapeIndex;
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) move(-1);
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) move(1);
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          paint();
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          pressedAs_.fill(0);
-          InputReleaseAllKeys();
-        }
-        break;
-      default:
-        // Controllers come and go while the box is up too.
-        if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED ||
-            e.type == SDL_JOYDEVICEADDED || e.type == SDL_JOYDEVICEREMOVED)
-          Handle(e);
-        break;
-    }
-  }
-  // Show the game's picture again.
-  shownFrame_.clear();
-  Present(true);
-  return panel.buttons[static_cast<size_t>(chosen)].id;
-}
-
-std::optional<std::string> SdlBackend::ShowFileDialog(const FileDialogRequest& request) {
-  FileDialogPanel panel(request);
-  if (texture_ == nullptr) return std::nullopt;
-  if (!shown_) Present(true);
-
-  // Modal like the message box: the game waits inside this call.
-  std::vector<uint32_t> base;
-  GetDisplay().Compose(base);
-  std::vector<uint32_t> frame;
-  auto paint = [&]() {
-    frame = base;
-    panel.Paint(frame);
-    SDL_UpdateTexture(texture_, nullptr, frame.data(), kDisplayWidth * 4);
-    Render();
-    SDL_RenderPresent(renderer_);
-    lastPresent_ = SDL_GetTicks();
-  };
-  cursors_.Show(Cursor::Arrow);
-  paint();
-  JoystickKeys joystickKeys;
-  bool closeRequested = false;
-  while (panel.GetState() == FileDialogPanel::State::Open) {
-    bool changed = false;
-    JoystickState joy;
-    if (ReadJoystick(joy)) {
-      for (const JoystickKeys::Press& press : joystickKeys.Read(joy, SDL_GetTicks())) {
-        panel.Key(press.vk, press.shift);
-        changed = true;
-      }
-    }
-    SDL_Event e;
-    // The joystick is read, not reported: wake often while one is attached.
-    if (SDL_WaitEventTimeout(&e, JoystickPresent() ? 20 : 100) == 1) {
-      changed = true;
-      switch (e.type) {
-        case SDL_QUIT:
-          closeRequested = true;
-          panel.Key(VK_ESCAPE);
-          break;
-        case SDL_KEYDOWN: {
-          const int vk = VirtualKeyFromSdl(e.key.keysym);
-          // A held Enter or Escape that came in from the game answers nothing.
-          if (e.key.repeat != 0 && (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_SPACE)) break;
-          if (vk >= 0) panel.Key(vk, (e.key.keysym.mod & KMOD_SHIFT) != 0);
-          break;
-        }
-        case SDL_KEYUP:
-          // A key that went down before the dialog: the game must see it released.
-          if (e.key.keysym.scancode < SDL_NUM_SCANCODES && pressedAs_[e.key.keysym.scancode] != 0)
-            Handle(e);
-          break;
-        case SDL_TEXTINPUT: {
-          // One character per code point, as InputText hands them to windows.
-          const std::string text = e.text.text;
-          size_t i = 0;
-          while (i < text.size()) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            if (i + n > text.size()) break;
-            uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1Fu) : n == 3 ? (c & 0x0Fu) : (c & 0x07u);
-            for (size_t k = 1; k < n; ++k)
-              cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-            panel.Char(cp);
-            i += n;
-          }
-          break;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-          if (e.button.button != SDL_BUTTON_LEFT) break;
-          const Point at = ToDisplay(e.button.x, e.button.y);
-          if (e.type == SDL_MOUSEBUTTONDOWN)
-            panel.MouseDown(at, e.button.clicks >= 2);
-          else
-            panel.MouseUp(at);
-          break;
-        }
-        case SDL_MOUSEMOTION: {
-          // Only a dragged thumb changes anything.
-          const int top = panel.TopRow();
-          panel.MouseMove(ToDisplay(e.motion.x, e.motion.y));
-          changed = panel.TopRow() != top;
-          break;
-        }
-        case SDL_MOUSEWHEEL: {
-          const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-          if (notches != 0) panel.Wheel(notches);
-          break;
-        }
-        case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            pressedAs_.fill(0);
-            InputReleaseAllKeys();
-          }
-          break;
-        default:
-          if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED ||
-              e.type == SDL_JOYDEVICEADDED || e.type == SDL_JOYDEVICEREMOVED)
-            Handle(e);
-          else
-            changed = false;
-          break;
-      }
-    } else {
-      UpdateControllers();
-    }
-    if (changed) paint();
-  }
-  // Show the game's picture again.
-  shownFrame_.clear();
-  Present(true);
-  // Closing the window while the dialog was up still closes the program.
-  if (closeRequested) InputCloseRequest();
-  if (panel.GetState() != FileDialogPanel::State::Accepted || !panel.Result()) {
-    Log("file dialog cancelled");
-    return std::nullopt;
-  }
-  Log("file dialog chose " + *panel.Result());
-  return panel.Result();
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+// The command-line options of the platform's test interface, parsed here
+// once for every program that runs on the platform.
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/System.h"
+#include "platform/backends/Backend.h"
+
+namespace platform {
+
+namespace {
+
+bool ParseNumber(const std::string& text, long long lo, long long hi, long long& out) {
+  if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i, Options& options,
+                                 std::string* error) {
+  const std::string& a = args[i];
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return OptionResult::Bad;
+  };
+  if (a == "--headless") {
+    options.backend = BackendKind::Headless;
+    return OptionResult::Taken;
+  }
+  if (a == "--backend") {
+    if (i + 1 >= args.size()) return fail(a + " needs a value");
+    const std::string& name = args[++i];
+    std::string names;
+    for (const detail::BackendEntry& entry : detail::RegisteredBackends()) {
+      if (name == entry.name) {
+        options.backend = name;
+        return OptionResult::Taken;
+      }
+      names += names.empty() ? "" : ", ";
+      names += entry.name;
+    }
+    return fail("--backend: no back end named " + name + " (there are " + names + ")");
+  }
+  std::string* text = a == "--input"           ? &options.inputScript
+                      : a == "--dump-state"    ? &options.dumpState
+                      : a == "--screenshot"    ? &options.screenshot
+                      : a == "--log"           ? &options.logFile
+                      : a == "--audio-capture" ? &options.audioCapture
+                                               : nullptr;
+  const bool number = a == "--until" || a == "--seed";
+  if (text == nullptr && !number) return OptionResult::NotOurs;
+  if (i + 1 >= args.size()) return fail(a + " needs a value");
+  const std::string& v = args[++i];
+  if (text != nullptr) {
+    *text = v;
+    return OptionResult::Taken;
+  }
+  long long n = 0;
+  if (a == "--until") {
+    if (!ParseNumber(v, 0, std::numeric_limits<uint32_t>::max(), n))
+      return fail("--until needs a time in milliseconds");
+    options.untilMs = n;
+  } else {
+    if (!ParseNumber(v, 0, std::numeric_limits<long long>::max(), n))
+      return fail("--seed needs a non-negative number");
+    options.seed = static_cast<uint64_t>(n);
+    options.haveSeed = true;
+  }
+  return OptionResult::Taken;
+}
+
+const char* PlatformOptionsUsage() {
+  return "  --headless          run without a window on a virtual clock (ignores the\n"
+         "                      settings file); the same as --backend headless\n"
+         "  --backend NAME      sdl (a window; the default) or headless\n"
+         "  --input FILE        scripted input for headless runs\n"
+         "  --until MS          end the run at this virtual time\n"
+         "  --seed N            seed of the random generator\n"
+         "  --dump-state FILE   write the state as JSON at exit\n"
+         "  --screenshot FILE   write a PNG of the screen at exit\n"
+         "  --audio-capture FILE  write the sound of a headless run as WAV\n"
+         "  --log FILE          write the log to FILE as well\n";
+}
+
+}  // namespace platform
