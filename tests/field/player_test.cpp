@@ -13,7 +13,7 @@ namespace {
 
 const std::string kDemo = std::string(KIVORA_BINARY_DIR) + "/demo-game";
 // The title picture waits for a key, then the title menu for its choice.
-const std::string kNewGame = "8000 key Enter\n9500 key Enter\n9600 key Enter\n9681 key Enter\n";
+const std::string kNewGame = "8000 key Enter\n9500 key Enter\n9600 key Enter\n9672 key Enter\n";
 
 // A whole number at a path of object members; -999 when it is not there.
 int64_t Int(const platform::Json& j, std::initializer_list<const char*> path) {

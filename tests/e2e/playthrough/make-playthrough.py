@@ -68,7 +68,7 @@ def go(p, d, n, ms=168, tries=5):
 p=P(seed=1)
 p.comment('The title, a new game, the two pictures of the opening.')
 p.at(8000); p.key('Enter',1500); p.key('Enter',100)
-p.at(9600); p.key('Enter',81); p.key('Enter')
+p.at(9600); p.key('Enter',72); p.key('Enter')
 p.at(11000); p.t+=1500; p.add('dump CP/opening.json'); p.add('screenshot CP/opening.png')
 p.comment('The village: the woman asks after her cat; say yes.')
 p.walk('Up',3); p.walk('Left',5); p.walk('Up',1)
