@@ -2,9 +2,9 @@
 # Pictures of every place of the demo game, and of its ending, in a real
 # window under Xvfb: the opening's pictures, the village, the harbour town,
 # the world by the village and by the harbour, the southern island's
-# snowfield, the cave, the chief's battle and the ending. Each place is the
-# demo's source started there (its start event replaced); the pictures land
-# in OUT_DIR.
+# snowfield, the cave and its deeper floor, the chief's battle and the
+# ending. Each place is the demo's source started there (its start event
+# replaced); the pictures land in OUT_DIR.
 #
 #   tests/e2e/playthrough/place-screenshots.sh BUILD_DIR [OUT_DIR]
 #
@@ -68,6 +68,7 @@ shoot world-village "3 17 23" '    end\n'
 shoot world-harbour "3 31 31" '    end\n'
 shoot island "3 50 48" '    end\n'
 shoot cave "10 7 6" '    system-music 0 "CAVE.mid"\n'
+shoot cave-deep "11 7 6" '    system-music 0 "CAVE.mid"\n'
 shoot battle "10 7 6" '    battle 5\n'
 shoot ending "1 14 19" '    flag 6 on\n'
 echo "screenshots: $out"
