@@ -54,27 +54,41 @@ bool LinkStaysInside(std::string_view linkPath, std::string_view target);
 
 // What a full read of an archive found, and where the damage lies.
 struct ArchiveCheck {
-  bool ok = false;           // every header and every file's data read
-  bool endsEarly = false;    // the data stop inside a header, a file or before the end mark
-  bool unsupported = false;  // the file is packed with a method the reader lacks (lh1 to lh4)
-  std::string error;         // UTF-8, the library's words ("" when ok)
-  std::string damagedEntry;  // stored name (CP932 bytes) of the file whose data is bad
-  uint64_t damageFrom = 0;   // the bytes of the archive that hold the damage
+  bool ok = false;              // every header and every file's data read
+  bool endsEarly = false;       // the data stop inside a header, a file or before the end mark
+  bool endsBeforeData = false;  // the end mark comes before the last byte: more data follow it
+  bool unsupported = false;     // the file is packed with a method the reader lacks (lh1 to lh4)
+  std::string error;            // UTF-8, the library's words ("" when ok)
+  std::string damagedEntry;     // stored name (CP932 bytes) of the file whose data is bad
+  uint64_t damageFrom = 0;      // the bytes of the archive that hold the damage
   uint64_t damageTo = 0;
-  uint64_t size = 0;  // of the archive file
+  // Where the last header that read well starts: the damaged file's own for
+  // a fault in its data, the one before for a bad header; -1 for none.
+  int64_t readFrom = -1;
+  uint64_t endMarkAt = 0;  // where the end mark stands (endsBeforeData)
+  uint64_t size = 0;       // of the archive file
+  // Every entry read, with its name and link checked (refusal set for the
+  // unsafe ones); complete only when ok.
+  std::vector<ArchiveEntry> entries;
 };
 
 // Reads every header and every file's data, writing nothing. With
-// needEndMark an archive must end with the zero byte that closes it: a
-// split archive joined only up to a file boundary reads as whole otherwise.
-ArchiveCheck CheckArchiveFile(const std::string& path, bool needEndMark);
+// exactEnd the archive must end with the zero byte that closes it, and
+// nothing may follow that byte: a split archive joined only up to a file
+// boundary, or joined in the wrong order, reads as whole otherwise.
+ArchiveCheck CheckArchiveFile(const std::string& path, bool exactEnd);
 
 // Unpacks every file of the archive into destFolder itself (which must
 // exist): stored folder names are dropped, as the game finds its files by
 // name in its folder, and of two entries with the same name (ASCII case
 // ignored) the later one wins. Files are written with normal, writable
-// permissions. Unsafe entries are refused and reported; writing never
-// follows a symlink, so nothing lands outside destFolder.
+// permissions. The whole archive is read and every name and link checked
+// before anything is written: an archive with an unsafe entry, a damaged
+// one, or one whose files would meet a folder in the way writes nothing.
+// Files are unpacked into a private folder inside destFolder and moved into
+// place only when all of them are complete, so a failed run leaves neither
+// new files nor holes where old ones were. Writing never follows a symlink,
+// so nothing lands outside destFolder.
 ArchiveReport ExtractArchive(const std::string& archivePath, const std::string& destFolder);
 
 }  // namespace platform

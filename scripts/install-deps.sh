@@ -1,20 +1,65 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the demo and the tests need.
-# Only missing packages are installed; a machine that has them all is left alone.
+# Installs the Debian packages Kivora needs, in groups:
+#   play   what playing needs beside the libraries: the Japanese fonts and a
+#          General MIDI SoundFont the player loads at run time
+#   build  what building needs: the compiler, CMake, and the libraries with
+#          their headers (which bring the run-time libraries along)
+#   dev    the developer and test tools: GoogleTest, Google Benchmark, the
+#          clang tools, Xvfb, jlha, the ffmpeg command, the desktop file and
+#          AppStream validators, man
+# With no group named, all three. `make run` asks for play and build,
+# `make test` for all. Only missing packages are installed; a machine that
+# has them all is left alone.
+# Usage: scripts/install-deps.sh [play] [build] [dev] [--list]
 set -euo pipefail
 
-PACKAGES=(
+PLAY=(
+  fonts-ipafont-gothic xfonts-shinonome
+  timgm6mb-soundfont
+)
+BUILD=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev
-  libfluidsynth-dev timgm6mb-soundfont libasound2-dev
+  libfluidsynth-dev libasound2-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xfonts-shinonome
+  libfreetype-dev libfontconfig-dev
   libarchive-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth jlha-utils desktop-file-utils xdotool ffmpeg
-  clang libclang-rt-14-dev clang-format clang-tidy
-  ffmpeg
 )
+DEV=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
+  xvfb xauth xdotool
+  jlha-utils ffmpeg
+  desktop-file-utils appstream man-db
+)
+
+groups=()
+list=false
+for arg in "$@"; do
+  case "$arg" in
+    play | build | dev) groups+=("$arg") ;;
+    --list) list=true ;;
+    *)
+      echo "install-deps: unknown group $arg (play, build, dev)" >&2
+      exit 2
+      ;;
+  esac
+done
+[ ${#groups[@]} -gt 0 ] || groups=(play build dev)
+
+PACKAGES=()
+for g in "${groups[@]}"; do
+  case "$g" in
+    play) PACKAGES+=("${PLAY[@]}") ;;
+    build) PACKAGES+=("${BUILD[@]}") ;;
+    dev) PACKAGES+=("${DEV[@]}") ;;
+  esac
+done
+
+if $list; then
+  printf '%s\n' "${PACKAGES[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

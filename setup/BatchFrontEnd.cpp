@@ -29,9 +29,11 @@ class BatchHost : public SetupHost {
   }
 
   void ControlChanged(int id) override {
-    if (!page_ || (id != kStatusLine && id != kMessageLine)) return;
+    if (!page_ || (id != kStatusLine && id != kMessageLine && id != kNoticeLine)) return;
     const ControlState& c = page_->Control(id);
-    std::string& last = id == kStatusLine ? lastStatus_ : lastMessage_;
+    std::string& last = id == kStatusLine    ? lastStatus_
+                        : id == kMessageLine ? lastMessage_
+                                             : lastNotice_;
     if (!c.visible || c.text.empty() || c.text == last) return;
     last = c.text;
     out_ << platform::Cp932ToUtf8(c.text) << "\n";
@@ -56,6 +58,7 @@ class BatchHost : public SetupHost {
   const SetupDialog* page_ = nullptr;
   std::string lastStatus_;
   std::string lastMessage_;
+  std::string lastNotice_;
 };
 
 }  // namespace
@@ -78,12 +81,22 @@ int RunBatch(const BatchOptions& options, SetupEnvironment env, std::istream& in
   for (;;) {
     switch (page.OnNext()) {
       case NextResult::Finished:
-        if (page.MenuEntryPath().empty())
+        if (page.PlayerMissing()) {
+          out << "Game folder: " << page.Destination() << "\n";
+          err << "kivora-setup: the game was installed, but no menu entry was made: the player "
+                 "(kivora) was not found beside kivora-setup, on PATH or in its build tree.\n"
+                 "Install Kivora (its Debian package, or `make install` in its source tree), "
+                 "then run kivora-setup again.\n";
+          return 3;
+        }
+        out << "Game folder: " << page.Destination() << "\n";
+        // A game nobody can start from the menu is not called done.
+        if (page.MenuEntryPath().empty()) {
           err << "kivora-setup: the game was installed, but no menu entry was made: "
               << page.LastError() << "\n";
-        else
-          out << "Menu entry: " << page.MenuEntryPath() << "\n";
-        out << "Game folder: " << page.Destination() << "\n";
+          return 3;
+        }
+        out << "Menu entry: " << page.MenuEntryPath() << "\n";
         return 0;
       case NextResult::Failed:
         err << "kivora-setup: " << page.LastError() << "\n";

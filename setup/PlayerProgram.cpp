@@ -16,11 +16,6 @@ namespace setup {
 
 namespace {
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 std::string InFolder(const std::string& folder, const char* name) {
   std::string path = folder;
   if (path.empty() || path.back() != '/') path += '/';
@@ -72,10 +67,23 @@ bool BlockDeviceIsRemovable(dev_t dev) {
   return ReadLine(device + "/removable") == "1" || ReadLine(device + "/../removable") == "1";
 }
 
+// Where the build puts the player, seen from kivora-setup's own folder.
+constexpr char kPlayerInBuildTree[] = "../game/app/kivora";
+
 }  // namespace
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
 
 std::string ChooseGameProgram(std::string_view pathVariable, const std::string& setupFolder,
                               const std::function<bool(const std::string&)>& onRemovableMedium) {
+  const bool setupStays = !setupFolder.empty() && !onRemovableMedium(setupFolder);
+  if (setupStays) {
+    std::string beside = InFolder(setupFolder, "kivora");
+    if (IsExecutableFile(beside)) return beside;
+  }
   size_t start = 0;
   while (start <= pathVariable.size()) {
     size_t end = pathVariable.find(':', start);
@@ -88,11 +96,11 @@ std::string ChooseGameProgram(std::string_view pathVariable, const std::string& 
     std::string candidate = InFolder(folder, "kivora");
     if (IsExecutableFile(candidate) && !onRemovableMedium(folder)) return candidate;
   }
-  if (!setupFolder.empty()) {
-    std::string beside = InFolder(setupFolder, "kivora");
-    if (IsExecutableFile(beside) && !onRemovableMedium(setupFolder)) return beside;
+  if (setupStays) {
+    std::string built = InFolder(setupFolder, kPlayerInBuildTree);
+    if (IsExecutableFile(built)) return built;
   }
-  return "kivora";
+  return {};
 }
 
 bool IsOnRemovableMedium(const std::string& folder) {

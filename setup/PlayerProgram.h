@@ -8,12 +8,17 @@
 
 namespace setup {
 
-// The first executable "kivora" in the absolute folders of pathVariable
-// (a $PATH value), as its full path; else the one beside kivora-setup when
-// that folder is not on a removable medium; else the bare name, for the
-// desktop to find once the player is installed.
+// The player the menu entry starts, as its full path: the installed one
+// beside kivora-setup (both go into one folder when installed); else the
+// first executable "kivora" in the absolute folders of pathVariable (a
+// $PATH value); else the one built beside kivora-setup in the same build
+// tree. Folders on a removable medium are passed by: the entry outlives the
+// medium. "" when there is none.
 std::string ChooseGameProgram(std::string_view pathVariable, const std::string& setupFolder,
                               const std::function<bool(const std::string&)>& onRemovableMedium);
+
+// True for a regular file we may execute.
+bool IsExecutableFile(const std::string& path);
 
 // True when folder lies on a medium that is taken out again: a CD or DVD,
 // a USB stick or card, anything the desktop mounted under /media.

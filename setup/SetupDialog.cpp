@@ -3,10 +3,12 @@
 // menu entry.
 #include "setup/SetupDialog.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +128,36 @@ bool CopyFile(const std::string& from, const std::string& to) {
   return ok;
 }
 
+// A CD audio track file as the player looks for them: "track" and a track
+// number, with a sound file's extension ("track02.ogg", "Track03.FLAC").
+bool IsTrackFile(const std::string& name) {
+  std::string n;
+  for (char c : name) n += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (n.rfind("track", 0) != 0) return false;
+  size_t i = 5;
+  int number = 0;
+  while (i < n.size() && i < 8 && n[i] >= '0' && n[i] <= '9') number = number * 10 + (n[i++] - '0');
+  if (i == 5 || number < 1 || number > 99) return false;
+  const std::string ext = n.substr(i);
+  return ext == ".ogg" || ext == ".flac" || ext == ".wav" || ext == ".mp3";
+}
+
+// The names of the game's "cd" folders (any case) in folder.
+std::vector<std::string> CdFolders(const std::string& folder) {
+  std::vector<std::string> found;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name.size() == 2 && (name[0] | 0x20) == 'c' && (name[1] | 0x20) == 'd' &&
+          platform::IsDirectory(platform::JoinPath(folder, name)))
+        found.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 uint64_t FileSize(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
@@ -196,16 +228,38 @@ std::string DescribeDamage(const platform::ArchiveCheck& check,
   // a file's data may lie anywhere in it, so a file over two parts names none.
   const ArchivePart* holder = nullptr;
   const ArchivePart* last = nullptr;
+  const ArchivePart* endMark = nullptr;
+  std::vector<uint64_t> starts;
   uint64_t start = 0;
   for (const ArchivePart& p : parts) {
     const uint64_t end = start + p.size;
+    starts.push_back(start);
     if (p.size > 0) last = &p;
     if (!holder && p.size > 0 && check.damageFrom >= start && check.damageFrom < end &&
         check.damageTo <= end)
       holder = &p;
+    if (!endMark && p.size > 0 && check.endMarkAt >= start && check.endMarkAt < end) endMark = &p;
     start = end;
   }
-  if (check.endsEarly) {
+  // Parts that seem to be out of place: those that begin between the last
+  // header that read well and the fault, for a fault reached only by
+  // reading on from one part into the next; around the end mark, for an
+  // archive that ends before the joined data do.
+  std::vector<const ArchivePart*> suspects;
+  if (split && check.endsBeforeData && endMark) {
+    suspects.push_back(endMark);
+    if (endMark + 1 < parts.data() + parts.size()) suspects.push_back(endMark + 1);
+  } else if (split && !check.endsEarly && !check.unsupported) {
+    const uint64_t faultEnd =
+        check.damagedEntry.empty() || check.damageTo == 0 ? check.damageFrom : check.damageTo - 1;
+    for (size_t i = 0; i < parts.size(); ++i)
+      if (parts[i].size > 0 && static_cast<int64_t>(starts[i]) > check.readFrom &&
+          starts[i] <= faultEnd)
+        suspects.push_back(&parts[i]);
+  }
+  if (check.endsBeforeData) {
+    add(endMark ? Format(text::kArchiveEndsIn, endMark->name) : std::string(text::kArchiveDamaged));
+  } else if (check.endsEarly) {
     add(last ? Format(text::kArchiveCutShort, last->name) : std::string(text::kArchiveDamaged));
     if (split) add(text::kDiskMissing);
   } else if (check.unsupported && !check.damagedEntry.empty()) {
@@ -215,6 +269,14 @@ std::string DescribeDamage(const platform::ArchiveCheck& check,
                : Format(text::kEntryDamaged, check.damagedEntry));
   } else {
     add(holder ? Format(text::kFileDamaged, holder->name) : std::string(text::kArchiveDamaged));
+  }
+  if (!suspects.empty()) {
+    std::string names;
+    for (const ArchivePart* p : suspects) {
+      if (!names.empty()) names += text::kListSeparator;
+      names += p->name;
+    }
+    add(Format(text::kDiskSeemsWrong, names));
   }
   return lines;
 }
@@ -232,9 +294,20 @@ SetupDialog::SetupDialog(SetupEnvironment env, SetupHost& host)
   controls_[kStatusLine] = {text::kStatusResource, false};
   controls_[kOkButton] = {text::kOk, false};
   controls_[kFolderLine] = {"", false};
+  controls_[kNoticeLine] = {"", false};
 }
 
-SetupDialog::~SetupDialog() { RemoveJoinFolder(); }
+// A run that ends before the game is in place takes back the folders it
+// made for it (those still empty: nothing of the user's is removed).
+SetupDialog::~SetupDialog() {
+  RemoveJoinFolder();
+  RemoveCreatedFolders();
+}
+
+void SetupDialog::RemoveCreatedFolders() {
+  for (const std::string& folder : createdFolders_) rmdir(folder.c_str());
+  createdFolders_.clear();
+}
 
 const ControlState& SetupDialog::Control(int id) const {
   static const ControlState none{};
@@ -343,8 +416,19 @@ bool SetupDialog::TestDestination() {
     path = platform::JoinPath(cwd, path);
   }
   path = WithSlash(path);
-  if (!platform::MakeDirectories(path.substr(0, path.size() - 1)) && !platform::IsDirectory(path)) {
+  // The folders this run makes, deepest first, to be taken back should the
+  // run end before the game is in place.
+  std::vector<std::string> missing;
+  for (std::string folder = path.substr(0, path.size() - 1);
+       folder.size() > 1 && !platform::IsDirectory(folder) && !platform::FileExists(folder);
+       folder = folder.substr(0, folder.rfind('/')))
+    missing.push_back(folder);
+  const bool made = platform::MakeDirectories(path.substr(0, path.size() - 1));
+  for (const std::string& folder : missing)
+    if (platform::IsDirectory(folder)) createdFolders_.push_back(folder);
+  if (!made && !platform::IsDirectory(path)) {
     lastError_ = "cannot create " + path;
+    RemoveCreatedFolders();
     return false;
   }
   // A probe file of a unique name: a file of the user's that happens to be
@@ -353,6 +437,7 @@ bool SetupDialog::TestDestination() {
   const int fd = mkstemp(probe.data());
   if (fd < 0) {
     lastError_ = "cannot write to " + path;
+    RemoveCreatedFolders();
     return false;
   }
   const bool wrote = write(fd, "K", 1) == 1;
@@ -360,6 +445,7 @@ bool SetupDialog::TestDestination() {
   unlink(probe.c_str());
   if (!wrote) {
     lastError_ = "cannot write to " + path;
+    RemoveCreatedFolders();
     return false;
   }
   destination_ = path;
@@ -429,15 +515,32 @@ bool SetupDialog::ExtractArchive() {
   // leaves no half game behind and the user learns what is damaged. A
   // joined archive must also reach its end mark: its last part may end just
   // where a file ends.
+  // The joined parts must read as one archive that ends where the last part
+  // ends: parts in the wrong order, or from another set, read otherwise.
   const platform::ArchiveCheck check = platform::CheckArchiveFile(archive, split);
+  auto refuse = [&](std::string damage, std::string error) {
+    damage_ = std::move(damage);
+    lastError_ = std::move(error);
+    if (split) RemoveJoinFolder();
+    return false;
+  };
   if (!check.ok) {
     const std::vector<ArchivePart> parts =
         split ? parts_ : std::vector<ArchivePart>{{sourceFile_, check.size}};
-    damage_ = DescribeDamage(check, parts, split);
-    lastError_ = check.error;
-    if (split) RemoveJoinFolder();
-    return false;
+    return refuse(DescribeDamage(check, parts, split), check.error);
   }
+  // Every name and link is checked before the first file is written.
+  for (const platform::ArchiveEntry& entry : check.entries)
+    if (!entry.refusal.empty())
+      return refuse(Format(text::kUnsafeEntry, entry.rawName),
+                    platform::Cp932ToUtf8(entry.rawName) + ": " + entry.refusal);
+  // What unpacks without a project file is no game the player could start.
+  const bool hasProject = std::any_of(
+      check.entries.begin(), check.entries.end(), [](const platform::ArchiveEntry& entry) {
+        return entry.kind == platform::ArchiveEntryKind::File &&
+               platform::WildcardMatch("*.RPG", platform::FileNameOf(entry.name));
+      });
+  if (!hasProject) return refuse(text::kNoProjectFile, "the archive holds no project file");
   const platform::ArchiveReport report = platform::ExtractArchive(archive, destination_);
   if (kind_ == SourceKind::SplitArchive) RemoveJoinFolder();
   if (!report.ok) lastError_ = report.error;
@@ -445,6 +548,18 @@ bool SetupDialog::ExtractArchive() {
 }
 
 void SetupDialog::CopyGameFiles() {
+  // Copies one file of the medium; a failed copy asks Retry or Cancel, and
+  // Cancel skips the file.
+  auto copy = [&](const std::string& folder, const std::string& name, const std::string& into) {
+    SetText(kStatusLine, Format(text::kCopyingFile, name));
+    for (;;) {
+      const std::optional<std::string> from = FindFile(folder, name);
+      if (from && CopyFile(*from, into + platform::FileNameOf(*from))) return;
+      const int answer = host_.ShowMessage(Format(text::kCopyFailed, name), text::kKivora,
+                                           platform::MB_RETRYCANCEL | platform::MB_ICONEXCLAMATION);
+      if (answer != platform::IDRETRY) return;
+    }
+  };
   // The game's MIDI music and movies are copied as well: a game installed
   // without them has no music.
   static constexpr const char* kPatterns[] = {"*.EXE", "*.DAT", "*.ATR", "*.BMP",
@@ -453,21 +568,40 @@ void SetupDialog::CopyGameFiles() {
     for (const std::string& name : platform::ListFolder(env_.sourceFolder, pattern)) {
       if (platform::WildcardMatch("SETUP.EXE", name))
         continue;  // no wildcard: a plain caseless compare
-      SetText(kStatusLine, Format(text::kCopyingFile, name));
-      for (;;) {
-        const std::optional<std::string> from = FindFile(env_.sourceFolder, name);
-        if (from && CopyFile(*from, destination_ + platform::FileNameOf(*from))) break;
-        const int answer =
-            host_.ShowMessage(Format(text::kCopyFailed, name), text::kKivora,
-                              platform::MB_RETRYCANCEL | platform::MB_ICONEXCLAMATION);
-        if (answer != platform::IDRETRY) break;
-      }
+      copy(env_.sourceFolder, name, destination_);
     }
+  }
+  // So are the CD audio tracks, beside the game and in its "cd" folder,
+  // which keeps its place: the player looks in both.
+  auto copyTracks = [&](const std::string& from, const std::string& into) {
+    for (const std::string& name : platform::ListFolder(from, "track*"))
+      if (IsTrackFile(name) && !platform::WildcardMatch("*.WAV", name)) copy(from, name, into);
+  };
+  copyTracks(env_.sourceFolder, destination_);
+  for (const std::string& cd : CdFolders(env_.sourceFolder)) {
+    const std::string from = platform::JoinPath(env_.sourceFolder, cd);
+    const std::string into = WithSlash(destination_ + cd);
+    bool any = false;
+    for (const std::string& name : platform::ListFolder(from, "track*")) any |= IsTrackFile(name);
+    if (!any) continue;
+    if (!platform::MakeDirectories(into.substr(0, into.size() - 1))) {
+      lastError_ = "cannot create " + into;
+      continue;
+    }
+    for (const std::string& name : platform::ListFolder(from, "track*"))
+      if (IsTrackFile(name)) copy(from, name, into);
   }
 }
 
 bool SetupDialog::RegisterStartMenu(const std::string& targetFolder) {
   menuEntryPath_.clear();
+  // An entry that names no player starts nothing when clicked: none is made.
+  playerMissing_ = env_.gameProgram.empty() || env_.gameProgram.front() != '/' ||
+                   !IsExecutableFile(env_.gameProgram);
+  if (playerMissing_) {
+    lastError_ = "the player kivora was not found, so no menu entry was made";
+    return false;
+  }
   MenuItem item;
   item.group = text::kGroupName;
   item.title = gameName_;
@@ -567,6 +701,7 @@ NextResult SetupDialog::OnNext() {
         if (!damage_.empty()) message += "\n" + damage_;
         if (!lastError_.empty()) message += "\n(" + platform::Utf8ToCp932(lastError_) + ")";
         host_.ShowMessage(message, text::kKivora, platform::MB_OK | platform::MB_ICONSTOP);
+        RemoveCreatedFolders();
         Finish(text::kAborted);
         return NextResult::Failed;
       }
@@ -576,9 +711,14 @@ NextResult SetupDialog::OnNext() {
     Enable(kBackButton, false);
     RegisterStartMenu(destination_);
   }
+  createdFolders_.clear();  // the game is in place: its folder stays
   host_.WaitHandlingMessages(5000);
   Finish(text::kFinished, Format(registerOnly ? text::kRegisteredIn : text::kInstalledIn,
                                  platform::Utf8ToCp932(destination_)));
+  if (playerMissing_) {
+    SetText(kNoticeLine, text::kNoPlayer);
+    Show(kNoticeLine, true);
+  }
   return NextResult::Finished;
 }
 

@@ -30,6 +30,7 @@ enum ControlId : int {
   kDestLabel = 111,
   kStatusLine = 112,
   kFolderLine = 113,  // where the game went, on the finished page (ours)
+  kNoticeLine = 114,  // what is left to do, on the finished page (ours)
 };
 
 struct ControlState {
@@ -55,7 +56,7 @@ struct SetupEnvironment {
   std::string dataHome;      // $XDG_DATA_HOME
   std::string configHome;    // $XDG_CONFIG_HOME
   std::string tempFolder;    // where the private folder for a joined archive is made
-  std::string gameProgram;   // the player the menu entry starts
+  std::string gameProgram;   // the player the menu entry starts, full path; "" = none found
   // The medium in the drive now; unset = sourceFolder with its volume label.
   std::function<DiskInDrive()> currentDisk;
 };
@@ -138,6 +139,8 @@ class SetupDialog {
   // The .desktop file written by the last registration ("" when none).
   const std::string& MenuEntryPath() const { return menuEntryPath_; }
   const std::string& LastError() const { return lastError_; }
+  // True when no menu entry was made because no player was found.
+  bool PlayerMissing() const { return playerMissing_; }
   // The parts joined so far, in disk order.
   const std::vector<ArchivePart>& JoinedParts() const { return parts_; }
 
@@ -158,6 +161,7 @@ class SetupDialog {
   std::string PartName(int disk) const;
   std::string JoinedArchivePath() const;
   void RemoveJoinFolder();
+  void RemoveCreatedFolders();
   void Set(int id, const std::function<void(ControlState&)>& change);
   void SetText(int id, std::string text);
   void Show(int id, bool visible);
@@ -174,12 +178,14 @@ class SetupDialog {
   int diskNumber_ = 1;
   bool filesReady_ = false;
   bool destinationVerified_ = false;
-  std::string destination_;  // verified destination, native, ending in '/'
-  std::string joinFolder_;   // private folder holding the joined archive
+  std::string destination_;                  // verified destination, native, ending in '/'
+  std::string joinFolder_;                   // private folder holding the joined archive
+  std::vector<std::string> createdFolders_;  // made for the destination, deepest first
   std::vector<ArchivePart> parts_;
   std::string damage_;  // CP932 lines on what of the archive is damaged
   std::string menuEntryPath_;
   std::string lastError_;
+  bool playerMissing_ = false;
 };
 
 }  // namespace setup

@@ -24,6 +24,7 @@ const Rect kBrowseRect{476, 166, 580, 194};
 const Rect kCheckRect{60, 214, 600, 240};
 const Rect kStatusRect{20, 270, 620, 330};
 const Rect kFolderRect{20, 334, 620, 400};
+const Rect kNoticeRect{40, 150, 600, 262};
 const Rect kBackRect{238, 410, 338, 442};
 const Rect kNextRect{346, 410, 446, 442};
 const Rect kCancelRect{480, 410, 580, 442};
@@ -72,12 +73,12 @@ bool SetupWindow::Open() {
   ok_.CreateButton(this, kOkRect, text::kOk, kOkButton);
   ready_ = true;
   for (int id : {kMessageLine, kDestLabel, kDestBox, kBrowseButton, kRegisterOnlyBox, kBackButton,
-                 kNextButton, kCancelButton, kStatusLine, kOkButton, kFolderLine})
+                 kNextButton, kCancelButton, kStatusLine, kOkButton, kFolderLine, kNoticeLine})
     SyncControl(id);
   platform::SetStateProvider([this](platform::Json& state) {
     platform::Json controls = platform::Json::MakeObject();
     for (int id : {kMessageLine, kDestLabel, kDestBox, kBrowseButton, kRegisterOnlyBox, kBackButton,
-                   kNextButton, kCancelButton, kStatusLine, kOkButton, kFolderLine}) {
+                   kNextButton, kCancelButton, kStatusLine, kOkButton, kFolderLine, kNoticeLine}) {
       const ControlState& c = dialog_.Control(id);
       platform::Json j = platform::Json::MakeObject();
       j.Set("text", id == kDestBox ? c.text : platform::Cp932ToUtf8(c.text));
@@ -134,6 +135,7 @@ void SetupWindow::SyncControl(int id) {
     const Rect r = id == kMessageLine  ? kMessageRect
                    : id == kDestLabel  ? kLabelRect
                    : id == kFolderLine ? kFolderRect
+                   : id == kNoticeLine ? kNoticeRect
                                        : kStatusRect;
     Invalidate(&r);
     return;
@@ -306,6 +308,7 @@ void SetupWindow::OnPaint(platform::Canvas& canvas, const Rect&) {
        *font_);
   text(kStatusLine, kStatusRect, platform::DT_CENTER | platform::DT_WORDBREAK, *bigFont_);
   text(kFolderLine, kFolderRect, platform::DT_CENTER | platform::DT_WORDBREAK, *font_);
+  text(kNoticeLine, kNoticeRect, platform::DT_CENTER | platform::DT_WORDBREAK, *font_);
 }
 
 }  // namespace setup

@@ -10,6 +10,7 @@
 // can write outside it.
 #include <archive.h>
 #include <archive_entry.h>
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <locale.h>
@@ -318,9 +319,7 @@ bool IsTruncation(const std::string& error) {
 // Reads every header and every file's data. Each header starts where the
 // data before it ended; the library's own record of that is gone once it
 // has met a fatal error, so it is kept here.
-void Examine(archive* a, bool needEndMark, ArchiveCheck& check,
-             std::vector<ArchiveEntry>* entries) {
-  size_t count = 0;
+void Examine(archive* a, bool exactEnd, ArchiveCheck& check) {
   uint64_t next = 0;
   for (;;) {
     archive_entry* e = nullptr;
@@ -332,10 +331,18 @@ void Examine(archive* a, bool needEndMark, ArchiveCheck& check,
     if (r == ARCHIVE_EOF) {
       // The end mark is the zero byte the reader stopped at; a read that
       // stops at the very end of the data found none.
-      if (needEndMark && at >= check.size) {
+      if (exactEnd && at >= check.size) {
         check.endsEarly = true;
         check.error = "the archive ends without its end mark";
         check.damageFrom = check.damageTo = check.size;
+        return;
+      }
+      if (exactEnd && at + 1 < check.size) {
+        check.endsBeforeData = true;
+        check.error = "the archive ends before the data do";
+        check.endMarkAt = at;
+        check.damageFrom = at;
+        check.damageTo = check.size;
         return;
       }
       break;
@@ -347,6 +354,7 @@ void Examine(archive* a, bool needEndMark, ArchiveCheck& check,
       check.damageTo = at + 1;
       return;
     }
+    check.readFrom = static_cast<int64_t>(at);
     ArchiveEntry entry = DescribeEntry(e);
     if (entry.kind == ArchiveEntryKind::File) {
       bool fatal = false;
@@ -376,10 +384,9 @@ void Examine(archive* a, bool needEndMark, ArchiveCheck& check,
       return;
     }
     next = ReadPosition(a);
-    ++count;
-    if (entries) entries->push_back(std::move(entry));
+    check.entries.push_back(std::move(entry));
   }
-  if (count == 0) {
+  if (check.entries.empty()) {
     check.error = "the archive holds no files";
     return;
   }
@@ -389,13 +396,12 @@ void Examine(archive* a, bool needEndMark, ArchiveCheck& check,
 std::optional<std::vector<ArchiveEntry>> Scan(archive* a, uint64_t size, std::string* error) {
   ArchiveCheck check;
   check.size = size;
-  std::vector<ArchiveEntry> entries;
-  Examine(a, false, check, &entries);
+  Examine(a, false, check);
   if (!check.ok) {
     if (error) *error = check.error;
     return std::nullopt;
   }
-  return entries;
+  return std::move(check.entries);
 }
 
 bool WriteAll(int fd, const void* data, size_t size) {
@@ -425,14 +431,40 @@ std::string FoldAsciiCase(std::string s) {
   return s;
 }
 
-// Removes what stands at leaf so that a new file or link can take its place:
-// an old file, or a link (which is removed, not followed).
-bool ClearLeaf(int dir, const std::string& leaf, std::string& error) {
-  if (unlinkat(dir, leaf.c_str(), 0) == 0 || errno == ENOENT) return true;
-  error = errno == EISDIR || errno == EPERM
-              ? "a folder of that name is in the way"
-              : std::string("cannot replace the file: ") + std::strerror(errno);
-  return false;
+constexpr char kStagePrefix[] = ".kivora-unpack-";
+
+// Removes our own unpacking folders ("kivora-unpack-" and six characters)
+// with the files and links directly in them; anything else is left alone.
+void RemoveLeftoverStages(int root) {
+  const int listFd = openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* dir = fdopendir(listFd);
+  if (!dir) {
+    close(listFd);
+    return;
+  }
+  std::vector<std::string> stages;
+  while (const dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() == sizeof kStagePrefix - 1 + 6 && name.rfind(kStagePrefix, 0) == 0)
+      stages.push_back(name);
+  }
+  closedir(dir);
+  for (const std::string& stage : stages) {
+    const int fd = openat(root, stage.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (DIR* inner = fdopendir(fd)) {
+      std::vector<std::string> files;
+      while (const dirent* e = readdir(inner))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+          files.emplace_back(e->d_name);
+      for (const std::string& f : files) unlinkat(dirfd(inner), f.c_str(), 0);
+      closedir(inner);
+    } else {
+      close(fd);
+    }
+    unlinkat(root, stage.c_str(), AT_REMOVEDIR);
+  }
 }
 
 }  // namespace
@@ -486,7 +518,36 @@ std::optional<std::vector<ArchiveEntry>> ScanArchiveFile(const std::string& path
   return Scan(a.get(), stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0, error);
 }
 
-ArchiveCheck CheckArchiveFile(const std::string& path, bool needEndMark) {
+// Where the data of the entry whose header starts at offset at end, from
+// the header's own fields: the packed size at 7 and the header level at 20;
+// levels 0 and 1 give the header's size in the first byte (the packed size
+// of level 1 counts its extended headers), level 2 in the first two, level 3
+// at 24. The reader keeps no record of this once the data fail to decode.
+std::optional<uint64_t> EntryDataEnd(const std::string& path, uint64_t at) {
+  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  uint8_t h[28] = {};
+  if (!fd.Valid() || pread(fd.Get(), h, sizeof h, static_cast<off_t>(at)) != sizeof h)
+    return std::nullopt;
+  auto le = [&](int from, int n) {
+    uint64_t v = 0;
+    for (int k = n - 1; k >= 0; --k) v = (v << 8) | h[from + k];
+    return v;
+  };
+  const uint64_t packed = le(7, 4);
+  switch (h[20]) {
+    case 0:
+    case 1:
+      return at + 2 + h[0] + packed;
+    case 2:
+      return at + le(0, 2) + packed;
+    case 3:
+      return at + le(24, 4) + packed;
+    default:
+      return std::nullopt;
+  }
+}
+
+ArchiveCheck CheckArchiveFile(const std::string& path, bool exactEnd) {
   ArchiveCheck check;
   Utf8LocaleScope locale;
   struct stat st {};
@@ -504,103 +565,151 @@ ArchiveCheck CheckArchiveFile(const std::string& path, bool needEndMark) {
     check.damageTo = check.size == 0 ? 0 : 1;
     return check;
   }
-  Examine(a.get(), needEndMark, check, nullptr);
+  Examine(a.get(), exactEnd, check);
+  // A file whose data the decoder gave up on: its data end where its header says.
+  if (!check.ok && !check.damagedEntry.empty() && check.damageTo >= check.size &&
+      check.readFrom >= 0) {
+    if (const std::optional<uint64_t> end =
+            EntryDataEnd(path, static_cast<uint64_t>(check.readFrom));
+        end && *end > check.damageFrom && *end < check.size)
+      check.damageTo = *end;
+  }
   return check;
 }
 
 ArchiveReport ExtractArchive(const std::string& archivePath, const std::string& destFolder) {
   ArchiveReport report;
+  // Everything is read and every name and link checked before a byte is
+  // written: an archive refused halfway must not leave its first files.
+  const ArchiveCheck check = CheckArchiveFile(archivePath, false);
+  if (!check.ok) {
+    report.error = check.error;
+    return report;
+  }
+  for (const ArchiveEntry& entry : check.entries) {
+    const std::string shown = Cp932ToUtf8(entry.rawName);
+    if (!entry.refusal.empty()) {
+      report.refused.push_back(shown + ": " + entry.refusal);
+    } else if (entry.kind == ArchiveEntryKind::Symlink) {
+      // The target goes into the same folder as the link.
+      const std::string target = LastPart(entry.linkTarget);
+      if (target.empty() || target == "." || target == "..")
+        report.refused.push_back(shown + ": link to a folder");
+    }
+  }
+  if (!report.refused.empty()) {
+    report.error = "refused " + report.refused.front();
+    return report;
+  }
+
   Utf8LocaleScope locale;
   Fd root(open(destFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!root.Valid()) {
     report.error = "cannot open the destination folder: " + std::string(std::strerror(errno));
     return report;
   }
-  ArchivePtr a = NewReader();
-  if (!a || archive_read_open_filename(a.get(), archivePath.c_str(), 65536) != ARCHIVE_OK) {
-    report.error = a ? ErrorOf(a.get(), "cannot open the archive") : "out of memory";
+  // A folder where a file is to go would stop the move halfway.
+  for (const ArchiveEntry& entry : check.entries) {
+    if (entry.kind == ArchiveEntryKind::Directory) continue;
+    const std::string leaf = LastPart(entry.name);
+    struct stat st {};
+    if (fstatat(root.Get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+      report.error = leaf + ": a folder of that name is in the way";
+      return report;
+    }
+  }
+
+  // What a run that was killed while unpacking left behind.
+  RemoveLeftoverStages(root.Get());
+  // The files are unpacked into a private folder beside their places (the
+  // same file system, so moving them is a rename) and moved when all are whole.
+  std::string stagePath = destFolder;
+  if (stagePath.empty() || stagePath.back() != '/') stagePath += '/';
+  stagePath += std::string(kStagePrefix) + "XXXXXX";
+  if (!mkdtemp(stagePath.data())) {
+    report.error = "cannot write into the destination folder: " + std::string(std::strerror(errno));
     return report;
   }
-  auto note = [&](const std::string& message) {
-    if (report.error.empty()) report.error = message;
+  Fd stage(open(stagePath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  std::vector<std::string> staged;              // in archive order, each name once
+  std::map<std::string, std::string> stagedAs;  // caseless form -> name
+  auto removeStage = [&] {
+    if (stage.Valid())
+      for (const std::string& leaf : staged) unlinkat(stage.Get(), leaf.c_str(), 0);
+    stage.Reset();
+    rmdir(stagePath.c_str());
   };
-  // Names written so far by their caseless form: the game looks its files
-  // up without case, so "game.rpg" after "GAME.RPG" replaces it.
-  std::map<std::string, std::string> writtenAs;
-  auto replaced = [&](const std::string& leaf) {
-    const auto it = writtenAs.find(FoldAsciiCase(leaf));
-    if (it == writtenAs.end()) return;
-    if (it->second != leaf) unlinkat(root.Get(), it->second.c_str(), 0);
-    report.written.erase(std::remove(report.written.begin(), report.written.end(), it->second),
-                         report.written.end());
-    writtenAs.erase(it);
+  auto fail = [&](const std::string& message) {
+    removeStage();
+    report.error = message;
+    return report;
   };
-  auto wrote = [&](const std::string& leaf) {
-    writtenAs[FoldAsciiCase(leaf)] = leaf;
-    report.written.push_back(leaf);
+  if (!stage.Valid()) return fail("cannot open " + stagePath + ": " + std::strerror(errno));
+
+  ArchivePtr a = NewReader();
+  if (!a || archive_read_open_filename(a.get(), archivePath.c_str(), 65536) != ARCHIVE_OK)
+    return fail(a ? ErrorOf(a.get(), "cannot open the archive") : "out of memory");
+  // Names by their caseless form: the game looks its files up without
+  // case, so "game.rpg" after "GAME.RPG" replaces it.
+  auto take = [&](const std::string& leaf) {
+    const auto it = stagedAs.find(FoldAsciiCase(leaf));
+    if (it != stagedAs.end()) {
+      unlinkat(stage.Get(), it->second.c_str(), 0);
+      staged.erase(std::remove(staged.begin(), staged.end(), it->second), staged.end());
+      stagedAs.erase(it);
+    }
+    stagedAs[FoldAsciiCase(leaf)] = leaf;
+    staged.push_back(leaf);
   };
+  std::string error;
   std::string walkError;
   const bool walked = Walk(a.get(), &walkError, [&](archive_entry* e) {
     const ArchiveEntry entry = DescribeEntry(e);
+    // The archive was read once already; a file changed under us since.
     if (!entry.refusal.empty()) {
-      // Skipping the data keeps the stream in step for the entries that follow.
-      report.refused.push_back(Cp932ToUtf8(entry.rawName) + ": " + entry.refusal);
-      note("refused " + report.refused.back());
-      return archive_read_data_skip(a.get()) == ARCHIVE_OK;
+      error = "refused " + Cp932ToUtf8(entry.rawName) + ": " + entry.refusal;
+      return false;
     }
-    // Folders are not made: every file goes into the destination itself.
     if (entry.kind == ArchiveEntryKind::Directory) return true;
     const std::string leaf = LastPart(entry.name);
-    std::string error;
+    take(leaf);
     if (entry.kind == ArchiveEntryKind::Symlink) {
-      // The target went into the same folder as the link.
-      const std::string target = LastPart(entry.linkTarget);
-      if (target.empty() || target == "." || target == "..") {
-        report.refused.push_back(Cp932ToUtf8(entry.rawName) + ": link to a folder");
-        note("refused " + report.refused.back());
-        return true;
+      if (symlinkat(LastPart(entry.linkTarget).c_str(), stage.Get(), leaf.c_str()) != 0) {
+        error = leaf + ": cannot create link: " + std::strerror(errno);
+        return false;
       }
-      replaced(leaf);
-      if (!ClearLeaf(root.Get(), leaf, error)) {
-        note(leaf + ": " + error);
-        return true;
-      }
-      if (symlinkat(target.c_str(), root.Get(), leaf.c_str()) != 0) {
-        note(leaf + ": cannot create link: " + std::strerror(errno));
-        return true;
-      }
-      wrote(leaf);
       return true;
     }
-    replaced(leaf);
-    if (!ClearLeaf(root.Get(), leaf, error)) {
-      note(leaf + ": " + error);
-      return archive_read_data_skip(a.get()) == ARCHIVE_OK;
-    }
-    Fd out(openat(root.Get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    Fd out(openat(stage.Get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   0666));
     if (!out.Valid()) {
-      note(leaf + ": cannot create the file: " + std::strerror(errno));
-      return archive_read_data_skip(a.get()) == ARCHIVE_OK;
+      error = leaf + ": cannot create the file: " + std::strerror(errno);
+      return false;
     }
     bool fatal = false;
     const bool ok = ReadData(
         a.get(), entry,
         [&](const void* data, size_t size) { return WriteAll(out.Get(), data, size); }, error,
         fatal);
-    if (out.Close() && ok) {
-      wrote(leaf);
-      return true;
-    }
-    // A damaged or half-written file is not left behind as if it were whole.
-    unlinkat(root.Get(), leaf.c_str(), 0);
-    note(entry.name + ": " + (error.empty() ? std::string("cannot write the file") : error));
-    return !fatal;
+    if (out.Close() && ok) return true;
+    error = entry.name + ": " + (error.empty() ? std::string("cannot write the file") : error);
+    return false;
   });
-  if (!walked) note(walkError.empty() ? std::string("damaged archive") : walkError);
-  if (walked && report.written.empty() && report.refused.empty())
-    note("the archive holds no files");
-  report.ok = walked && report.error.empty();
+  if (!walked || !error.empty())
+    return fail(!error.empty() ? error : walkError.empty() ? "damaged archive" : walkError);
+
+  // Into place. Should a move still fail, the files already moved go too:
+  // no half game is left behind as if it were installed.
+  for (size_t i = 0; i < staged.size(); ++i) {
+    if (renameat(stage.Get(), staged[i].c_str(), root.Get(), staged[i].c_str()) == 0) continue;
+    const std::string why = staged[i] + ": cannot move into place: " + std::strerror(errno);
+    for (size_t k = 0; k < i; ++k) unlinkat(root.Get(), staged[k].c_str(), 0);
+    return fail(why);
+  }
+  report.written = staged;
+  staged.clear();
+  removeStage();
+  report.ok = true;
   return report;
 }
 

@@ -54,7 +54,9 @@ class SetupPageTest : public ::testing::Test {
     env.dataHome = tmp / "data";
     env.configHome = tmp / "config";
     env.tempFolder = tmp / "tmp";
-    env.gameProgram = "/usr/games/kivora";
+    env.gameProgram = tmp / "bin/kivora";
+    WriteFile(env.gameProgram, "#!/bin/sh\n");
+    chmod(env.gameProgram.c_str(), 0755);
     std::filesystem::create_directories(env.sourceFolder);
     std::filesystem::create_directories(env.tempFolder);
   }

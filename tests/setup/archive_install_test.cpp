@@ -46,17 +46,28 @@ class ArchiveInstallTest : public SetupPageTest {
 
   // Splits bytes at the given offsets into GAME.001, GAME.002, ... on the
   // medium; with labels, each part gets a folder (disk) of its own.
-  void WriteParts(const std::string& bytes, const std::vector<size_t>& cuts, bool ownDisks,
-                  std::vector<std::string> labels = {}) {
+  static std::vector<std::string> Cut(const std::string& bytes, const std::vector<size_t>& cuts) {
+    std::vector<std::string> pieces;
     size_t from = 0;
     for (size_t i = 0; i <= cuts.size(); ++i) {
       const size_t to = i < cuts.size() ? cuts[i] : bytes.size();
-      char name[16];
+      pieces.push_back(bytes.substr(from, to - from));
+      from = to;
+    }
+    return pieces;
+  }
+  void WriteParts(const std::string& bytes, const std::vector<size_t>& cuts, bool ownDisks,
+                  std::vector<std::string> labels = {}) {
+    WritePieces(Cut(bytes, cuts), ownDisks, std::move(labels));
+  }
+  void WritePieces(const std::vector<std::string>& pieces, bool ownDisks,
+                   std::vector<std::string> labels = {}) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      char name[32];
       std::snprintf(name, sizeof name, "GAME.%03zu", i + 1);
       folders_.push_back(ownDisks && i > 0 ? tmp / ("disk" + std::to_string(i + 1))
                                            : env.sourceFolder);
-      WriteFile(folders_.back() + "/" + name, bytes.substr(from, to - from));
-      from = to;
+      WriteFile(folders_.back() + "/" + name, pieces[i]);
     }
     labels_ = std::move(labels);
     env.currentDisk = [this] {
@@ -104,7 +115,7 @@ class ArchiveInstallTest : public SetupPageTest {
     EXPECT_EQ(Utf8(setup::kStatusLine, Page()), "インストールを中止しました。");
     EXPECT_TRUE(Page().Control(setup::kOkButton).visible);
     EXPECT_FALSE(Page().Control(setup::kFolderLine).visible);
-    EXPECT_TRUE(!Exists(Dest()) || ListTree(Dest()).empty()) << "half a game was installed";
+    EXPECT_FALSE(Exists(env.dataHome)) << "the folders made for the game are left behind";
     EXPECT_FALSE(Exists(env.configHome + "/Kivora/SETUP.INI"));
     EXPECT_TRUE(ListTree(env.tempFolder).empty()) << "the joined archive is removed";
   }
@@ -195,8 +206,18 @@ TEST_F(ArchiveInstallTest, DamagedLastPartIsNamedInsteadOfAskingForAnotherDisk) 
        false,
        false,
        {"GAME.003 の中のﾌｧｲﾙ " + kHyoujiUtf8 + " が壊れています。"}},
-      {"a file over two parts", 'b', false, false, {"ﾌｧｲﾙ MAP.DAT が壊れています。"}},
-      {"a header in the last part", 'c', true, false, {"GAME.003 が壊れています。"}},
+      {"a file over two parts",
+       'b',
+       false,
+       false,
+       {"ﾌｧｲﾙ MAP.DAT が壊れています。",
+        "GAME.002、GAME.003 のディスクが違うか、順番が違うようです。"}},
+      {"a header in the last part",
+       'c',
+       true,
+       false,
+       {"GAME.003 が壊れています。",
+        "GAME.002、GAME.003 のディスクが違うか、順番が違うようです。"}},
       {"the last part cut short",
        'c',
        false,
@@ -241,6 +262,116 @@ TEST_F(ArchiveInstallTest, DamagedLastPartIsNamedInsteadOfAskingForAnotherDisk) 
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end() - 1), k.expected);
     EXPECT_EQ(lines.back().front(), '(');
     EXPECT_EQ(lines.back().back(), ')');
+  }
+}
+
+// Parts joined in the wrong order, or one from another game's set, read as
+// an archive that ends before its last part does, or that breaks where the
+// wrong part begins: the page names the disk that seems wrong and installs
+// nothing. A part ending where a file ends hides nothing either.
+TEST_F(ArchiveInstallTest, PartsInTheWrongOrderOrFromAnotherSetAreRefusedNamingTheDisk) {
+  const std::string a = SampleText(700, "alpha"), b = SampleText(700, "beta");
+  const std::string c = SampleText(700, "gamma");
+  const Layout layout = ArchiveWithBoundaries({{"GAME.RPG", a}, {"MAP.DAT", b}, {"EVE.DAT", c}});
+  const Layout other = ArchiveWithBoundaries({{"GAME.RPG", SampleText(700, "other")},
+                                              {"MAP.DAT", SampleText(700, "another")},
+                                              {"EVE.DAT", SampleText(700, "game")}});
+  const auto& s = layout.starts;
+  // Cuts inside the second and the third file.
+  const std::vector<size_t> inside = {(s[1] + s[2]) / 2, (s[2] + s[3]) / 2};
+  const std::vector<std::string> atFiles = Cut(layout.whole, {s[1], s[2]});
+  const std::vector<std::string> inFiles = Cut(layout.whole, inside);
+  const std::vector<std::string> two = Cut(layout.whole, {inside[0]});
+  struct Case {
+    const char* label;
+    std::vector<std::string> pieces;
+    std::string expected;  // a line of the message
+  };
+  const Case cases[] = {
+      {"cut where files end, disks 2 and 3 swapped",
+       {atFiles[0], atFiles[2], atFiles[1]},
+       "GAME.002、GAME.003 のディスクが違うか、順番が違うようです。"},
+      {"cut inside files, disks 2 and 3 swapped",
+       {inFiles[0], inFiles[2], inFiles[1]},
+       "GAME.002 のディスクが違うか、順番が違うようです。"},
+      {"two disks swapped", {two[1], two[0]}, "GAME.001 のディスクが違うか、順番が違うようです。"},
+      {"disk 2 of another game",
+       {inFiles[0], Cut(other.whole, inside)[1], inFiles[2]},
+       "GAME.002 のディスクが違うか、順番が違うようです。"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    std::filesystem::remove_all(env.sourceFolder);
+    std::filesystem::remove_all(env.dataHome);
+    std::filesystem::remove_all(env.configHome);
+    page.reset();
+    host.messages.clear();
+    ResetDisks();
+    WritePieces(k.pieces, false);
+    ASSERT_TRUE(Page().FindSourceData());
+    EXPECT_EQ(PressUntilDone(), NextResult::Failed);
+    ExpectNothingInstalled();
+    const std::vector<std::string> lines = FailureLines();
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), k.expected), lines.end()) << all;
+  }
+}
+
+// A whole archive without a project file is not a game: nothing is
+// installed and no menu entry made, for one archive as for a split one.
+TEST_F(ArchiveInstallTest, ArchiveWithoutAProjectFileIsRefused) {
+  const Layout layout = ArchiveWithBoundaries(
+      {{"MAP.DAT", SampleText(500, "map")}, {"EVE.DAT", SampleText(500, "e")}});
+  for (const bool split : {false, true}) {
+    SCOPED_TRACE(split ? "split" : "one archive");
+    std::filesystem::remove_all(env.sourceFolder);
+    page.reset();
+    host.messages.clear();
+    ResetDisks();
+    if (split)
+      WriteParts(layout.whole, {layout.starts[1] + 20}, false);
+    else
+      WriteFile(Medium("GAME.LZH"), layout.whole);
+    ASSERT_TRUE(Page().FindSourceData());
+    EXPECT_EQ(PressUntilDone(), NextResult::Failed);
+    ExpectNothingInstalled();
+    const std::vector<std::string> lines = FailureLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "圧縮ファイルの中にゲームのﾌﾟﾛｼﾞｪｸﾄﾌｧｲﾙ(*.RPG)がありません。");
+  }
+}
+
+// An entry that leaves the folder after good ones, in an archive made by
+// jlha: refused before the good ones are written, for one archive and for
+// a split one, and named in the message.
+TEST_F(ArchiveInstallTest, UnsafeEntryAfterGoodOnesInstallsNothing) {
+  const std::string src = tmp / "unsafe-src";
+  WriteFile(src + "/GAME.RPG", SampleText(400, "project"));
+  WriteFile(src + "/CHARA.DAT", SampleText(400, "chara"));
+  WriteFile(src + "/inner/keep", "");
+  WriteFile(tmp / "evil.txt", "evil");
+  ASSERT_TRUE(RunJlha(src, "co5q ../unsafe.lzh GAME.RPG CHARA.DAT"));
+  ASSERT_TRUE(RunJlha(src + "/inner", "ao5q ../../unsafe.lzh ../../evil.txt"));
+  std::filesystem::remove(tmp / "evil.txt");
+  const std::string bytes = ReadFile(tmp / "unsafe.lzh");
+  for (const bool split : {false, true}) {
+    SCOPED_TRACE(split ? "split" : "one archive");
+    std::filesystem::remove_all(env.sourceFolder);
+    page.reset();
+    host.messages.clear();
+    ResetDisks();
+    if (split)
+      WriteParts(bytes, {bytes.size() / 2}, false);
+    else
+      WriteFile(Medium("GAME.LZH"), bytes);
+    ASSERT_TRUE(Page().FindSourceData());
+    EXPECT_EQ(PressUntilDone(), NextResult::Failed);
+    ExpectNothingInstalled();
+    EXPECT_FALSE(Exists(tmp / "evil.txt"));
+    const std::vector<std::string> lines = FailureLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "ﾌｧｲﾙ ../../evil.txt はｲﾝｽﾄｰﾙ先の外を指しています。");
   }
 }
 

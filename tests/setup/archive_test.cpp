@@ -106,7 +106,9 @@ TEST_P(JlhaArchives, UnpackEveryFileWithItsJapaneseName) {
 INSTANTIATE_TEST_SUITE_P(MethodsAndLevels, JlhaArchives,
                          ::testing::Values("o5", "o6", "o7", "0", "1", "2"));
 
-TEST(HostileArchives, NothingIsWrittenOutsideTheDestination) {
+// One unsafe entry anywhere refuses the whole archive: every name and link
+// is checked before the first file is written.
+TEST(HostileArchives, NothingIsWrittenWhenAnyEntryIsUnsafe) {
   TempDir tmp;
   const std::string outside = tmp / "outside";
   std::filesystem::create_directories(outside);
@@ -115,31 +117,73 @@ TEST(HostileArchives, NothingIsWrittenOutsideTheDestination) {
   // A link the user had in the destination, pointing out of it.
   ASSERT_EQ(symlink(outside.c_str(), (dest + "/out").c_str()), 0);
 
-  const std::string archive = tmp / "evil.lzh";
-  WriteFile(archive, Level0Archive({
-                         {"..\\evil1.txt", "x"},
-                         {"../../evil2.txt", "x"},
-                         {"sub\\..\\..\\evil3.txt", "x"},
-                         {tmp / "evil4.txt", "x"},
-                         {"out\\evil5.txt", "x"},
-                         {"up|../../..", "", 0120777},
-                         {"abs|" + outside, "", 0120777},
-                         {"good.txt", "fine"},
-                         {"inner|good.txt", "", 0120777},
-                     }));
-  const platform::ArchiveReport report = platform::ExtractArchive(archive, dest);
+  WriteFile(tmp / "evil.lzh", Level0Archive({
+                                  {"good.txt", "fine"},
+                                  {"inner|good.txt", "", 0120777},
+                                  {"..\\evil1.txt", "x"},
+                                  {"../../evil2.txt", "x"},
+                                  {"sub\\..\\..\\evil3.txt", "x"},
+                                  {tmp / "evil4.txt", "x"},
+                                  {"up|../../..", "", 0120777},
+                                  {"abs|" + outside, "", 0120777},
+                                  {"dot|.", "", 0120777},
+                                  {"out\\evil5.txt", "x"},
+                              }));
+  const platform::ArchiveReport report = platform::ExtractArchive(tmp / "evil.lzh", dest);
   EXPECT_FALSE(report.ok);
-  EXPECT_FALSE(report.error.empty());
-  EXPECT_EQ(report.refused.size(), 6u);  // four names and two links that leave
+  EXPECT_NE(report.error.find("evil1.txt"), std::string::npos) << report.error;
+  // Four names that leave, two links that leave, one link to a folder.
+  EXPECT_EQ(report.refused.size(), 7u);
+  EXPECT_TRUE(report.written.empty());
   EXPECT_TRUE(ListTree(outside).empty());
-  // out\evil5.txt lands in the destination itself, never through the link.
-  EXPECT_EQ(ListTree(tmp / "box"),
-            (std::vector<std::string>{"dest", "dest/evil5.txt", "dest/good.txt", "dest/inner",
-                                      "dest/out"}));
-  EXPECT_EQ(ReadFile(dest + "/good.txt"), "fine");
-  char target[64] = {};
-  ASSERT_GT(readlink((dest + "/inner").c_str(), target, sizeof target - 1), 0);
-  EXPECT_STREQ(target, "good.txt");
+  EXPECT_EQ(ListTree(tmp / "box"), (std::vector<std::string>{"dest", "dest/out"}));
+
+  // A jlha archive whose last entry leaves the folder after good ones.
+  const std::string src = tmp / "src";
+  WriteFile(src + "/GAME.RPG", SampleText(200, "project"));
+  WriteFile(src + "/CHARA.DAT", SampleText(200, "chara"));
+  WriteFile(src + "/inner/keep", "");
+  WriteFile(tmp / "evil.txt", "evil");
+  ASSERT_TRUE(RunJlha(src, "co5q ../jlha.lzh GAME.RPG CHARA.DAT"));
+  ASSERT_TRUE(RunJlha(src + "/inner", "ao5q ../../jlha.lzh ../../evil.txt"));
+  std::filesystem::remove(tmp / "evil.txt");
+  const platform::ArchiveReport jlha = platform::ExtractArchive(tmp / "jlha.lzh", dest);
+  EXPECT_FALSE(jlha.ok);
+  ASSERT_EQ(jlha.refused.size(), 1u);
+  EXPECT_EQ(jlha.refused[0].rfind("../../evil.txt: ", 0), 0u) << jlha.refused[0];
+  EXPECT_EQ(ListTree(tmp / "box"), (std::vector<std::string>{"dest", "dest/out"}));
+  EXPECT_FALSE(Exists(tmp / "evil.txt"));
+}
+
+// A run that fails after files were unpacked (here the last file meets a
+// folder of its name) leaves the folder as it was: no new files, and the
+// old ones of an earlier installation untouched.
+TEST(HostileArchives, FailedRunLeavesTheFolderAsItWas) {
+  TempDir tmp;
+  const std::string dest = tmp / "dest";
+  WriteFile(dest + "/GAME.RPG", "old project");
+  std::filesystem::create_directories(dest + "/MAP.DAT/x");
+  WriteFile(
+      tmp / "new.lzh",
+      Level0Archive({{"GAME.RPG", "new project"}, {"CHARA.DAT", "chara"}, {"MAP.DAT", "map"}}));
+  const platform::ArchiveReport report = platform::ExtractArchive(tmp / "new.lzh", dest);
+  EXPECT_FALSE(report.ok);
+  EXPECT_NE(report.error.find("MAP.DAT"), std::string::npos) << report.error;
+  EXPECT_EQ(ListTree(dest), (std::vector<std::string>{"GAME.RPG", "MAP.DAT", "MAP.DAT/x"}));
+  EXPECT_EQ(ReadFile(dest + "/GAME.RPG"), "old project");
+
+  // Without the folder in the way the new files replace the old ones, and
+  // what a killed run left (its unpacking folder) goes; a folder of the
+  // user's that only looks alike stays.
+  std::filesystem::remove_all(dest + "/MAP.DAT");
+  WriteFile(dest + "/.kivora-unpack-Ab12Cd/GAME.RPG", "half");
+  WriteFile(dest + "/.kivora-unpack-mine/notes", "mine");
+  const platform::ArchiveReport again = platform::ExtractArchive(tmp / "new.lzh", dest);
+  EXPECT_TRUE(again.ok) << again.error;
+  EXPECT_EQ(ListTree(dest),
+            (std::vector<std::string>{".kivora-unpack-mine", ".kivora-unpack-mine/notes",
+                                      "CHARA.DAT", "GAME.RPG", "MAP.DAT"}));
+  EXPECT_EQ(ReadFile(dest + "/GAME.RPG"), "new project");
 }
 
 // Folders in the archive are dropped; of two files with the same name (case
@@ -155,11 +199,9 @@ TEST(FlatExtraction, LaterEntryOfTheSameNameWins) {
                                   {"SYS\\", "", 0, "-lhd-"},
                                   {"SYS\\SE\\a.wav", "wave"},
                                   {"SYS\\SE\\link|../../second/deeper/map.dat", "", 0120777},
-                                  {"dot|.", "", 0120777},
                               }));
   const platform::ArchiveReport report = platform::ExtractArchive(tmp / "flat.lzh", dest);
-  EXPECT_FALSE(report.ok);  // the link to a folder is refused
-  EXPECT_EQ(report.refused.size(), 1u);
+  EXPECT_TRUE(report.ok) << report.error;
   EXPECT_EQ(ListTree(dest), (std::vector<std::string>{"a.wav", "link", "map.dat"}));
   EXPECT_EQ(ReadFile(dest + "/map.dat"), "second");
   EXPECT_EQ(ReadFile(dest + "/a.wav"), "wave");
@@ -221,7 +263,7 @@ TEST(DamagedArchives, OldMethodsAreNamedInTheMessage) {
   const platform::ArchiveReport report = platform::ExtractArchive(tmp / "old.lzh", dest);
   EXPECT_FALSE(report.ok);
   EXPECT_NE(report.error.find("lh1"), std::string::npos) << report.error;
-  EXPECT_EQ(ListTree(dest), std::vector<std::string>{"NEW.DAT"});
+  EXPECT_TRUE(ListTree(dest).empty());
 }
 
 }  // namespace

@@ -117,4 +117,23 @@ TEST_F(BatchTest, RegisterOnlyPrintsTheMenuEntry) {
       << out;
 }
 
+// No player to start: the game is installed, the menu is left alone, and
+// the run says how to install Kivora and ends with its own status.
+TEST_F(BatchTest, InstalledWithoutAMenuEntryExitsNonZero) {
+  WriteFile(Medium("GAME.RPG"), "project");
+  env.gameProgram.clear();
+  EXPECT_EQ(Run({}, ""), 3);
+  EXPECT_NE(err.find("no menu entry was made"), std::string::npos) << err;
+  EXPECT_NE(err.find("Install Kivora"), std::string::npos) << err;
+  EXPECT_NE(out.find("メニューには登録しませんでした"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(env.dataHome + "/Kivora/GAME/GAME.RPG"), "project");
+  EXPECT_FALSE(Exists(env.dataHome + "/applications"));
+
+  // A menu that cannot be written to ends the same way.
+  env.gameProgram = tmp / "bin/kivora";
+  WriteFile(env.dataHome + "/applications", "a file where the menu folder goes");
+  EXPECT_EQ(Run({}, ""), 3);
+  EXPECT_NE(err.find("no menu entry was made: cannot"), std::string::npos) << err;
+}
+
 }  // namespace

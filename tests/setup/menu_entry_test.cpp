@@ -137,9 +137,10 @@ TEST(SetupIni, ConverterWritesTheMenuFiles) {
   EXPECT_FALSE(error.empty());
 }
 
-// The menu entry outlives the medium: it starts the installed player by its
-// full path, or one beside kivora-setup only when that stays in place.
-TEST(GameProgram, PrefersTheInstalledPlayerThatStays) {
+// The menu entry outlives the medium: it starts an existing player by its
+// full path, the installed one beside kivora-setup first, then one on
+// $PATH, then the one built in the same build tree; none gives "".
+TEST(GameProgram, NamesAnExistingPlayerThatStays) {
   TempDir tmp;
   auto program = [&](const std::string& path, bool executable) {
     WriteFile(path, "#!/bin/sh\n");
@@ -150,32 +151,40 @@ TEST(GameProgram, PrefersTheInstalledPlayerThatStays) {
   std::filesystem::create_directories(tmp / "dir/kivora");  // a folder, not a program
   program(tmp / "stick/kivora", true);
   program(tmp / "medium/kivora", true);
-  program(tmp / "unpacked/kivora", true);
+  program(tmp / "prefix/bin/kivora", true);
+  program(tmp / "prefix/bin/kivora-setup", true);
+  program(tmp / "build/game/app/kivora", true);
+  std::filesystem::create_directories(tmp / "build/setup");
+  std::filesystem::create_directories(tmp / "lonely");
   const std::string removable = tmp / "medium";
   const std::string stick = tmp / "stick";
   auto onRemovable = [&](const std::string& folder) {
     return folder.rfind(removable, 0) == 0 || folder.rfind(stick, 0) == 0;
   };
   struct Case {
+    const char* label;
     std::string path;
     std::string setupFolder;
     std::string expected;
   };
+  const std::string usrBin = tmp / "usr/bin";
   const Case cases[] = {
-      // Relative entries, programs that cannot run and folders are passed by.
-      {"bin:.:" + (tmp / "noexec") + ":" + (tmp / "dir") + "::" + (tmp / "usr/bin/"), removable,
+      {"installed beside kivora-setup, before $PATH", usrBin, tmp / "prefix/bin",
+       tmp / "prefix/bin/kivora"},
+      {"relative entries, programs that cannot run and folders are passed by",
+       "bin:.:" + (tmp / "noexec") + ":" + (tmp / "dir") + "::" + (tmp / "usr/bin/"), removable,
        tmp / "usr/bin/kivora"},
-      // A player in $PATH wins over the one beside kivora-setup.
-      {tmp / "usr/bin", tmp / "unpacked", tmp / "usr/bin/kivora"},
-      // A $PATH entry on a stick goes away with it.
-      {stick + ":" + (tmp / "usr/bin"), removable, tmp / "usr/bin/kivora"},
-      // Nothing installed: beside kivora-setup on a fixed disk, never on the medium.
-      {"", tmp / "unpacked", tmp / "unpacked/kivora"},
-      {tmp / "noexec", removable, "kivora"},
-      {"", "", "kivora"},
+      {"a $PATH entry on a stick goes away with it", stick + ":" + usrBin, removable,
+       tmp / "usr/bin/kivora"},
+      {"$PATH before the build tree", usrBin, tmp / "build/setup", tmp / "usr/bin/kivora"},
+      {"the player built in the same tree", tmp / "noexec", tmp / "build/setup",
+       tmp / "build/game/app/kivora"},
+      {"never the one on the medium", "", removable, ""},
+      {"none anywhere", tmp / "noexec", tmp / "lonely", ""},
+      {"nothing known", "", "", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(setup::ChooseGameProgram(c.path, c.setupFolder, onRemovable), c.expected) << c.path;
+    EXPECT_EQ(setup::ChooseGameProgram(c.path, c.setupFolder, onRemovable), c.expected) << c.label;
 }
 
 }  // namespace

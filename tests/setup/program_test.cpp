@@ -21,12 +21,16 @@ class ProgramTest : public ::testing::Test {
     std::filesystem::create_directories(tmp / "tmp");
   }
 
-  RunResult Run(const std::string& args, const std::string& input = "") {
+  // Runs kivora-setup (the one built, or a copy elsewhere) with a $PATH
+  // that holds no player, so the one it finds is the one it should.
+  RunResult Run(const std::string& args, const std::string& input = "",
+                const std::string& exe = KIVORA_SETUP_EXE) {
     WriteFile(tmp / "stdin.txt", input);
     const std::string cmd = "HOME='" + tmp.Path() + "' XDG_DATA_HOME='" + (tmp / "data") +
                             "' XDG_CONFIG_HOME='" + (tmp / "config") + "' TMPDIR='" +
-                            (tmp / "tmp") + "' SDL_VIDEODRIVER=dummy '" + KIVORA_SETUP_EXE + "' " +
-                            args + " < '" + (tmp / "stdin.txt") + "' 2>&1";
+                            (tmp / "tmp") + "' PATH='" + (tmp / "no-player") +
+                            ":/usr/bin:/bin' SDL_VIDEODRIVER=dummy '" + exe + "' " + args + " < '" +
+                            (tmp / "stdin.txt") + "' 2>&1";
     RunResult r;
     if (FILE* p = popen(cmd.c_str(), "r")) {
       char buffer[1024];
@@ -91,6 +95,34 @@ TEST_F(ProgramTest, BatchInstallPrintsUtf8Status) {
   EXPECT_EQ(ReadFile(tmp / "data/Kivora/GAME/GAME.RPG"), rpg);
   EXPECT_TRUE(Exists(tmp / "config/Kivora/SETUP.INI"));
   EXPECT_TRUE(ListTree(tmp / "tmp").empty());
+}
+
+// Run from its build tree, kivora-setup's menu entry starts the player
+// built in the same tree, by its full path; copied where no player is, it
+// installs the game but makes no entry, says why and exits non-zero.
+TEST_F(ProgramTest, MenuEntryStartsTheBuiltPlayerOrIsNotMade) {
+  WithArchive();
+  RunResult r = Run("--batch --source '" + (tmp / "medium") + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string player =
+      std::filesystem::weakly_canonical(KIVORA_PLAYER_EXE).lexically_normal().string();
+  ASSERT_EQ(access(player.c_str(), X_OK), 0) << player;
+  const std::vector<std::string> entries = ListTree(tmp / "data/applications");
+  ASSERT_EQ(entries.size(), 1u);
+  const std::string entry = ReadFile(tmp / "data/applications" + ("/" + entries[0]));
+  EXPECT_NE(entry.find("\nExec=\"" + player + "\" \"" + (tmp / "data/Kivora/GAME/") + "\"\n"),
+            std::string::npos)
+      << entry;
+
+  std::filesystem::remove_all(tmp / "data");
+  std::filesystem::remove_all(tmp / "config");
+  std::filesystem::create_directories(tmp / "lonely");
+  std::filesystem::copy_file(KIVORA_SETUP_EXE, tmp / "lonely/kivora-setup");
+  r = Run("--batch --source '" + (tmp / "medium") + "'", "", tmp / "lonely/kivora-setup");
+  EXPECT_EQ(r.status, 3) << r.output;
+  EXPECT_NE(r.output.find("Install Kivora"), std::string::npos) << r.output;
+  EXPECT_TRUE(Exists(tmp / "data/Kivora/GAME/GAME.RPG"));
+  EXPECT_FALSE(Exists(tmp / "data/applications"));
 }
 
 TEST_F(ProgramTest, BatchWithoutDataSaysSo) {

@@ -90,7 +90,7 @@ TEST_F(SetupPageTest, SingleArchiveInstallsInOnePressAndRegisters) {
   ASSERT_FALSE(Page().MenuEntryPath().empty());
   EXPECT_EQ(DesktopFileProblems(Page().MenuEntryPath()), "");
   const std::string entry = ReadFile(Page().MenuEntryPath());
-  EXPECT_NE(entry.find("Exec=\"/usr/games/kivora\" \"" + dest + "\"\n"), std::string::npos)
+  EXPECT_NE(entry.find("Exec=\"" + env.gameProgram + "\" \"" + dest + "\"\n"), std::string::npos)
       << entry;
   EXPECT_NE(entry.find("Name=GAME\n"), std::string::npos);
   EXPECT_TRUE(Exists(env.configHome + "/menus/applications-merged/kivora-games.menu"));
@@ -190,6 +190,12 @@ TEST_F(SetupPageTest, CancelledDiskPromptEndsThePressOnly) {
   EXPECT_EQ(Page().OnNext(), NextResult::DiskCancelled);
   EXPECT_EQ(Page().DiskNumber(), 2);
   EXPECT_TRUE(Page().Control(setup::kNextButton).enabled);
+  // Setup closed there: neither the joined part nor the folder made for the
+  // game is left behind.
+  EXPECT_TRUE(Exists(env.dataHome + "/Kivora/GAME"));
+  page.reset();
+  EXPECT_FALSE(Exists(env.dataHome));
+  EXPECT_TRUE(ListTree(env.tempFolder).empty());
 }
 
 // The game's MIDI music and movies are copied too (the installed game would
@@ -223,6 +229,28 @@ TEST_F(SetupPageTest, PlainFilesAreCopiedByPatternWithMusicAndMovies) {
             (std::vector<std::string>{"GAME.EXE", "CHARA.DAT", "map01.atr", "Title.bmp", "se.WAV",
                                       "my.game.RPG", "BATTLE.MID", "field.mid", "opening.avi"}));
   EXPECT_EQ(Utf8(setup::kFolderLine, Page()), "ｲﾝｽﾄｰﾙ先: " + dest);
+}
+
+// CD audio tracks are files beside the game or in its "cd" folder; the
+// installed game plays them from the same places.
+TEST_F(SetupPageTest, PlainFilesInstallCopiesTheCdTrackFiles) {
+  const char* copied[] = {"GAME.RPG",    "track02.ogg",    "Track03.FLAC",
+                          "TRACK10.mp3", "cd/track04.wav", "cd/track05.ogg"};
+  const char* skipped[] = {"track.ogg", "tracks02.ogg", "track02.txt", "cd/notes.txt",
+                           "other/track06.ogg"};
+  for (const char* f : copied) WriteFile(Medium(f), std::string("data of ") + f);
+  for (const char* f : skipped) WriteFile(Medium(f), "x");
+  chmod(Medium("cd/track05.ogg").c_str(), 0444);
+  ASSERT_TRUE(Page().FindSourceData());
+  EXPECT_EQ(Page().OnNext(), NextResult::Finished);
+  const std::string dest = env.dataHome + "/Kivora/GAME/";
+  std::vector<std::string> expected(std::begin(copied), std::end(copied));
+  expected.push_back("cd");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ListTree(dest), expected);
+  for (const char* f : copied) EXPECT_EQ(ReadFile(dest + f), std::string("data of ") + f);
+  EXPECT_EQ(access((dest + "cd/track05.ogg").c_str(), W_OK), 0);
+  EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(SetupPageTest, FailedCopyAsksRetryOrCancel) {
@@ -297,6 +325,36 @@ TEST_F(SetupPageTest, HostileArchiveIsRefusedAndNotRegistered) {
   EXPECT_FALSE(Exists(env.configHome + "/Kivora/SETUP.INI"));
   for (const std::string& p : ListTree(tmp.Path()))
     EXPECT_EQ(p.find("evil"), std::string::npos) << p;
+}
+
+// Without a player a menu entry would start nothing: none is written, and
+// the finished page says so and how to get Kivora.
+TEST_F(SetupPageTest, NoPlayerMeansNoMenuEntryAndTheFinishedPageSaysSo) {
+  WriteFile(Medium("GAME.RPG"), "project");
+  for (const std::string& program : {std::string(), tmp / "missing/kivora"}) {
+    SCOPED_TRACE(program);
+    env.gameProgram = program;
+    page.reset();
+    ASSERT_TRUE(Page().FindSourceData());
+    EXPECT_EQ(Page().OnNext(), NextResult::Finished);
+    EXPECT_TRUE(Page().PlayerMissing());
+    EXPECT_EQ(ReadFile(env.dataHome + "/Kivora/GAME/GAME.RPG"), "project");
+    EXPECT_TRUE(Page().MenuEntryPath().empty());
+    EXPECT_FALSE(Exists(env.dataHome + "/applications"));
+    EXPECT_FALSE(Exists(env.configHome + "/Kivora/SETUP.INI"));
+    EXPECT_TRUE(Page().Control(setup::kNoticeLine).visible);
+    const std::string notice = Utf8(setup::kNoticeLine, Page());
+    EXPECT_NE(notice.find("見つからない"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("make install"), std::string::npos) << notice;
+  }
+  env.gameProgram = tmp / "bin/kivora";
+  page.reset();
+  ASSERT_TRUE(Page().FindSourceData());
+  EXPECT_EQ(Page().OnNext(), NextResult::Finished);
+  EXPECT_FALSE(Page().PlayerMissing());
+  EXPECT_FALSE(Page().Control(setup::kNoticeLine).visible);
+  EXPECT_NE(ReadFile(Page().MenuEntryPath()).find("Exec=\"" + env.gameProgram + "\" "),
+            std::string::npos);
 }
 
 // Game names come from file names on the medium, which may hold anything.
