@@ -48,6 +48,10 @@ struct Options {
 bool Initialize(const Options& options, std::string* error);
 void Shutdown();
 const Options& CurrentOptions();
+// A game chosen once the platform runs (the launcher's): its settings, the
+// window title and the screen mode asked for take over; the test
+// interface's options (--input, --until, --dump-state, ...) stay as started.
+void ChangeGameSettings(const Options& options);
 // Whether the back end these options name runs on the virtual clock with
 // scripted input: such a run is the same on every machine, so the user's
 // settings file has no say in it.

@@ -62,6 +62,10 @@ class SdlBackend : public Backend {
   bool ReadJoystick(JoystickState& state) override;
   void SetFullscreen(bool fullscreen) override;
   bool ShowsFullscreen() const override { return fullscreen_; }
+  void SettingsChanged(const Options& options) override {
+    comforts_ = options.comforts;
+    if (shown_) Present(true);
+  }
 
   bool ReadPixels(std::vector<uint32_t>& pixels, int& width, int& height);
   bool ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int& height);
