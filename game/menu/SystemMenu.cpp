@@ -52,6 +52,10 @@ std::optional<std::string> SystemMenu::AskForFile(bool save) {
   request.initialFolder = DialogStartFolder(p_.data);
   request.pattern = "*.sav";
   request.title = save ? kSaveTitle : kLoadTitle;
+  // Each save shows where its party stands; a load starts on the last one.
+  const game::GameData& data = p_.data;
+  request.describe = [&data](const std::string& file) { return DescribeSaveFile(file, data); };
+  request.startOnNewest = !save;
   std::optional<std::string> path = platform::FileDialog(p_.owner, request);
   if (!here.empty()) platform::SetCurrentDirectory(here);
   return path;
