@@ -126,6 +126,14 @@ bool ReadJoystick(JoystickState& state);
 // One line to stderr and the --log file.
 void Log(const std::string& line);
 
+// ---- notices ---------------------------------------------------------------
+// A short notice for the player (UTF-8: "saved as save03.sav"), shown over
+// the scaled picture of a real window and fading after about two seconds. It
+// is never part of the game's picture, so screenshots and state dumps stay
+// the game's own; the setting notices = no turns them off. The log gets it
+// too.
+void ShowNotice(const std::string& text);
+
 // ---- hooks for the game ----------------------------------------------------
 // Called when a run must end as a quit request would end it (--until, the
 // script's "quit").

@@ -16,7 +16,8 @@ std::string DescribeSaveFile(const std::string& path, const game::GameData& data
     if (const data::MapRecord* map = data.project.FindMap(static_cast<uint32_t>(save->currentMap)))
       line = map->name.Str();
   if (line.empty()) line = "map " + std::to_string(save->currentMap);
-  if (save->party.fightingMembers > 0) line += "  Lv " + std::to_string(save->party.members[0].level);
+  if (save->party.fightingMembers > 0)
+    line += "  Lv " + std::to_string(save->party.members[0].level);
   return line;
 }
 

@@ -69,6 +69,7 @@ void SystemMenu::SaveGameDialog() {
       platform::MessageBox(p_.owner, kCannotWrite, kCaption, platform::MB_OK);
     } else {
       platform::Log("kivora: game saved to " + *path);
+      platform::ShowNotice("saved as " + platform::FileNameOf(*path));
     }
   }
   if (p_.owner) p_.owner->Invalidate();

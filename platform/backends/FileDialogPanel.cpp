@@ -4,9 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <ctime>
-
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <system_error>

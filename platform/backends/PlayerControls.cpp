@@ -55,6 +55,7 @@ bool IsGameInput(PlayerAction a) { return GameKeyOf(a) != 0; }
 
 void Act(PlayerAction action, bool down, bool repeat) {
   ControlsState& c = C();
+  const int speedBefore = g_speed.load(std::memory_order_relaxed);
   switch (action) {
     case PlayerAction::FastForward:
       if (repeat) return;
@@ -71,6 +72,15 @@ void Act(PlayerAction action, bool down, bool repeat) {
       break;
   }
   UpdateSpeed();
+  // Fast-forward says how fast; the toggle also says when it is off again
+  // (letting go of the held key is plain enough).
+  const int speed = g_speed.load(std::memory_order_relaxed);
+  if (speed != speedBefore) {
+    if (speed > 1)
+      ShowNotice("fast-forward x" + std::to_string(speed));
+    else if (action == PlayerAction::FastForwardToggle)
+      ShowNotice("normal speed");
+  }
 }
 
 }  // namespace
@@ -187,6 +197,7 @@ std::string TakeScreenshot() {
     return {};
   }
   Log("screenshot: " + path);
+  ShowNotice("screenshot " + FileNameOf(path));
   c.notice = "Screenshot saved: " + FileNameOf(path);
   c.noticeNew = true;
   return path;

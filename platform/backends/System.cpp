@@ -245,6 +245,13 @@ void Shutdown() {
 
 const Options& CurrentOptions() { return S().options; }
 
+void ShowNotice(const std::string& text) {
+  if (text.empty()) return;
+  Log("notice: " + text);
+  if (!S().options.comforts.notices) return;
+  detail::CurrentBackendObject().ShowNotice(text);
+}
+
 void ChangeGameSettings(const Options& options) {
   SystemState& s = S();
   s.options.comforts = options.comforts;

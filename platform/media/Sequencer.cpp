@@ -311,6 +311,7 @@ class Synth : public detail::LineStream {
     if (external) {
       // The synthesizer only keeps the time.
     } else if (font.empty()) {
+      ShowNotice("no SoundFont: music is silent (see README)");
       Log(CurrentOptions().soundfont.empty()
               ? "music: no General MIDI SoundFont found, MIDI music is silent: install "
                 "timgm6mb-soundfont or fluid-soundfont-gm, give --soundfont FILE, or send MIDI "

@@ -339,9 +339,8 @@ TEST_F(DialogFolder, TheSuggestionFollowsTheHighestSaveAndLoadsStartOnTheNewest)
 
   // Each file row has its time and the game's line; folders have neither.
   const auto setTime = [&](const std::string& name, std::time_t t) {
-    fs::last_write_time(root_ + "/" + name,
-                        fs::file_time_type::clock::now() +
-                            std::chrono::seconds(t - std::time(nullptr)));
+    fs::last_write_time(root_ + "/" + name, fs::file_time_type::clock::now() +
+                                                std::chrono::seconds(t - std::time(nullptr)));
   };
   setTime("a.sav", 1700000000);
   setTime("B.SAV", 1700000900);  // the newest
