@@ -194,6 +194,10 @@ bool Launcher::SaveList() {
   return platform::WriteWholeFile(settingsFile_, platform::Bytes(text.begin(), text.end()));
 }
 
+std::string Launcher::PickerStart() const {
+  return added_.empty() ? std::string() : platform::ParentFolder(added_.back());
+}
+
 std::string Launcher::Chosen() const {
   if (selected_ < 0 || selected_ >= static_cast<int>(games_.size())) return {};
   return games_[static_cast<size_t>(selected_)].folder;

@@ -55,6 +55,9 @@ class Launcher {
   // Takes an added folder off the list and out of the settings file.
   bool Remove(int row);
 
+  // Where the folder picker starts: beside the folder added last, else in
+  // the current folder ("").
+  std::string PickerStart() const;
   // The folder to start once Start was returned.
   std::string Chosen() const;
   // A line about the last thing that went wrong (UTF-8), "" when none.

@@ -23,7 +23,6 @@ constexpr int kRowHeight = 40;
 constexpr int kVisibleRows = 8;
 constexpr int kListLeft = 40;
 constexpr int kListRight = platform::kDisplayWidth - 40;
-constexpr int kNoteTop = kListTop + kVisibleRows * kRowHeight + 8;
 
 const Rgb kBackground{24, 32, 52};
 const Rgb kRowFill{36, 46, 72};
@@ -143,7 +142,9 @@ class LauncherPage : public platform::Window {
     if (note.empty() && games.empty())
       note = "No games yet: install one with kivora-setup, or add the folder of one.";
     if (!note.empty()) {
-      Rect n{kListLeft, kNoteTop, kListRight, kNoteTop + 36};
+      // Just under the rows shown.
+      const int noteTop = kListTop + std::min(launcher_.Rows(), kVisibleRows) * kRowHeight + 8;
+      Rect n{kListLeft, noteTop, kListRight, noteTop + 36};
       platform::DrawText(c, *smallFont_, platform::Utf8ToCp932(note), n,
                          platform::DT_LEFT | platform::DT_WORDBREAK | platform::DT_NOPREFIX,
                          launcher_.Note().empty() ? kDim : kWarn);
@@ -189,6 +190,7 @@ class LauncherPage : public platform::Window {
       case Launcher::Action::PickFolder: {
         platform::FileDialogRequest request;
         request.folder = true;
+        request.initialFolder = launcher_.PickerStart();
         // "ゲームフォルダの選択"
         request.title =
             "\x83\x51\x81\x5b\x83\x80\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xcc\x91\x49\x91\xf0";
