@@ -143,6 +143,22 @@ Launcher::Action Launcher::Key(int vk) {
   return Action::None;
 }
 
+Launcher::Action Launcher::Joystick(const platform::JoystickState& state) {
+  constexpr uint32_t kLow = 16384, kHigh = 49151;
+  const int direction = state.y < kLow ? -1 : state.y > kHigh ? 1 : 0;
+  const bool confirm = (state.buttons & 0xAu) != 0;
+  const bool first = !padRead_;
+  const int was = padDirection_;
+  const bool wasConfirm = padConfirm_;
+  padRead_ = true;
+  padDirection_ = direction;
+  padConfirm_ = confirm;
+  if (first) return Action::None;
+  if (direction != 0 && direction != was) Select(selected_ + direction);
+  if (confirm && !wasConfirm) return selected_ == AddRow() ? Action::PickFolder : Action::Start;
+  return Action::None;
+}
+
 Launcher::Action Launcher::Click(int row) {
   if (row < 0 || row >= Rows()) return Action::None;
   Select(row);

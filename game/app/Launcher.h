@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/System.h"
+
 namespace app {
 
 struct LauncherGame {
@@ -46,6 +48,10 @@ class Launcher {
   // Up/Down/Home/End/PageUp/PageDown move; Enter and Space act on the row;
   // Delete takes an added folder off the list; Escape quits.
   Action Key(int vk);
+  // A controller reading: the stick or d-pad up and down move, a confirm
+  // button (2 or 4, as in the game) acts on the row. Each acts as it starts,
+  // so what is held as the launcher opens does nothing.
+  Action Joystick(const platform::JoystickState& state);
   // A click on a row (-1: outside every row).
   Action Click(int row);
 
@@ -73,6 +79,9 @@ class Launcher {
   std::vector<LauncherGame> games_;
   int selected_ = 0;
   std::string note_;
+  bool padRead_ = false;
+  int padDirection_ = 0;  // -1 up, 1 down, 0 neither
+  bool padConfirm_ = false;
 };
 
 }  // namespace app

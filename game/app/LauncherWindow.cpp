@@ -21,6 +21,7 @@ using platform::Rgb;
 constexpr int kListTop = 72;
 constexpr int kRowHeight = 40;
 constexpr int kVisibleRows = 8;
+constexpr uintptr_t kJoystickTimer = 1;
 constexpr int kListLeft = 40;
 constexpr int kListRight = platform::kDisplayWidth - 40;
 
@@ -67,6 +68,8 @@ class LauncherPage : public platform::Window {
     if (!frame_.Create(nullptr, all, frameStyle, "Kivora")) return false;
     if (!Create(&frame_, all, platform::WS_CHILD | platform::WS_VISIBLE)) return false;
     SetFocus();
+    // The controller is read as the game reads it, by polling.
+    SetTimer(kJoystickTimer, 50);
     platform::SetStateProvider([this](platform::Json& state) { Describe(state); });
     return true;
   }
@@ -84,6 +87,15 @@ class LauncherPage : public platform::Window {
       case platform::WM_LBUTTONDBLCLK:
         Act(launcher_.Click(RowAt(platform::LParamX(lparam), platform::LParamY(lparam))));
         return 0;
+      case platform::WM_TIMER: {
+        platform::JoystickState state;
+        if (wparam == kJoystickTimer && platform::ReadJoystick(state)) {
+          const int before = launcher_.Selected();
+          const Launcher::Action action = launcher_.Joystick(state);
+          if (action != Launcher::Action::None || launcher_.Selected() != before) Act(action);
+        }
+        return 0;
+      }
       case platform::WM_MOUSEWHEEL: {
         const int notches = static_cast<int16_t>(wparam & 0xFFFF);
         top_ = std::clamp(top_ - notches, 0, std::max(0, launcher_.Rows() - kVisibleRows));

@@ -128,25 +128,29 @@ TEST_F(LauncherTest, TwoGamesStartWithEnterOrAClick) {
   ASSERT_EQ(Listed(r.state),
             (std::vector<std::string>{"Beta game|" + beta, "Alpha game|" + alpha}));
 
+  enum class Starts { Beta, Alpha, Nothing };
   struct Case {
     const char* script;
-    bool startsBeta;
+    Starts starts;
   };
   const Case cases[] = {
-      {"100 key Enter\n", true},  // the first row
-      {"100 key Down\n200 key Enter\n", false},
-      {"100 click 300 125\n", false},  // a click on the second row
-      {"100 click 300 85\n", true},
+      {"100 key Enter\n", Starts::Beta},  // the first row
+      {"100 key Down\n200 key Enter\n", Starts::Alpha},
+      {"100 click 300 125\n", Starts::Alpha},  // a click on the second row
+      {"100 click 300 85\n", Starts::Beta},
+      // The controller: down, then the confirm button (bits 8 and 16).
+      {"100 joy 0\n200 joy 8\n300 joy 0\n400 joy 16\n", Starts::Alpha},
+      {"0 joy 16\n300 joy 0\n", Starts::Nothing},  // held as it opened
   };
   for (const Case& c : cases) {
     r = Run(c.script, 3000);
     EXPECT_EQ(r.exitStatus, 0) << c.script << r.stderrText;
-    EXPECT_FALSE(r.state.Find("launcher")) << c.script;
+    EXPECT_EQ(r.state.Find("launcher") != nullptr, c.starts == Starts::Nothing) << c.script;
     const std::vector<std::string> boxes = e2e::MessageBoxTexts(r.state);
-    if (c.startsBeta) {
+    if (c.starts == Starts::Beta) {
       ASSERT_EQ(boxes.size(), 1u) << c.script;
       EXPECT_NE(boxes[0].find("EPARTY.DAT"), std::string::npos) << boxes[0];
-    } else {
+    } else if (c.starts == Starts::Alpha) {
       EXPECT_TRUE(boxes.empty()) << c.script;
       const platform::Json* party = r.state.Find("party");
       ASSERT_TRUE(party && party->AsArray()) << c.script;
