@@ -570,6 +570,7 @@ void SdlBackend::ApplyWindowMode() {
 
 void SdlBackend::RememberWindow() {
   if (window_ == nullptr || !shown_ || comforts_.settingsFile.empty()) return;
+  if (comforts_.settingsSection.empty()) return;  // the launcher: no game to remember it for
   if (!fullscreen_) {
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(window_, &x, &y);
