@@ -40,7 +40,7 @@ std::string FitLeft(const platform::Font& font, const std::string& cp932, int wi
   size_t pos = 0;
   while (pos < cp932.size()) {
     pos += std::max<size_t>(1, platform::Cp932CharLength(cp932, pos));
-    const std::string shown = "..." + cp932.substr(pos);
+    std::string shown = "..." + cp932.substr(pos);
     if (font.MeasureWidth(shown) <= width) return shown;
   }
   return "...";

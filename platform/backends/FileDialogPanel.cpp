@@ -234,7 +234,7 @@ std::string FitPathLeft(const std::string& cp932, int width) {
   size_t pos = 0;
   while (pos < cp932.size()) {
     pos += std::max<size_t>(1, Cp932CharLength(cp932, pos));
-    const std::string shown = "..." + cp932.substr(pos);
+    std::string shown = "..." + cp932.substr(pos);
     if (TextFont().MeasureWidth(shown) <= width) return shown;
   }
   return "...";
