@@ -54,13 +54,15 @@ void BM_FieldTick(benchmark::State& state) {
   for (uint32_t m = 0; m < data::kMapCount; ++m) {
     const data::MapRecord& r = project.Map(m);
     if (!project.MapExists(m) || r.IsArea()) continue;
-    if (r.cells.size() > bestCells) best = static_cast<int>(m), bestCells = r.cells.size();
+    const size_t cells = size_t{r.width} * r.height;
+    if (cells > bestCells) best = static_cast<int>(m), bestCells = cells;
   }
   if (best < 0) {
     state.SkipWithError("the game has no map");
     return;
   }
   data::MapRecord& map = *project.FindMap(static_cast<uint32_t>(best));
+  map.DecodeCells();  // the benchmark places its walkers in the cells
   data::TileAttributeTable& attributes = gameData.tileAttributes;
   game::LoadTileAttributes(gDemoFolder, map, attributes);
   // Every cell walkable, so the walkers keep moving.
@@ -118,6 +120,7 @@ void BM_FieldTick(benchmark::State& state) {
   for (auto _ : state) {
     // The leader walks a square so the view scrolls every way.
     if (++n % 200 == 0) direction = (direction + 1) % 4;
+    gameState.run.tickInterrupted = false;  // as the main loop does each pass
     f.PlayerInput(in);
     f.Tick();
     benchmark::DoNotOptimize(screen.BackBuffer().At(320, 240));

@@ -45,19 +45,32 @@ void PlayOneSecond(benchmark::State& state, const char* codec, int shownWidth, i
                            platform::MciWindowHandle(&window);
   const std::string put =
       "put M destination at 0 0 " + std::to_string(shownWidth) + " " + std::to_string(shownHeight);
+  bool failed = false;
   for (auto _ : state) {
     state.PauseTiming();
-    platform::MciSendString(open, nullptr, nullptr);
-    platform::MciSendString(put, nullptr, nullptr);
+    // A movie that did not open would time empty waits.
+    if (platform::MciSendString(open, nullptr, nullptr) != 0 ||
+        platform::MciSendString(put, nullptr, nullptr) != 0) {
+      state.ResumeTiming();
+      state.SkipWithError("the movie does not open");
+      failed = true;
+      break;
+    }
     state.ResumeTiming();
-    platform::MciSendString("play M", nullptr, nullptr);
+    if (platform::MciSendString("play M", nullptr, nullptr) != 0) {
+      platform::MciSendString("close M", nullptr, nullptr);
+      state.SkipWithError("the movie does not play");
+      failed = true;
+      break;
+    }
     for (int i = 0; i < kFrames; ++i) platform::BusyWait(1000 / kFrames + 1);
     state.PauseTiming();
     platform::MciSendString("close M", nullptr, nullptr);
     state.ResumeTiming();
   }
-  state.counters["per_frame"] = benchmark::Counter(
-      kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  if (!failed)
+    state.counters["per_frame"] = benchmark::Counter(
+        kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   window.Destroy();
   platform::Shutdown();
 }

@@ -18,7 +18,7 @@ PLAY=(
   timgm6mb-soundfont
 )
 BUILD=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config gettext
   libsdl2-dev
   libfluidsynth-dev libasound2-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev

@@ -29,6 +29,7 @@ class Screen;
 namespace events {
 
 class EventServices;
+class PictureHost;
 
 // Gold stays within this.
 constexpr int32_t kMaxGold = 100000000;
@@ -45,6 +46,8 @@ struct EventWorld {
   audio::Music* music = nullptr;
   audio::SoundSystem* sounds = nullptr;
   audio::MixerVolume* mixer = nullptr;
+  // The game window's side of pictures and movies (missing with the screen).
+  PictureHost* pictures = nullptr;
 };
 
 }  // namespace events

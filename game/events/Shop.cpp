@@ -80,7 +80,7 @@ void Shop::FillShopPage(int page, int count, bool selling) {
   }
 }
 
-bool Shop::OnPageChange(int slot, int page) {
+bool Shop::OnListPage(int slot, int page) {
   if (!open_ || slot != ui::kShopListSlot) return false;
   page_ = page;
   FillShopPage(page, -1, selling_);
@@ -126,7 +126,10 @@ Shop::Step Shop::RunDeal(bool selling, int& deals) {
                                 ui::kPageCountField);
     }
   }
-  toolkit.WaitForInput(0);
+  {
+    const ui::ListWait waiting(toolkit, *this);
+    toolkit.WaitForInput(0);
+  }
   open_ = false;
   toolkit.CloseWindowSlot(ui::kShopListSlot, true);
   const int chosen = toolkit.Selection;

@@ -51,6 +51,7 @@ void LoadCharacter(const data::SavedCharacter& s, field::MapCharacter& c) {
   auto within = [](int v, int lo, int hi, int fallback) {
     return v >= lo && v <= hi ? v : fallback;
   };
+  // Safe form: loaded values are kept in the ranges the game itself can give.
   // Cells and counters stay in the ranges a map and a page can give, so the
   // field's pixel and timing arithmetic cannot overflow.
   auto cell = [](int v) { return std::clamp(v, -1, 0xFFFF); };

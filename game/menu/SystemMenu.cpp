@@ -4,6 +4,7 @@
 #include "game/audio/SoundSystem.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/Screen.h"
+#include "game/graphics/Transitions.h"
 #include "game/menu/SaveGame.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -35,6 +36,7 @@ SaveWorld WorldOf(const SystemMenuParts& p) {
 
 std::string DialogStartFolder(const game::GameData& data) {
   if (platform::FolderWritable(data.gameFolder)) return data.gameFolder;
+  // Safe form: saves go to the player's own folder when the game folder is not writable.
   // A game installed where the player may not write keeps its saves in the
   // player's own folder instead.
   if (std::optional<std::string> own =
@@ -84,6 +86,7 @@ bool SystemMenu::LoadGameDialog() {
   SaveProblem problem = SaveProblem::None;
   std::optional<data::SaveData> save = ReadSaveGame(*path, p_.data, &failure, &problem);
   if (!save) {
+    // Safe form: a damaged save is refused whole before the fade, never half loaded.
     // A damaged file is refused as one that cannot be opened: the running
     // game stays exactly as it was.
     platform::Log("kivora: " + *path + " cannot be loaded: " +
@@ -93,9 +96,8 @@ bool SystemMenu::LoadGameDialog() {
     return false;
   }
   if (p_.screen) {
-    p_.screen->ApplyTint(graphics::TintMode::Fade, graphics::Tint{0, 0, 0, 0}, false);
+    graphics::FadeToBlack(p_.state, *p_.screen, graphics::TintMode::Fade);
     p_.screen->BackBuffer().Fill(p_.screen->BackBuffer().Bounds(), 0);
-    p_.screen->PresentAll();
   }
   p_.state.screenState = game::ScreenState::Erased;
   SaveWorld world = WorldOf(p_);

@@ -3,7 +3,7 @@
 // lists of items and magic the menus show.
 #include <gtest/gtest.h>
 
-#include "game/menu/PartyChange.h"
+#include "game/events/PartyChange.h"
 #include "game/state/PartyLists.h"
 #include "tests/menu/PartyWorld.h"
 
@@ -18,17 +18,17 @@ TEST(ChangeParty, OrderAndRecordsFollowTheHeroes) {
     std::vector<int> after;
   };
   const Case cases[] = {
-      {{0, 1, 2}, 1u << 3, menu::kPartyAdd, {0, 1, 2, 3}},
-      {{2, 0, 1}, 0b1u, menu::kPartyRemove, {2, 1}},
-      {{2, 0}, 0b1011u, menu::kPartyExactly, {0, 1, 3}},
-      {{5}, 0b10100001u, menu::kPartyAdd, {5, 0, 7}},
-      {{3, 1}, 1u << 1, menu::kPartyAdd, {3, 1}},              // already there
-      {{4, 6}, 1u << 2, menu::kPartyRemove, {4, 6}},           // not there
-      {{0, 1}, 0x300u | 1u << 4, menu::kPartyAdd, {0, 1, 4}},  // bits above 7 mean nobody
+      {{0, 1, 2}, 1u << 3, events::kPartyAdd, {0, 1, 2, 3}},
+      {{2, 0, 1}, 0b1u, events::kPartyRemove, {2, 1}},
+      {{2, 0}, 0b1011u, events::kPartyExactly, {0, 1, 3}},
+      {{5}, 0b10100001u, events::kPartyAdd, {5, 0, 7}},
+      {{3, 1}, 1u << 1, events::kPartyAdd, {3, 1}},              // already there
+      {{4, 6}, 1u << 2, events::kPartyRemove, {4, 6}},           // not there
+      {{0, 1}, 0x300u | 1u << 4, events::kPartyAdd, {0, 1, 4}},  // bits above 7 mean nobody
   };
   for (const Case& c : cases) {
     PartyWorld w(c.party);
-    EXPECT_TRUE(menu::ChangeParty(w.state, *w.field, c.mask, c.mode));
+    EXPECT_TRUE(events::ChangeParty(w.state, *w.field, c.mask, c.mode));
     EXPECT_EQ(w.Order(), c.after);
     EXPECT_TRUE(w.state.pagesDirty);
     EXPECT_EQ(w.field->WalkersListed(), static_cast<int>(c.after.size()));
@@ -52,11 +52,11 @@ TEST(ChangeParty, OrderAndRecordsFollowTheHeroes) {
 }
 
 TEST(ChangeParty, NobodyLeftChangesNothing) {
-  for (const auto& [mask, mode] : {std::pair{0b111u, menu::kPartyRemove},
-                                   std::pair{0u, menu::kPartyExactly}, std::pair{0b111u, 9}}) {
+  for (const auto& [mask, mode] : {std::pair{0b111u, events::kPartyRemove},
+                                   std::pair{0u, events::kPartyExactly}, std::pair{0b111u, 9}}) {
     PartyWorld w({1, 0, 2});
     const auto members = w.members;
-    EXPECT_FALSE(menu::ChangeParty(w.state, *w.field, mask, mode));
+    EXPECT_FALSE(events::ChangeParty(w.state, *w.field, mask, mode));
     EXPECT_EQ(w.Order(), (std::vector<int>{1, 0, 2}));
     EXPECT_EQ(w.members, members);
     EXPECT_FALSE(w.state.pagesDirty);
@@ -74,7 +74,7 @@ TEST(ChangeParty, WalkersGatherOnTheOldPlayerCharacter) {
   w.field->StartStep(old, 2);
   w.field->FollowerQueue() = {2, 1, 1, -1, -1, -1, -1, -1};
   const field::MapCharacter before = old;
-  ASSERT_TRUE(menu::ChangeParty(w.state, *w.field, 0b1110u, menu::kPartyExactly));
+  ASSERT_TRUE(events::ChangeParty(w.state, *w.field, 0b1110u, events::kPartyExactly));
   EXPECT_EQ(w.Order(), (std::vector<int>{1, 2, 3}));
   const field::MapCharacter& first = w.Leader();
   EXPECT_EQ(&first, &w.field->HeroWalker(1));

@@ -4,10 +4,12 @@
 // merged with the project's.
 #include <gtest/gtest.h>
 
+#include "game/graphics/Screen.h"
 #include "game/menu/SaveGame.h"
 #include "game/menu/SystemMenu.h"
 #include "platform/Keys.h"
 #include "tests/field/FieldWorld.h"
+#include "tests/graphics/FakeDevice.h"
 
 using namespace fieldtest;
 
@@ -133,6 +135,34 @@ TEST(SaveGame, WhatTheSaveHoldsComesBackInAnotherWorld) {
   EXPECT_EQ(first.walkers[0].y, 2);
   again.walkers = first.walkers;
   EXPECT_EQ(again, first);
+}
+
+TEST(SaveGame, ThePaletteIsTheFieldsEvenUnderAPictureOnBlack) {
+  // A picture on black darkened the screen after putting the field's
+  // palette aside: the save stores the field's colours, not the dark ones.
+  SaveWorld w;
+  ASSERT_TRUE(w.Start(2, 3, 3));
+  graphics::testing::FakeDevice device;
+  graphics::Screen screen(nullptr, false, 640, 480, device);
+  const platform::Palette field = graphics::testing::RampPalette();
+  platform::Palette dark{};
+  for (auto& e : dark) e.flags = 4;
+  screen.ShownPalette = dark;
+  struct Case {
+    const platform::Palette* aside;
+    const platform::Palette& stored;
+  } cases[] = {{&field, field}, {nullptr, dark}};
+  for (const Case& c : cases) {
+    menu::SaveWorld link = w.Link();
+    link.screen = &screen;
+    link.pictureSavedPalette = c.aside;
+    const data::SaveData s = menu::CaptureSave(link);
+    for (size_t i = 0; i < 256; ++i) {
+      const platform::PaletteEntry stored{s.palette[4 * i], s.palette[4 * i + 1],
+                                          s.palette[4 * i + 2], s.palette[4 * i + 3]};
+      ASSERT_EQ(stored, c.stored[i]) << "entry " << i << (c.aside ? " (put aside)" : " (shown)");
+    }
+  }
 }
 
 TEST(SaveGame, ARiddenVehicleIsTheLeaderAgain) {

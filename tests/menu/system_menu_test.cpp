@@ -3,13 +3,17 @@
 // that cannot be written, load, quit and the screen-mode switch.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 
 #include "game/menu/SystemMenu.h"
 #include "platform/Dialogs.h"
+#include "platform/Keys.h"
 #include "platform/System.h"
+#include "platform/backends/DialogLoop.h"
 #include "tests/field/FieldWorld.h"
+#include "tests/platform/window_fake_backend.h"
 
 using namespace fieldtest;
 
@@ -27,7 +31,59 @@ bool Logged(const std::string& text) {
   return false;
 }
 
+// File dialogs that wander into another folder before they answer, as a
+// desktop's dialog may.
+struct WanderingDialogs : kvtest::FakeBackend {
+  std::string wanderTo;
+  std::deque<std::string> answers;
+  bool AnswerFileDialog(platform::detail::FileDialogPanel& panel, int round) override {
+    if (round > 0) {
+      platform::detail::PostPanelKey(platform::VK_ESCAPE);
+      return true;
+    }
+    EXPECT_TRUE(platform::SetCurrentDirectory(wanderTo));
+    if (answers.empty()) {
+      platform::detail::PostPanelClick(panel.GetLayout().cancel);
+      return true;
+    }
+    panel.TypePath(answers.front());
+    answers.pop_front();
+    platform::detail::PostPanelClick(panel.GetLayout().ok);
+    return true;
+  }
+};
+
 }  // namespace
+
+TEST(SystemMenu, TheDialogsLeaveTheCurrentFolderAsTheyFoundIt) {
+  World w;
+  w.AddMap(1, 20, 20);
+  w.partySize = 1;
+  ASSERT_TRUE(w.Start(1, 4, 4));
+  const std::string elsewhere = w.folder + "/elsewhere";
+  ASSERT_TRUE(std::filesystem::create_directory(elsewhere));
+  const std::string saved = w.folder + "/slot1.sav";
+  WanderingDialogs dialogs;
+  dialogs.wanderTo = elsewhere;
+  dialogs.answers = {saved, saved};
+  RecordingMenuServices services;
+  menu::SystemMenu system(menu::SystemMenuParts{w.state, w.data, nullptr, services, w.field.get()});
+  const std::string here = platform::CurrentDirectory();
+  ASSERT_NE(here, elsewhere);
+
+  w.gold = 300;
+  system.OnSystemCommand(menu::kSystemSave);
+  EXPECT_TRUE(platform::FileExists(saved));
+  EXPECT_EQ(platform::CurrentDirectory(), here) << "after the save";
+  w.gold = 5;
+  system.OnSystemCommand(menu::kSystemLoad);
+  EXPECT_EQ(w.gold, 300);
+  EXPECT_EQ(platform::CurrentDirectory(), here) << "after the load";
+  // A cancelled dialog too.
+  EXPECT_FALSE(system.LoadGameDialog());
+  EXPECT_EQ(platform::CurrentDirectory(), here) << "after a cancel";
+  platform::SetCurrentDirectory(here);
+}
 
 TEST(SystemMenu, SaveLoadQuitAndSwitch) {
   World w;

@@ -1,6 +1,6 @@
-#include "game/menu/PartyChange.h"
+#include "game/events/PartyChange.h"
 
-namespace menu {
+namespace events {
 
 bool ChangeParty(game::GameState& state, field::Field& field, uint32_t mask, int mode) {
   if (!game::ChangePartyMembers(state.party, mask, mode)) return false;
@@ -9,4 +9,4 @@ bool ChangeParty(game::GameState& state, field::Field& field, uint32_t mask, int
   return true;
 }
 
-}  // namespace menu
+}  // namespace events

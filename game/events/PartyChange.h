@@ -1,4 +1,4 @@
-// The party change that events make, whole: the roster changes (heroes join,
+// The party change that command 0x17 makes, whole: the roster changes (heroes join,
 // leave, or the party becomes exactly a set of heroes), the walkers follow
 // the old player character, and the event pages are chosen again.
 #pragma once
@@ -7,16 +7,16 @@
 
 #include "game/field/Field.h"
 #include "game/state/GameState.h"
-#include "game/state/PartyChange.h"
+#include "game/state/PartyRosterChange.h"
 
-namespace menu {
+namespace events {
 
-constexpr int kPartyAdd = game::kPartyAdd;
-constexpr int kPartyRemove = game::kPartyRemove;
-constexpr int kPartyExactly = game::kPartyExactly;
+using game::kPartyAdd;
+using game::kPartyExactly;
+using game::kPartyRemove;
 
 // `mask` bit h is hero h. A change that would leave nobody changes nothing
 // and returns false.
 bool ChangeParty(game::GameState& state, field::Field& field, uint32_t mask, int mode);
 
-}  // namespace menu
+}  // namespace events
