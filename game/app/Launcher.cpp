@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Keys.h"
 #include "platform/Settings.h"
+#include "platform/Translation.h"
 
 namespace app {
 
@@ -16,6 +17,24 @@ namespace {
 // still listed, by its file name.
 constexpr size_t kMaxProjectBytes = 64u << 20;
 constexpr size_t kMaxSettingsBytes = 1u << 20;
+
+// "%s にゲームがありません。ゲームのフォルダにはプロジェクトファイル (*.rpg) があります。"
+constexpr char kLauncherNoGame[] =
+    "%s "
+    "\x82\xc9\x83Q\x81[\x83\x80\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\x83Q\x81["
+    "\x83\x80\x82\xcc\x83t\x83H\x83\x8b\x83_"
+    "\x82\xc9\x82\xcd\x83v\x83\x8d\x83W\x83\x46\x83N\x83g\x83t\x83@\x83\x43\x83\x8b (*.rpg) "
+    "\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81\x42";
+// "一覧を %s に残せません。"
+constexpr char kLauncherNotKept[] =
+    "\x88\xea\x97\x97\x82\xf0 %s \x82\xc9\x8e\x63\x82\xb9\x82\xdc\x82\xb9\x82\xf1\x81\x42";
+
+// A text of ours with a native path in place of its %s.
+std::string WithPath(std::string text, const std::string& path) {
+  if (const size_t at = text.find("%s"); at != std::string::npos)
+    text.replace(at, 2, platform::Utf8ToCp932(path));
+  return text;
+}
 
 // The header text when it reads as a name: printable Shift-JIS, not blank.
 std::string HeaderName(const data::ProjectFile& project) {
@@ -169,13 +188,13 @@ bool Launcher::AddFolder(const std::string& picked) {
   const std::string folder = platform::AbsolutePath(picked);
   const std::optional<LauncherGame> game = ReadLauncherGame(folder);
   if (!game) {
-    note_ = "No game in " + folder + ": a game folder holds a project file (*.rpg).";
+    note_ = WithPath(platform::Tr(kLauncherNoGame), folder);
     return false;
   }
   note_.clear();
   if (std::find(added_.begin(), added_.end(), folder) == added_.end()) {
     added_.push_back(folder);
-    if (!SaveList()) note_ = "The list cannot be kept in " + settingsFile_ + ".";
+    if (!SaveList()) note_ = WithPath(platform::Tr(kLauncherNotKept), settingsFile_);
   }
   Reload();
   for (size_t i = 0; i < games_.size(); ++i)
@@ -191,7 +210,7 @@ bool Launcher::Remove(int row) {
                      [&](const std::string& f) { return platform::AbsolutePath(f) == folder; }),
       added_.end());
   note_.clear();
-  if (!SaveList()) note_ = "The list cannot be kept in " + settingsFile_ + ".";
+  if (!SaveList()) note_ = WithPath(platform::Tr(kLauncherNotKept), settingsFile_);
   Reload();
   return true;
 }

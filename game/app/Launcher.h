@@ -66,7 +66,7 @@ class Launcher {
   std::string PickerStart() const;
   // The folder to start once Start was returned.
   std::string Chosen() const;
-  // A line about the last thing that went wrong (UTF-8), "" when none.
+  // A line about the last thing that went wrong (CP932), "" when none.
   const std::string& Note() const { return note_; }
 
  private:

@@ -9,6 +9,7 @@
 #include "platform/Keys.h"
 #include "platform/System.h"
 #include "platform/Text.h"
+#include "platform/Translation.h"
 #include "platform/Window.h"
 
 namespace app {
@@ -32,7 +33,26 @@ const Rgb kInk{240, 240, 240};
 const Rgb kDim{150, 160, 185};
 const Rgb kWarn{255, 190, 120};
 
-constexpr const char* kHint = "Enter or a click: play     Delete: take off the list     Esc: quit";
+// "ゲームを選んでください"
+constexpr char kLauncherChoose[] =
+    "\x83\x51\x81\x5b\x83\x80\x82\xf0\x91\x49\x82\xf1\x82\xc5\x82\xad\x82\xbe\x82\xb3\x82\xa2";
+// "+  ゲームのフォルダを追加..."
+constexpr char kLauncherAdd[] =
+    "+  "
+    "\x83\x51\x81\x5b\x83\x80\x82\xcc\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xf0\x92\xc7\x89\xc1...";
+// "Enter かクリック: 遊ぶ     Delete: 一覧から外す     Esc: 終わる"
+constexpr char kLauncherHint[] =
+    "Enter \x82\xa9\x83\x4e\x83\x8a\x83\x62\x83\x4e: \x97\x56\x82\xd4     Delete: "
+    "\x88\xea\x97\x97\x82\xa9\x82\xe7\x8a\x4f\x82\xb7     Esc: \x8f\x49\x82\xed\x82\xe9";
+// "ゲームがまだありません。kivora-setup でインストールするか、ゲームのフォルダを追加してください。"
+constexpr char kLauncherEmpty[] =
+    "\x83\x51\x81\x5b\x83\x80\x82\xaa\x82\xdc\x82\xbe\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1"
+    "\x81\x42kivora-setup \x82\xc5\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5b\x83\x8b\x82\xb7\x82\xe9"
+    "\x82\xa9\x81\x41\x83\x51\x81\x5b\x83\x80\x82\xcc\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xf0"
+    "\x92\xc7\x89\xc1\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42";
+// "ゲームフォルダの選択"
+constexpr char kLauncherPickTitle[] =
+    "\x83\x51\x81\x5b\x83\x80\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xcc\x91\x49\x91\xf0";
 
 // The tail of a long path, shown as "...tail" so that it fits.
 std::string FitLeft(const platform::Font& font, const std::string& cp932, int width) {
@@ -115,8 +135,9 @@ class LauncherPage : public platform::Window {
     Rect title{kListLeft, 14, kListRight, 46};
     platform::DrawText(c, *titleFont_, "Kivora", title, line, kInk);
     Rect sub{kListLeft + 110, 20, kListRight, 46};
-    platform::DrawText(c, *smallFont_, launcher_.Games().empty() ? "" : "Choose a game", sub, line,
-                       kDim);
+    platform::DrawText(c, *smallFont_,
+                       launcher_.Games().empty() ? std::string() : platform::Tr(kLauncherChoose),
+                       sub, line, kDim);
 
     const auto& games = launcher_.Games();
     for (int r = 0; r < kVisibleRows; ++r) {
@@ -129,7 +150,8 @@ class LauncherPage : public platform::Window {
       const int textLeft = box.left + 12, textRight = box.right - 12;
       if (row == launcher_.AddRow()) {
         Rect t{textLeft, box.top, textRight, box.bottom};
-        platform::DrawText(c, *nameFont_, "+  add a game folder...", t, line, chosen ? kInk : kDim);
+        platform::DrawText(c, *nameFont_, platform::Tr(kLauncherAdd), t, line,
+                           chosen ? kInk : kDim);
         continue;
       }
       const LauncherGame& g = games[static_cast<size_t>(row)];
@@ -151,18 +173,17 @@ class LauncherPage : public platform::Window {
     }
 
     std::string note = launcher_.Note();
-    if (note.empty() && games.empty())
-      note = "No games yet: install one with kivora-setup, or add the folder of one.";
+    if (note.empty() && games.empty()) note = platform::Tr(kLauncherEmpty);
     if (!note.empty()) {
       // Just under the rows shown.
       const int noteTop = kListTop + std::min(launcher_.Rows(), kVisibleRows) * kRowHeight + 8;
       Rect n{kListLeft, noteTop, kListRight, noteTop + 36};
-      platform::DrawText(c, *smallFont_, platform::Utf8ToCp932(note), n,
+      platform::DrawText(c, *smallFont_, note, n,
                          platform::DT_LEFT | platform::DT_WORDBREAK | platform::DT_NOPREFIX,
                          launcher_.Note().empty() ? kDim : kWarn);
     }
     Rect hint{kListLeft, platform::kDisplayHeight - 34, kListRight, platform::kDisplayHeight - 10};
-    platform::DrawText(c, *smallFont_, kHint, hint, line, kDim);
+    platform::DrawText(c, *smallFont_, platform::Tr(kLauncherHint), hint, line, kDim);
   }
 
  private:
@@ -203,9 +224,7 @@ class LauncherPage : public platform::Window {
         platform::FileDialogRequest request;
         request.folder = true;
         request.initialFolder = launcher_.PickerStart();
-        // "ゲームフォルダの選択"
-        request.title =
-            "\x83\x51\x81\x5b\x83\x80\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xcc\x91\x49\x91\xf0";
+        request.title = platform::Tr(kLauncherPickTitle);
         if (std::optional<std::string> folder = platform::FileDialog(this, request))
           launcher_.AddFolder(*folder);
         break;
@@ -235,7 +254,7 @@ class LauncherPage : public platform::Window {
     }
     launcher.Set("games", std::move(games));
     launcher.Set("selected", launcher_.Selected());
-    launcher.Set("note", launcher_.Note());
+    launcher.Set("note", platform::Cp932ToUtf8(launcher_.Note()));
     state.Set("launcher", std::move(launcher));
   }
 

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "platform/Translation.h"
 #include "platform/Window.h"
 
 namespace menu {
@@ -71,7 +72,13 @@ void SystemMenu::SaveGameDialog() {
       platform::MessageBox(p_.owner, kCannotWrite, kCaption, platform::MB_OK);
     } else {
       platform::Log("kivora: game saved to " + *path);
-      platform::ShowNotice("saved as " + platform::FileNameOf(*path));
+      // "%s に保存しました"
+      std::string notice = platform::TrUtf8(
+          "%s "
+          "\xe3\x81\xab\xe4\xbf\x9d\xe5\xad\x98\xe3\x81\x97\xe3\x81\xbe\xe3\x81\x97\xe3\x81\x9f");
+      if (const size_t at = notice.find("%s"); at != std::string::npos)
+        notice.replace(at, 2, platform::FileNameOf(*path));
+      platform::ShowNotice(notice);
     }
   }
   if (p_.owner) p_.owner->Invalidate();

@@ -100,8 +100,10 @@ TEST_F(LauncherTest, EmptyListOffersAddingAFolderAndKeepsWhatWasAdded) {
   fs::create_directories(root_ + "/not-a-game");
   r = Run("100 dialog " + root_ + "/not-a-game\n200 key Enter\n");
   EXPECT_TRUE(Listed(r.state).empty());
-  EXPECT_NE(r.state.Find("launcher")->Find("note")->AsString()->find("No game in"),
-            std::string::npos);
+  EXPECT_EQ(*r.state.Find("launcher")->Find("note")->AsString(),
+            root_ +
+                "/not-a-game にゲームがありません。ゲームのフォルダにはプロジェクトファイル "
+                "(*.rpg) があります。");
   EXPECT_FALSE(fs::exists(SettingsFile()));
 
   // A game folder is listed, selected and kept in the settings file.
