@@ -87,8 +87,42 @@ std::string InstalledGamesFolder() {
   return platform::JoinPath(platform::UserDataFolder(), "Kivora");
 }
 
+std::string MenuEntriesFolder() {
+  return platform::JoinPath(platform::UserDataFolder(), "applications");
+}
+
+std::vector<std::string> MenuEntryFolders(const std::string& applications) {
+  std::vector<std::string> folders;
+  for (const std::string& name : platform::ListFolder(applications, "kivora-*.desktop")) {
+    const std::optional<std::string> path = platform::ResolveInFolder(applications, name);
+    if (!path) continue;
+    const std::optional<platform::Bytes> bytes = platform::ReadWholeFile(*path, 64u << 10);
+    if (!bytes) continue;
+    const std::string text(bytes->begin(), bytes->end());
+    // Ours say so in their comment; the folder is the entry's working folder.
+    if (text.find("\nComment=Kivora\n") == std::string::npos) continue;
+    const size_t at = text.find("\nPath=");
+    if (at == std::string::npos) continue;
+    const size_t end = text.find('\n', at + 1);
+    const std::string value = text.substr(at + 6, end == std::string::npos ? end : end - at - 6);
+    // The string escapes of a desktop entry's value.
+    std::string folder;
+    for (size_t i = 0; i < value.size(); ++i) {
+      if (value[i] != '\\' || i + 1 == value.size()) {
+        folder += value[i];
+        continue;
+      }
+      const char e = value[++i];
+      folder += e == 's' ? ' ' : e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+    }
+    if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
+  }
+  return folders;
+}
+
 std::vector<LauncherGame> CollectLauncherGames(const std::vector<std::string>& added,
-                                               const std::string& installRoot) {
+                                               const std::string& installRoot,
+                                               const std::string& applications) {
   std::vector<LauncherGame> games;
   auto listed = [&](const std::string& folder) {
     return std::any_of(games.begin(), games.end(),
@@ -109,17 +143,26 @@ std::vector<LauncherGame> CollectLauncherGames(const std::vector<std::string>& a
       if (std::optional<LauncherGame> game = ReadLauncherGame(path)) games.push_back(*game);
     }
   }
+  if (!applications.empty()) {
+    for (const std::string& folder : MenuEntryFolders(applications)) {
+      const std::string path = platform::AbsolutePath(folder);
+      if (listed(path)) continue;
+      if (std::optional<LauncherGame> game = ReadLauncherGame(path)) games.push_back(*game);
+    }
+  }
   return games;
 }
 
-Launcher::Launcher(std::string settingsFile, std::string installRoot)
-    : settingsFile_(std::move(settingsFile)), installRoot_(std::move(installRoot)) {
+Launcher::Launcher(std::string settingsFile, std::string installRoot, std::string applications)
+    : settingsFile_(std::move(settingsFile)),
+      installRoot_(std::move(installRoot)),
+      applications_(std::move(applications)) {
   added_ = platform::LauncherFolders(ReadText(settingsFile_));
   Reload();
 }
 
 void Launcher::Reload() {
-  games_ = CollectLauncherGames(added_, installRoot_);
+  games_ = CollectLauncherGames(added_, installRoot_, applications_);
   selected_ = std::clamp(selected_, 0, Rows() - 1);
 }
 

@@ -25,17 +25,26 @@ std::optional<LauncherGame> ReadLauncherGame(const std::string& folder);
 
 // Where kivora-setup installs games: $XDG_DATA_HOME/Kivora.
 std::string InstalledGamesFolder();
+// Where it writes their menu entries: $XDG_DATA_HOME/applications.
+std::string MenuEntriesFolder();
+
+// The game folders of kivora-setup's menu entries in a folder (the Path= of
+// its kivora-*.desktop files), in file name order.
+std::vector<std::string> MenuEntryFolders(const std::string& applications);
 
 // The games to list: the added folders in their order, then the installed
-// games (folders of installRoot that hold a project file) not among them, by
-// folder name. Added folders that hold no game now are left out.
+// games not among them: the folders of installRoot that hold a project
+// file, by folder name, then those the menu entries in applications name.
+// Folders that hold no game now are left out.
 std::vector<LauncherGame> CollectLauncherGames(const std::vector<std::string>& added,
-                                               const std::string& installRoot);
+                                               const std::string& installRoot,
+                                               const std::string& applications = {});
 
 class Launcher {
  public:
-  // settingsFile keeps the added folders ("" keeps them for this run only).
-  Launcher(std::string settingsFile, std::string installRoot);
+  // settingsFile keeps the added folders ("" keeps them for this run only);
+  // installRoot and applications are where installed games are found.
+  Launcher(std::string settingsFile, std::string installRoot, std::string applications = {});
 
   const std::vector<LauncherGame>& Games() const { return games_; }
   // Rows: one per game, then "add a game folder".
@@ -75,6 +84,7 @@ class Launcher {
 
   std::string settingsFile_;
   std::string installRoot_;
+  std::string applications_;
   std::vector<std::string> added_;  // as kept in the settings file
   std::vector<LauncherGame> games_;
   int selected_ = 0;

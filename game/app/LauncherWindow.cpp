@@ -69,7 +69,7 @@ std::string FitLeft(const platform::Font& font, const std::string& cp932, int wi
 class LauncherPage : public platform::Window {
  public:
   explicit LauncherPage(const std::string& settingsFile)
-      : launcher_(settingsFile, InstalledGamesFolder()) {
+      : launcher_(settingsFile, InstalledGamesFolder(), MenuEntriesFolder()) {
     nameFont_ = platform::Font::Create(platform::FontSpec{-16, 700, ""});
     smallFont_ = platform::Font::Create(platform::FontSpec{-12, 400, ""});
     titleFont_ = platform::Font::Create(platform::FontSpec{-24, 700, ""});

@@ -163,6 +163,20 @@ TEST_F(LauncherTest, TwoGamesStartWithEnterOrAClick) {
   EXPECT_EQ(ReadText(SettingsFile()), "scale = 2\ngame = " + beta + "\n\n[alpha]\nscale = 1\n");
 }
 
+TEST_F(LauncherTest, GamesInKivoraSetupsMenuEntriesAreListedWhereverTheyLie) {
+  const std::string gamma = MakeGame(root_ + "/elsewhere/gamma", "Gamma game", false);
+  const std::string other = MakeGame(root_ + "/elsewhere/other", "Not ours", false);
+  fs::create_directories(root_ + "/data/applications");
+  std::ofstream(root_ + "/data/applications/kivora-gamma-0123abcd.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Gamma\nComment=Kivora\nExec=\"kivora\" \""
+      << gamma << "\"\nPath=" << gamma << "\nTerminal=false\n";
+  // An entry of another program's, named like ours, names no game of ours.
+  std::ofstream(root_ + "/data/applications/kivora-other.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Other\nComment=Something\nPath=" << other << "\n";
+  const e2e::PlayerResult r = Run("");
+  EXPECT_EQ(Listed(r.state), std::vector<std::string>{"Gamma game|" + gamma});
+}
+
 TEST_F(LauncherTest, AProjectFileHereOrAFolderGivenStartsAsBefore) {
   MakeGame(root_ + "/data/Kivora/alpha", "Alpha game", true);
   // A project file in the current folder: that game, no launcher.
