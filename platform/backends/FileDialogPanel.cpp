@@ -1033,7 +1033,7 @@ void FileDialogPanel::Paint(std::vector<uint32_t>& frame) const {
       const int dateWidth = TextFont().MeasureWidth("0000-00-00 00:00");
       const int nameRight = std::min(row.right - 2, row.left + 24 + kNameColumn);
       Rect name{row.left + 24, row.top, nameRight - 6, row.bottom};
-      DrawText(c, TextFont(), Shown(e.name), name, oneLine, ink);
+      DrawText(c, TextFont(), FitRight(Shown(e.name), name.Width()), name, oneLine, ink);
       Rect date{nameRight, row.top, std::min(row.right - 2, nameRight + dateWidth), row.bottom};
       DrawText(c, TextFont(), when, date, oneLine, ink);
       Rect about{date.right + 10, row.top, row.right - 4, row.bottom};
