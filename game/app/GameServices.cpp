@@ -198,7 +198,7 @@ menu::SystemMenu GameWindow::SystemMenu() {
       pictures_.savedPalette ? &*pictures_.savedPalette : nullptr;
   return menu::SystemMenu(menu::SystemMenuParts{state_, data_, this, services, field_.get(),
                                                 music_.get(), soundSystem_.get(), screen_.get(),
-                                                pictureSavedPalette});
+                                                pictureSavedPalette, toolkit_.get(), &versionBox_});
 }
 
 void GameWindow::EndFieldMenu() {

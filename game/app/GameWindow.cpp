@@ -199,6 +199,7 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
       return 0;
     case platform::WM_USER + 4:
       if (wparam == 2) events::CloseMovie(*this);  // a confirm broke the movie off
+      if (wparam == menu::kVersionBoxClose) SystemMenu().CloseVersionBox();
       if (wparam == 999 && screen_) {
         graphics::ResetGamePalette(*screen_, false, false, data_.gameFolder);
       }
@@ -279,6 +280,13 @@ void GameWindow::RunGame() {
   }
   toolkit_->FlushInput(true);
   state_.input.pendingKey = -1;
+  // Safe form: a quit asked for while the flush waited is kept, not cleared.
+  // The request was clear before the flush; one made while it waited (the
+  // window closed with Yes, a signal, the end of a scripted run) ends the game.
+  if (QuitRequested()) {
+    EndGame();
+    return;
+  }
   state_.run.quitRequest = 0;
   RunMainLoop();
   EndGame();

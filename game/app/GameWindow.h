@@ -186,6 +186,8 @@ class GameWindow : public platform::Window,
   bool fieldMenuOpen_ = false;
   // The party menu while it is open (made afresh each time over the field).
   std::unique_ptr<menu::PartyMenu> partyMenu_;
+  // The version box while it is up.
+  std::unique_ptr<menu::VersionBox> versionBox_;
 
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();

@@ -191,7 +191,7 @@ void CollectVictory(ActionContext& ctx) {
       ctx.state.pagesDirty = true;
       ctx.stage.ReselectPages();
     }
-    const int cap = static_cast<int>(std::min<uint32_t>(ctx.data.project.itemCap, 32767));
+    const int cap = game::ItemCountLimit(ctx.data.project.itemCap);
     if (count >= cap) count = static_cast<int16_t>(cap);
   }
 }

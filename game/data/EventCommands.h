@@ -105,6 +105,14 @@ enum EventOpcode : int32_t {
 // and anything unknown) do nothing.
 constexpr int32_t kEventOpcodeLimit = 0x37;
 
+// The battle command (0x04) fights party a, or a + (r mod span) for a random
+// r when span is not 0: span = b - a + 1, the remainder truncating.
+// Safe form: a last party of 0 stands for the first, as the command's b
+// says; the draw alone would take parties a .. 2a - 2, which are not there.
+constexpr int64_t BattlePartySpan(int32_t a, int32_t b) {
+  return b == 0 || b == a ? 0 : int64_t{b} - a + 1;
+}
+
 struct EventCommandInfo {
   int32_t opcode;
   std::string_view name;

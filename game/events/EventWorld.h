@@ -6,6 +6,7 @@
 #include <array>
 
 #include "game/data/ProjectFile.h"
+#include "game/state/PartyLimits.h"
 
 namespace game {
 struct GameState;
@@ -31,8 +32,9 @@ namespace events {
 class EventServices;
 class PictureHost;
 
-// Gold stays within this.
-constexpr int32_t kMaxGold = 100000000;
+// The party's ranges, as a loaded save is kept in them too.
+using game::kMaxExperience;
+using game::kMaxGold;
 
 using SystemMusicTable = std::array<data::SystemMusicEntry, data::kSystemMusicCount>;
 

@@ -23,7 +23,6 @@ namespace events {
 
 namespace {
 
-constexpr int32_t kMaxExperience = 100000;
 constexpr int kMinSpeed = 1;
 constexpr int kMaxSpeed = 20;
 constexpr int kOnFootMusicEntries = 7;  // system music 0..6 follow the vehicle kind
@@ -239,8 +238,8 @@ int Interpreter::CmdEndChoices(const EventCommand&, field::EventCharacter*&) { r
 int Interpreter::CmdBattle(const EventCommand& cmd, field::EventCharacter*&) {
   noEscape_ = cmd.c != 0;
   int64_t number = cmd.a;
-  const int64_t span = int64_t{cmd.b} - cmd.a + 1;
-  if (cmd.b != cmd.a && span != 0) number = cmd.a + game::Random::Next() % span;
+  const int64_t span = data::BattlePartySpan(cmd.a, cmd.b);
+  if (span != 0) number = cmd.a + game::Random::Next() % span;
   const int party = static_cast<int>(ClampTo(number - 1, INT32_MIN, INT32_MAX));
   Request("battle " + Num(party) + " no-escape=" + Num(noEscape_ ? 1 : 0));
   if (party < 0 || party >= static_cast<int>(data::kEnemyPartyCount) ||
@@ -360,7 +359,7 @@ int Interpreter::CmdItem(const EventCommand& cmd, field::EventCharacter*&) {
   if (item < 0 || item >= static_cast<int>(data::kItemCount)) return kGoOn;
   int16_t& count = world_.state.party.items[static_cast<size_t>(item)];
   count = static_cast<int16_t>(SetOrAdd(count, RandomRange(Low16(cmd.a), Low16(cmd.b)), cmd.c & 1,
-                                        0, static_cast<int64_t>(world_.data.project.itemCap)));
+                                        0, game::ItemCountLimit(world_.data.project.itemCap)));
   world_.state.pagesDirty = true;
   return kGoOn;
 }
@@ -384,7 +383,7 @@ int Interpreter::CmdStatus(const EventCommand& cmd, field::EventCharacter*&) {
 
 int Interpreter::CmdParty(const EventCommand& cmd, field::EventCharacter*&) {
   Request("party " + Num(cmd.a & 0xFF) + " " + Num(cmd.b));
-  ChangeParty(world_.state, world_.field, static_cast<uint32_t>(cmd.a) & 0xFFu, cmd.b);
+  ChangeParty(world_.state, world_.data, world_.field, static_cast<uint32_t>(cmd.a) & 0xFFu, cmd.b);
   return kGoOn;
 }
 

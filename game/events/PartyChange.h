@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/field/Field.h"
+#include "game/state/GameData.h"
 #include "game/state/GameState.h"
 #include "game/state/PartyRosterChange.h"
 
@@ -15,8 +16,10 @@ using game::kPartyAdd;
 using game::kPartyExactly;
 using game::kPartyRemove;
 
-// `mask` bit h is hero h. A change that would leave nobody changes nothing
-// and returns false.
-bool ChangeParty(game::GameState& state, field::Field& field, uint32_t mask, int mode);
+// `mask` bit h is hero h. A hero who joins walks with its own figure from
+// the project. A change that would leave nobody changes nothing and returns
+// false.
+bool ChangeParty(game::GameState& state, const game::GameData& data, field::Field& field,
+                 uint32_t mask, int mode);
 
 }  // namespace events

@@ -139,7 +139,7 @@ Shop::Step Shop::RunDeal(bool selling, int& deals) {
   const int item = list_[static_cast<size_t>(chosen)];
   const data::ItemRecord& record = world_.data.databases.Item(item);
   int16_t& carried = state.party.items[static_cast<size_t>(item)];
-  const int cap = static_cast<int>(world_.data.project.itemCap);
+  const int cap = game::ItemCountLimit(world_.data.project.itemCap);
   if (!selling) {
     if (carried >= cap) {
       messages_.ShowMessage(texts[107], 1.0, false);

@@ -446,6 +446,32 @@ TEST_F(Scripts, RandomRangesAndSpeeds) {
   for (int h = 0; h < 8; ++h) EXPECT_EQ(w_.field->HeroWalker(h).vehicle, 3);
 }
 
+// The parties a battle command draws from: b = a or b = 0 fights party a
+// alone; otherwise a .. b (and a lower b draws a .. a + |b - a + 1| - 1).
+TEST_F(Scripts, TheBattleCommandDrawsItsPartyFromTheRange) {
+  Start();
+  const struct {
+    int a, b;
+    std::set<std::string> parties;
+  } cases[] = {
+      {5, 5, {"battle 4 no-escape=0"}},
+      {5, 0, {"battle 4 no-escape=0"}},
+      {1, 0, {"battle 0 no-escape=0"}},
+      {2, 4, {"battle 1 no-escape=0", "battle 2 no-escape=0", "battle 3 no-escape=0"}},
+      {5, 4, {"battle 4 no-escape=0"}},
+  };
+  for (const auto& c : cases) {
+    std::set<std::string> drawn;
+    game::Random::Seed(3);
+    for (int i = 0; i < 40; ++i) {
+      WriteEvent(kEvent, {Cmd(0x04, c.a, c.b, 0)});
+      Run(kEvent);
+      drawn.insert(interpreter_->Requests().back());
+    }
+    EXPECT_EQ(drawn, c.parties) << c.a << " " << c.b;
+  }
+}
+
 TEST_F(Scripts, RequestsForOtherSubsystemsAreRecordedAndTheScriptGoesOn) {
   Start();
   w_.partySize = 2;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/events/PartyChange.h"
+#include "game/menu/SaveGame.h"
 #include "game/state/PartyLists.h"
 #include "tests/menu/PartyWorld.h"
 
@@ -28,7 +29,7 @@ TEST(ChangeParty, OrderAndRecordsFollowTheHeroes) {
   };
   for (const Case& c : cases) {
     PartyWorld w(c.party);
-    EXPECT_TRUE(events::ChangeParty(w.state, *w.field, c.mask, c.mode));
+    EXPECT_TRUE(events::ChangeParty(w.state, w.data, *w.field, c.mask, c.mode));
     EXPECT_EQ(w.Order(), c.after);
     EXPECT_TRUE(w.state.pagesDirty);
     EXPECT_EQ(w.field->WalkersListed(), static_cast<int>(c.after.size()));
@@ -56,7 +57,7 @@ TEST(ChangeParty, NobodyLeftChangesNothing) {
                                    std::pair{0u, events::kPartyExactly}, std::pair{0b111u, 9}}) {
     PartyWorld w({1, 0, 2});
     const auto members = w.members;
-    EXPECT_FALSE(events::ChangeParty(w.state, *w.field, mask, mode));
+    EXPECT_FALSE(events::ChangeParty(w.state, w.data, *w.field, mask, mode));
     EXPECT_EQ(w.Order(), (std::vector<int>{1, 0, 2}));
     EXPECT_EQ(w.members, members);
     EXPECT_FALSE(w.state.pagesDirty);
@@ -74,7 +75,7 @@ TEST(ChangeParty, WalkersGatherOnTheOldPlayerCharacter) {
   w.field->StartStep(old, 2);
   w.field->FollowerQueue() = {2, 1, 1, -1, -1, -1, -1, -1};
   const field::MapCharacter before = old;
-  ASSERT_TRUE(events::ChangeParty(w.state, *w.field, 0b1110u, events::kPartyExactly));
+  ASSERT_TRUE(events::ChangeParty(w.state, w.data, *w.field, 0b1110u, events::kPartyExactly));
   EXPECT_EQ(w.Order(), (std::vector<int>{1, 2, 3}));
   const field::MapCharacter& first = w.Leader();
   EXPECT_EQ(&first, &w.field->HeroWalker(1));
@@ -94,6 +95,31 @@ TEST(ChangeParty, WalkersGatherOnTheOldPlayerCharacter) {
   }
   EXPECT_EQ(w.field->FollowerQueue(), (std::array<int, 8>{2, -1, -1, -1, -1, -1, -1, -1}));
   w.Passes(10);  // and walks on
+}
+
+TEST(ChangeParty, AJoiningHeroWalksWithItsOwnFigure) {
+  struct Case {
+    std::vector<uint8_t> party;
+    uint32_t mask;
+    int mode;
+  };
+  // Heroes joining behind the party, and a party made wholly of newcomers,
+  // whose first member takes over the old player character's walker.
+  for (const Case& c :
+       {Case{{0, 1}, 0b11000u, events::kPartyAdd}, Case{{0, 1}, 0b1100u, events::kPartyExactly},
+        Case{{5}, 0b10000001u, events::kPartyAdd}}) {
+    PartyWorld w(c.party);
+    ASSERT_TRUE(events::ChangeParty(w.state, w.data, *w.field, c.mask, c.mode));
+    for (int i = 0; i < w.field->WalkersListed(); ++i) {
+      const int hero = w.field->WalkerHero(i);
+      EXPECT_EQ(w.field->Walker(i).graphic, 10 + hero) << "hero " << hero;
+    }
+    // and a save keeps the figures
+    menu::SaveWorld link{w.state, w.data, *w.field};
+    const data::SaveData save = menu::CaptureSave(link);
+    for (int hero : w.Order())
+      EXPECT_EQ(save.walkers[static_cast<size_t>(hero)].graphic, 10 + hero) << "hero " << hero;
+  }
 }
 
 TEST(PartyLists, ItemsByFilter) {

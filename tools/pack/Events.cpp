@@ -942,8 +942,8 @@ class ReferenceCheck {
   void Battle() {
     if (!g_.parties) return;
     int64_t lo = a_, hi = a_;
-    const int64_t span = int64_t{b_} - a_ + 1;
-    if (b_ != a_ && span != 0) hi = a_ + (span > 0 ? span : -span) - 1;
+    const int64_t span = data::BattlePartySpan(a_, b_);
+    if (span != 0) hi = a_ + (span > 0 ? span : -span) - 1;
     int64_t present = 0;
     const int64_t last = static_cast<int64_t>(data::kEnemyPartyCount);
     for (int64_t n = std::max<int64_t>(lo, 1); n <= std::min(hi, last); ++n)
