@@ -52,6 +52,8 @@ struct Comforts {
   int fastForwardSpeed = 4;
   bool muteOnFocusLoss = false;
   bool pauseOnFocusLoss = false;
+  // Short notices over the picture: a save, a screenshot, the speed.
+  bool notices = true;
   // Per action: our virtual-key codes, and controller buttons (0..14).
   std::array<std::vector<int>, kPlayerActionCount> keys;
   std::array<std::vector<int>, kPlayerActionCount> pad;

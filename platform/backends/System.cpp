@@ -246,6 +246,26 @@ void Shutdown() {
 
 const Options& CurrentOptions() { return S().options; }
 
+void ShowNotice(const std::string& text) {
+  if (text.empty()) return;
+  Log("notice: " + text);
+  if (!S().options.comforts.notices) return;
+  detail::CurrentBackendObject().ShowNotice(text);
+}
+
+void ChangeGameSettings(const Options& options) {
+  SystemState& s = S();
+  s.options.comforts = options.comforts;
+  s.options.windowTitle = options.windowTitle;
+  s.options.forceWindow = options.forceWindow;
+  s.options.forceFullscreen = options.forceFullscreen;
+  s.options.soundfont = options.soundfont;
+  MakeAbsolute(s.options.soundfont);
+  detail::ConfigurePlayerControls(s.options.comforts);
+  detail::SetPlayerVolumes(s.options.comforts.musicVolume, s.options.comforts.effectVolume);
+  detail::CurrentBackendObject().SettingsChanged(s.options);
+}
+
 bool RunsReproducibly(const Options& options) {
   for (const detail::BackendEntry& entry : detail::RegisteredBackends())
     if (options.backend == entry.name) return entry.virtualClock;

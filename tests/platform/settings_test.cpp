@@ -190,3 +190,40 @@ TEST(Scaling, EachModePlacesThePictureAsExpected) {
 
 }  // namespace
 }  // namespace platform
+
+TEST(Settings, TheLaunchersFoldersAreTheGameLinesBeforeAnySection) {
+  const std::string text =
+      "# mine\nscale = 2\ngame = /g/one\nGAME=/g/two\ngame = /g/one\n\n[x]\ngame = /g/in-section\n";
+  EXPECT_EQ(platform::LauncherFolders(text), (std::vector<std::string>{"/g/one", "/g/two"}));
+  // The game lines are no setting of a game, and no problem either.
+  platform::Options o;
+  EXPECT_TRUE(platform::ApplySettingsText(o, text, "x", "kivora.ini").empty());
+
+  struct Case {
+    const char* before;
+    std::vector<std::string> folders;
+    const char* after;
+  };
+  const Case cases[] = {
+      // In place of the old lines, the user's comments and other keys kept.
+      {"# mine\ngame = /a\nscale = 2\ngame = /b\n[x]\ngame = /keep\n",
+       {"/b", "/c"},
+       "# mine\ngame = /b\ngame = /c\nscale = 2\n[x]\ngame = /keep\n"},
+      // None yet: before the first section, a blank line between.
+      {"scale = 2\n[x]\nscale = 1\n", {"/a"}, "scale = 2\ngame = /a\n\n[x]\nscale = 1\n"},
+      {"scale = 2\n", {"/a"}, "scale = 2\ngame = /a\n"},
+      // Emptied, and a name that would write a line of its own is left out.
+      {"game = /a\nscale = 2\n", {}, "scale = 2\n"},
+      {"", {"/a\n[x]", "/b"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string out = platform::UpdateLauncherFolders(c.before, c.folders);
+    if (c.after) {
+      EXPECT_EQ(out, c.after) << c.before;
+    }
+    std::vector<std::string> kept;
+    for (const std::string& f : c.folders)
+      if (f.find('\n') == std::string::npos) kept.push_back(f);
+    EXPECT_EQ(platform::LauncherFolders(out), kept) << out;
+  }
+}
