@@ -32,7 +32,10 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is $(field Architecture)"
 [ -n "$(field Version)" ] || fail "no Version"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
-dpkg-deb --info "$deb" | grep -q '^ Description: ' || fail "no Description"
+# Read whole before matching: grep -q ending the pipe early would make
+# dpkg-deb fail on a closed pipe, and pipefail report that.
+info=$(dpkg-deb --info "$deb")
+grep -q '^ Description: ' <<<"$info" || fail "no Description"
 
 depends=$(field Depends)
 # Every name of a package in Depends, alternatives included.
