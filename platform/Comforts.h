@@ -47,6 +47,8 @@ struct Comforts {
   // "" = the built-in synthesizer; "alsa:CLIENT:PORT" = an ALSA sequencer
   // port; "none" = no MIDI.
   std::string midiOut;
+  // The player's own texts: "ja", "en", or "" for the desktop's language.
+  std::string language;
   int musicVolume = 100;  // percent of what the game sets
   int effectVolume = 100;
   int fastForwardSpeed = 4;

@@ -57,7 +57,7 @@ std::optional<std::string> SystemMenu::AskForFile(bool save) {
   request.save = save;
   request.initialFolder = DialogStartFolder(p_.data);
   request.pattern = "*.sav";
-  request.title = save ? kSaveTitle : kLoadTitle;
+  request.title = save ? platform::Tr(kSaveTitle) : platform::Tr(kLoadTitle);
   // Each save shows where its party stands; a load starts on the last one.
   const game::GameData& data = p_.data;
   request.describe = [&data](const std::string& file) { return DescribeSaveFile(file, data); };
@@ -72,7 +72,7 @@ void SystemMenu::SaveGameDialog() {
   if (std::optional<std::string> path = AskForFile(true)) {
     if (!WriteSaveGame(*path, WorldOf(p_))) {
       platform::Log("kivora: the game cannot be saved to " + *path);
-      platform::MessageBox(p_.owner, kCannotWrite, kCaption, platform::MB_OK);
+      platform::MessageBox(p_.owner, platform::Tr(kCannotWrite), kCaption, platform::MB_OK);
     } else {
       platform::Log("kivora: game saved to " + *path);
       // "%s に保存しました"
@@ -102,7 +102,7 @@ bool SystemMenu::LoadGameDialog() {
     platform::Log("kivora: " + *path + " cannot be loaded: " +
                   (failure == LoadFailure::CannotOpen ? std::string("it cannot be opened")
                                                       : SaveProblemText(problem)));
-    platform::MessageBox(p_.owner, kCannotOpen, kCaption, platform::MB_OK);
+    platform::MessageBox(p_.owner, platform::Tr(kCannotOpen), kCaption, platform::MB_OK);
     return false;
   }
   if (p_.screen) {

@@ -135,6 +135,8 @@ const std::vector<SettingKey>& SettingKeys() {
       {"scaling", "integer|fit|stretch", "full-screen scaling (default integer)"},
       {"filter", "sharp|nearest|smooth", "how fit and stretch scale (default sharp)"},
       {"text", "solid|smooth", "text look: solid pixels or antialiased (default solid)"},
+      {"language", "ja|en",
+       "language of the player's own boxes and pages (default: the desktop's)"},
       {"soundfont", "FILE", "General MIDI SoundFont for MIDI music"},
       {"midi", "synth|alsa:CLIENT:PORT|none", "where MIDI music goes (--midi list)"},
       {"music_volume", "0-100", "music volume in percent"},
@@ -197,6 +199,9 @@ bool ApplySetting(Options& o, std::string_view keyText, std::string_view valueTe
       c.text = TextLook::Smooth;
     else
       return fail("text needs solid or smooth");
+  } else if (key == "language") {
+    if (v != "ja" && v != "en") return fail("language needs ja or en");
+    c.language = std::string(v);
   } else if (key == "soundfont") {
     if (value.empty()) return fail("soundfont needs a file");
     o.soundfont = ExpandHome(value);

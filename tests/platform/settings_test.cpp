@@ -30,17 +30,21 @@ TEST(Settings, BadLinesAreReportedByNumberAndTheRestIsUsed) {
       "oth\n"  // 9: not UTF-8
       "filter = smooth\n"
       "pad.cancel = b, start\n"
-      "key.jump = Space\n";  // 12: no such action
+      "key.jump = Space\n"  // 12: no such action
+      "language = fr\n"     // 13: no such catalogue
+      "language = en\n";
   Options o;
   const std::vector<std::string> problems = ApplySettingsText(o, text, "Game", "kivora.ini");
-  ASSERT_EQ(problems.size(), 6u);
+  ASSERT_EQ(problems.size(), 7u);
   const char* expected[] = {"kivora.ini line 3: unknown setting \"volume\"",
                             "kivora.ini line 4: music_volume",
                             "kivora.ini line 6: no key named \"Nowhere\"",
                             "kivora.ini line 8: expected key = value",
                             "kivora.ini line 9: not UTF-8",
-                            "kivora.ini line 12: no action named \"jump\""};
-  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(problems[i].rfind(expected[i], 0), 0u) << problems[i];
+                            "kivora.ini line 12: no action named \"jump\"",
+                            "kivora.ini line 13: language needs ja or en"};
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(problems[i].rfind(expected[i], 0), 0u) << problems[i];
+  EXPECT_EQ(o.comforts.language, "en");
   EXPECT_EQ(o.scale, 3);
   EXPECT_EQ(o.comforts.musicVolume, 100);
   EXPECT_EQ(o.comforts.effectVolume, 40);
