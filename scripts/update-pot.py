@@ -20,7 +20,7 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CALL = re.compile(r'\bTr(Utf8)?\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\)')
 NAMED = re.compile(r'\bTr\(\s*(?:\w+::)*(k\w+)\s*\)')
-OWN_TEXT_FILES = ('setup/SetupTexts.h',)
+OWN_TEXT_FILES = ('setup/SetupTexts.h', 'platform/backends/MessageBoxPanel.cpp')
 # Constants of those files that are no text to translate (a font face, names).
 # References name files without lines, so that edits elsewhere in a file
 # leave the template as it is.

@@ -217,6 +217,7 @@ TEST(SaveLoad, ASaveFromTheMenuLoadsInAnotherRun) {
   e2e::PlayerResult first = e2e::RunPlayer(kDemo, {"--seed", "3", "--until", "15000"}, save);
   ASSERT_EQ(first.exitStatus, 0) << first.stderrText;
   ASSERT_TRUE(platform::FileExists(path)) << first.stderrText;
+  EXPECT_NE(first.stderrText.find("notice: menu.sav に保存しました"), std::string::npos);
   const platform::Json saved = ReadDump(folder + "/saved.json");
   ASSERT_TRUE(saved.IsObject());
   EXPECT_EQ(*saved.Find("leader")->Find("x")->AsInt(), 17) << "the save was taken after the walk";
