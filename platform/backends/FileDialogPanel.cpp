@@ -14,6 +14,7 @@
 #include "platform/Cp932.h"
 #include "platform/Keys.h"
 #include "platform/Text.h"
+#include "platform/Translation.h"
 #include "platform/Window.h"
 #include "platform/backends/PanelDrawing.h"
 
@@ -359,10 +360,12 @@ std::vector<JoystickKeys::Press> JoystickKeys::Read(const JoystickState& state, 
 // ---- the panel ------------------------------------------------------------------
 
 FileDialogPanel::FileDialogPanel(const FileDialogRequest& request) : request_(request) {
+  // The panel's own texts come in the player's language; a title the game
+  // gives is its own to translate.
   title_ = !request.title.empty() ? request.title
-           : request.folder       ? kFolderTitle
-           : request.save         ? kSaveTitle
-                                  : kOpenTitle;
+           : request.folder       ? Tr(kFolderTitle)
+           : request.save         ? Tr(kSaveTitle)
+                                  : Tr(kOpenTitle);
   LayOut();
   std::string start = ExistingFolderFor(request.initialFolder);
   // A folder that exists but cannot be read: go up until one can be.
@@ -430,7 +433,7 @@ bool FileDialogPanel::Enter(const std::string& folder) {
   std::optional<std::vector<FileDialogEntry>> listed =
       ListDialogFolder(folder, request_.pattern, !request_.folder);
   if (!listed) {
-    note_ = kCannotOpen;
+    note_ = Tr(kCannotOpen);
     return false;
   }
   const std::string from = folder_;
@@ -611,9 +614,9 @@ void FileDialogPanel::Accept() {
     typedPath_.reset();
     if (request_.save && !request_.folder && Exists(path) && !IsFolder(path)) {
       pendingPath_ = path;
-      question_ =
-          LayoutMessageBox(Shown(path.substr(path.rfind('/') + 1)) + kExists + "\n" + kOverwrite,
-                           title_, MB_YESNO | MB_ICONEXCLAMATION);
+      question_ = LayoutMessageBox(
+          Shown(path.substr(path.rfind('/') + 1)) + Tr(kExists) + "\n" + Tr(kOverwrite), title_,
+          MB_YESNO | MB_ICONEXCLAMATION);
       question_->focus = 1;
       return;
     }
@@ -652,7 +655,7 @@ void FileDialogPanel::AcceptName() {
   }
   // A name is one file of this folder: no separators, nothing hidden.
   if (name == "." || name[0] == '.' || name.find('/') != std::string::npos) {
-    note_ = kBadName;
+    note_ = Tr(kBadName);
     return;
   }
   std::string path = Join(folder_, name);
@@ -673,14 +676,14 @@ void FileDialogPanel::AcceptName() {
     name += "." + ext;
     path = Join(folder_, name);
     if (IsFolder(path)) {
-      note_ = kBadName;
+      note_ = Tr(kBadName);
       return;
     }
   }
   if (Exists(path)) {
     // An existing file is only replaced when the user says so.
     pendingPath_ = path;
-    question_ = LayoutMessageBox(Shown(name) + kExists + "\n" + kOverwrite, title_,
+    question_ = LayoutMessageBox(Shown(name) + Tr(kExists) + "\n" + Tr(kOverwrite), title_,
                                  MB_YESNO | MB_ICONEXCLAMATION);
     // No is the default: a second press of Enter must not cost the old file.
     question_->focus = 1;
@@ -998,7 +1001,7 @@ void FileDialogPanel::Paint(std::vector<uint32_t>& frame) const {
 
   // The current folder.
   Rect label = local(l.folderLabel);
-  DrawText(c, TextFont(), kFolderLabel, label, oneLine, text);
+  DrawText(c, TextFont(), Tr(kFolderLabel), label, oneLine, text);
   const Rect folderBox = local(l.folderBox);
   Sunken(c, folderBox, face);
   Rect folderText = Inset(folderBox, 4);
@@ -1053,7 +1056,7 @@ void FileDialogPanel::Paint(std::vector<uint32_t>& frame) const {
   // The name box when saving.
   if (!l.nameBox.Empty()) {
     Rect nl = local(l.nameLabel);
-    DrawText(c, TextFont(), kNameLabel, nl, oneLine, text);
+    DrawText(c, TextFont(), Tr(kNameLabel), nl, oneLine, text);
     const Rect box = local(l.nameBox);
     Sunken(c, box, {255, 255, 255});
     const std::string shown = Shown(name_);
@@ -1081,8 +1084,8 @@ void FileDialogPanel::Paint(std::vector<uint32_t>& frame) const {
   }
   if (!l.patternLabel.Empty()) {
     Rect pl = local(l.patternLabel);
-    const std::string line = std::string(kPatternLabel) + " " +
-                             (request_.pattern.empty() ? std::string("*") : request_.pattern);
+    const std::string line =
+        Tr(kPatternLabel) + " " + (request_.pattern.empty() ? std::string("*") : request_.pattern);
     DrawText(c, TextFont(), line, pl, oneLine, text);
   }
   if (!note_.empty()) {
@@ -1091,14 +1094,17 @@ void FileDialogPanel::Paint(std::vector<uint32_t>& frame) const {
   }
 
   // OK and Cancel; the default button has the black outline.
-  const char* okLabel = request_.folder ? "OK" : request_.save ? kSaveButton : kOpenButton;
+  const std::string okLabel = request_.folder ? "OK"
+                              : request_.save ? Tr(kSaveButton)
+                                              : Tr(kOpenButton);
+  const std::string cancelLabel = Tr(kCancelButton);
   const struct {
     Rect rect;
-    const char* label;
+    const std::string& label;
     bool focused, isDefault, down;
   } buttons[] = {
       {l.ok, okLabel, focus_ == Focus::Ok, focus_ != Focus::Cancel, pressed_ == 0},
-      {l.cancel, kCancelButton, focus_ == Focus::Cancel, focus_ == Focus::Cancel, pressed_ == 1},
+      {l.cancel, cancelLabel, focus_ == Focus::Cancel, focus_ == Focus::Cancel, pressed_ == 1},
   };
   for (const auto& b : buttons)
     PaintPushButton(c, local(b.rect), TextFont(), b.label, b.isDefault, b.down, b.focused);
