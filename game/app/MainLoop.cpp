@@ -18,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Keys.h"
 #include "platform/System.h"
+#include "platform/Translation.h"
 
 namespace app {
 
@@ -26,9 +27,7 @@ void GameWindow::CreateField() {
   field_ = std::make_unique<field::Field>(state_, data_, services);
   field_->SetScreen(screen_.get(), fieldBitmaps_.get());
   field_->PlacePartyAtStart();
-  battle::BattleServices& battles = *this;
-  eventServices_ =
-      std::make_unique<GameEventServices>(state_, data_, screen_.get(), *toolkit_, battles, *this);
+  eventServices_ = std::make_unique<GameEventServices>(state_, data_, screen_.get(), *this);
   interpreter_ = std::make_unique<events::Interpreter>(
       events::EventWorld{state_, data_, *field_, *toolkit_, *eventServices_, screen_.get(),
                          music_.get(), soundSystem_.get(), mixer_.get(), &PictureCommands()});
@@ -46,8 +45,9 @@ void GameWindow::EnterStartMapAndRunEventZero() {
     // Without a map there is nothing to play: say so and end in order.
     // "スタート地点のマップがありません"
     platform::MessageBox(this,
-                         "\x83\x58\x83\x5e\x81\x5b\x83\x67\x92\x6e\x93\x5f\x82\xcc\x83\x7d"
-                         "\x83\x62\x83\x76\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1",
+                         platform::Tr("\x83\x58\x83\x5e\x81\x5b\x83\x67\x92\x6e\x93\x5f\x82\xcc"
+                                      "\x83\x7d\x83\x62\x83\x76\x82\xaa\x82\xa0\x82\xe8\x82\xdc"
+                                      "\x82\xb9\x82\xf1"),
                          texts::kCaption, platform::MB_OK | platform::MB_ICONSTOP);
     state_.run.quitRequest = 1;
     return;
