@@ -16,7 +16,10 @@
 # the speed, so that every key reaches the game at the game time it has in
 # the script played at normal speed.
 #
-# Environment: SPEED (default 16), WORST (how many ticks to show, default 8),
+# Environment: SPEED (default 16; 1 plays at normal speed, for comparison:
+# on the virtual clock a tick's work does not depend on the speed, and the
+# script's times are then exact, where at x16 they move by up to 8 ms and the
+# game may take another way), WORST (how many ticks to show, default 8),
 # RUNS (each input is played this many times; a tick's figure is its fastest,
 # which keeps a machine busy with other work from showing as a slow tick;
 # default 3). The last line reads "fast-forward worst tick: MS ms" (the
@@ -38,8 +41,8 @@ demo="$build_dir/demo-game"
 inputs=("$@")
 if [ ${#inputs[@]} -eq 0 ]; then
   if [ -d "$root/tests/e2e/playthrough" ]; then
-    mapfile -t inputs < <(find "$root/tests/e2e/playthrough" -maxdepth 2 -type f \
-      \( -name '*.case' -o -name '*.input' -o -name '*.txt' \) | sort)
+    mapfile -t inputs < <(find "$root/tests/e2e/playthrough" -maxdepth 1 -type f \
+      \( -name '*.case' -o -name '*.input' \) | sort)
   fi
   if [ ${#inputs[@]} -eq 0 ]; then
     inputs=("$root"/tests/e2e/golden/cases/*.case)
@@ -76,24 +79,25 @@ n=0
 for input in "${inputs[@]}"; do
   n=$((n + 1))
   [ -f "$input" ] || { echo "measure: no input $input" >&2; exit 1; }
-  start="" seed=1 until=""
-  case "$input" in
-    *.case)
-      start=$(awk '$1 == "start" { $1 = ""; sub(/^ /, ""); print }' "$input")
-      seed=$(awk '$1 == "seed" { print $2 }' "$input")
-      until=$(awk '$1 == "until" { print $2 }' "$input")
-      ;;
-  esac
+  # The header keys of a case (the playthrough's script has them too).
+  start=$(awk '$1 == "start" { $1 = ""; sub(/^ /, ""); print }' "$input")
+  seed=$(awk '$1 == "seed" { print $2 }' "$input")
+  until=$(awk '$1 == "until" { print $2 }' "$input")
   game=$demo
   [ -n "$start" ] && game=$(demo_at "$start")
-  # The script's times on the fast clock; fast-forward held from the start.
+  # The script's times on the fast clock (to the nearest step of it: a step
+  # of the fast clock is SPEED game milliseconds); fast-forward held from the
+  # start. The script's own dumps and screenshots are left out: writing them
+  # is no work of the game's.
   {
-    echo "0 down Tab"
+    [ "$speed" -gt 1 ] && echo "0 down Tab"
     awk -v s="$speed" '/^[ \t]*#/ || NF == 0 { next }
-      $1 ~ /^[0-9]+$/ { $1 = int($1 / s); print }' "$input"
+      $1 ~ /^[0-9]+$/ && $2 != "dump" && $2 != "screenshot" { $1 = int($1 / s + 0.5); print }' "$input"
   } >"$work/$n.input"
-  args=(--headless --fast-forward-speed "$speed" --seed "${seed:-1}" --input "$work/$n.input")
+  args=(--headless --seed "${seed:-1}" --input "$work/$n.input")
+  [ "$speed" -gt 1 ] && args+=(--fast-forward-speed "$speed")
   [ -n "$until" ] && args+=(--until $((until / speed + 1)))
+  args+=(--dump-state "$work/$n.end.json")
   echo "$input" >"$work/$n.name"
   echo "$game" >"$work/$n.game"
   printf '%s\n' "${args[@]}" >"$work/$n.args"
@@ -149,6 +153,12 @@ describe() {
 
 echo "fast-forward x$speed: $total ticks over ${#inputs[@]} inputs, $runs runs each;" \
   "budget $(awk -v s="$speed" 'BEGIN { printf "%.2f", 21 / s }') ms a tick"
+for f in "$work"/*.name; do
+  num=$(basename "$f" .name)
+  end=$(grep -m1 -o '"time_ms": *[0-9]*' "$work/$num.end.json" 2>/dev/null | grep -o '[0-9]*$' || true)
+  echo "  $(basename "$(cat "$f")"): the run ended at game time ${end:-?} ms," \
+    "$(describe "$work/$num.end.json")"
+done
 echo "worst ticks (real ms, game ms, input, state):"
 head -n "$worst" "$work/worst" | while read -r ms num gms; do
   printf '  %7.3f  %7d  %s  %s\n' "$ms" "$gms" "$(basename "$(cat "$work/$num.name")")" \
