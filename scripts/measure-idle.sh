@@ -27,10 +27,16 @@ if [ "${1:-}" = "--inside" ]; then
     if [ -n "$wid" ]; then xdotool windowfocus --sync "$wid" 2>/dev/null || true; fi
     xdotool key "$1"
   }
-  # Past the title picture and the title menu's first choice ("start") to the field.
+  # Past the title picture, the title menu's first choice ("start") and the
+  # two pictures of the opening story to the field (where the two presses
+  # after the start find nothing to answer when a game has no such pictures).
   sleep 8
   press Return
   sleep 2
+  press Return
+  sleep 1
+  press Return
+  sleep 1
   press Return
   sleep 4
   if ! kill -0 "$pid" 2>/dev/null; then
