@@ -55,6 +55,9 @@ class Backend {
   virtual bool AnswerMessageBox(const MessageBoxPanel& panel, int round);
   virtual bool AnswerFileDialog(FileDialogPanel& panel, int round);
 
+  // The seed an input script names for its run (a recording of play).
+  virtual std::optional<uint64_t> ScriptSeed() const { return std::nullopt; }
+
   virtual AudioDevice& Audio() = 0;
   // Whether sound is heard or kept: without, music needs only its timing.
   virtual bool KeepsSound() const { return true; }

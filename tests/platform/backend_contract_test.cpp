@@ -24,7 +24,7 @@
 #include "platform/backends/FileDialogPanel.h"
 #include "platform/backends/MessageBoxPanel.h"
 #include "platform/backends/headless/HeadlessBackend.h"
-#include "platform/backends/headless/InputScript.h"
+#include "platform/backends/InputScript.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/window/TestHooks.h"
 
