@@ -290,9 +290,9 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
         return std::nullopt;
       }
       add(t, ScriptEventKind::Seed, 0, 0, 0, 0, word);
-    } else if (action == "close") {
+    } else if (action == "close" || action == "window") {
       if (!noArguments()) return std::nullopt;
-      add(t, ScriptEventKind::Close);
+      add(t, action == "close" ? ScriptEventKind::Close : ScriptEventKind::Window);
     } else if (action == "screenshot" || action == "dump") {
       if (rest.empty()) {
         p.Fail(action + " needs a file name");
@@ -431,6 +431,8 @@ std::string WriteScriptLines(const ScriptEvent& e, std::string* error) {
       return at + "quit\n";
     case ScriptEventKind::Close:
       return at + "close\n";
+    case ScriptEventKind::Window:
+      return at + "window\n";
     case ScriptEventKind::Seed:
       return at + "seed " + e.text + "\n";
   }

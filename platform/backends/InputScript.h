@@ -13,8 +13,8 @@
 // text STRING (the rest of the line, UTF-8, typed as characters: one WM_CHAR
 // per code point, no key messages; blanks at either end of the line are
 // dropped), char N (one character by its code point), close (the window's
-// close button), seed N (the random seed of the run), screenshot FILE, dump
-// FILE, quit.
+// close button), seed N (the random seed of the run), window (the run
+// starts in a window, as --window), screenshot FILE, dump FILE, quit.
 #pragma once
 
 #include <cstdint>
@@ -44,8 +44,9 @@ enum class ScriptEventKind {
   Screenshot,  // text = path
   Dump,        // text = path
   Quit,
-  Close,  // the user asked to close the window
-  Seed,   // text = the seed in decimal (it needs 64 bits)
+  Close,   // the user asked to close the window
+  Seed,    // text = the seed in decimal (it needs 64 bits)
+  Window,  // the game starts in a window (as --window), not full screen
 };
 
 struct ScriptEvent {

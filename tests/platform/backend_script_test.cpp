@@ -142,6 +142,7 @@ TEST(InputScript, ErrorsNameTheLine) {
 TEST(InputScriptWriter, EveryEventParsesBackAsWritten) {
   const std::vector<ScriptEvent> recorded = {
       Ev(0, K::Seed, 0, 0, 0, 0, "18446744073709551615"),
+      Ev(0, K::Window),
       Ev(0, K::Joystick, 0),
       Ev(5, K::KeyDown, VK_RETURN),
       Ev(6, K::KeyDown, VK_RETURN, 1),

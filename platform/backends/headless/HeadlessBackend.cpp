@@ -80,11 +80,16 @@ bool HeadlessBackend::StartWithScript(const Options& options, std::string_view s
   quitRequested_ = overrunPosted_ = hardStopped_ = false;
   pointer_.reset();
   seed_.reset();
+  startsInWindow_ = false;
   uint32_t lastTime = 0;
   for (ScriptEvent& e : *events) {
     lastTime = std::max(lastTime, e.time);
     if (e.kind == ScriptEventKind::Seed) {
       seed_ = std::stoull(e.text);
+      continue;
+    }
+    if (e.kind == ScriptEventKind::Window) {
+      startsInWindow_ = true;
       continue;
     }
     if (e.kind == ScriptEventKind::Answer)
@@ -268,6 +273,7 @@ void HeadlessBackend::Deliver(const ScriptEvent& e) {
     case ScriptEventKind::Answer:
     case ScriptEventKind::Dialog:
     case ScriptEventKind::Seed:
+    case ScriptEventKind::Window:
       break;  // kept in their own queues, or taken at the start
   }
 }

@@ -89,6 +89,7 @@ class HeadlessBackend : public Backend {
   // Virtual time of the next scripted event still to deliver (nullopt: none).
   std::optional<uint32_t> NextEventTime() const;
   std::optional<uint64_t> ScriptSeed() const override { return seed_; }
+  bool ScriptStartsInWindow() const override { return startsInWindow_; }
 
  private:
   void AdvanceTo(uint32_t ticks);
@@ -112,6 +113,7 @@ class HeadlessBackend : public Backend {
   std::deque<ScriptEvent> dialogs_;  // file dialog answers, in time order
   std::optional<uint32_t> until_;
   std::optional<uint64_t> seed_;  // the script's "seed"
+  bool startsInWindow_ = false;   // the script's "window"
   uint32_t NextStop() const;      // earliest time the clock must stop at
 
   bool safetyNet_ = true;
