@@ -56,7 +56,7 @@ bool RunsReproducibly(const Options& options);
 
 // The options of the platform's test interface, the same for every program:
 // --headless, --input FILE, --until MS, --seed N, --dump-state FILE,
-// --screenshot FILE, --log FILE, --audio-capture FILE, --record FILE. Looks at args[i];
+// --screenshot FILE, --log FILE, --audio-capture FILE. Looks at args[i];
 // when it is one of them, takes it (and its value, moving i on) into options.
 enum class OptionResult { NotOurs, Taken, Bad };
 OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i, Options& options,

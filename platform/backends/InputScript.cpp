@@ -265,7 +265,10 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
       if (strcasecmp(std::string(rest).c_str(), "cancel") == 0)
         add(t, ScriptEventKind::Dialog, 1);
       else
-        add(t, ScriptEventKind::Dialog, 0, 0, 0, 0, MakeAbsolute(rest, baseFolder));
+        // "game:NAME" stays as it is: a file in the game's folder, wherever it is.
+        add(t, ScriptEventKind::Dialog, 0, 0, 0, 0,
+            rest.substr(0, 5) == kGameFolderPrefix ? std::string(rest)
+                                                   : MakeAbsolute(rest, baseFolder));
     } else if (action == "text") {
       if (rest.empty()) {
         p.Fail("text needs the characters to type");

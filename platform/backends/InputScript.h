@@ -9,7 +9,8 @@
 // key's auto-repeat), click X Y, rclick X Y, dblclick X Y, move X Y, ldown
 // X Y, lup X Y, rdown X Y, rup X Y, dbldown X Y (the second press of a
 // double click), joy BITS, answer yes|no|ok|cancel|retry|abort|ignore (the
-// next message box), dialog PATH|cancel (the next file or folder dialog),
+// next message box), dialog PATH|game:NAME|cancel (the next file or folder
+// dialog),
 // text STRING (the rest of the line, UTF-8, typed as characters: one WM_CHAR
 // per code point, no key messages; blanks at either end of the line are
 // dropped), char N (one character by its code point), close (the window's
@@ -26,6 +27,10 @@
 #include "platform/System.h"
 
 namespace platform::detail {
+
+// "dialog game:NAME": NAME in the game's folder (the current directory of
+// the running game), so that a recording replays in a copy of the game.
+inline constexpr std::string_view kGameFolderPrefix = "game:";
 
 // How long a scripted "key" or click holds the key or button: long enough for
 // the game's 21 ms tick to see it held at least once.

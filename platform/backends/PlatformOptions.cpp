@@ -38,7 +38,6 @@ OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i
                       : a == "--screenshot"    ? &options.screenshot
                       : a == "--log"           ? &options.logFile
                       : a == "--audio-capture" ? &options.audioCapture
-                      : a == "--record"        ? &options.recordFile
                                                : nullptr;
   const bool number = a == "--until" || a == "--seed";
   if (text == nullptr && !number) return OptionResult::NotOurs;
@@ -65,9 +64,6 @@ OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i
 const char* PlatformOptionsUsage() {
   return "  --headless          run without a window on a virtual clock (ignores the\n"
          "                      settings file)\n"
-         "  --record FILE       write the play in the window as an input script that\n"
-         "                      --headless --input FILE replays (keys, mouse,\n"
-         "                      controller, the answers of boxes and dialogs, the seed)\n"
          "  --input FILE        scripted input for headless runs\n"
          "  --until MS          end the run at this virtual time\n"
          "  --seed N            seed of the random generator\n"

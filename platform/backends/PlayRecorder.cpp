@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "platform/Files.h"
 #include "platform/System.h"
 
 namespace platform::detail {
@@ -118,9 +119,15 @@ void PlayRecorder::Answer(int id, uint32_t openedAt) {
 }
 
 void PlayRecorder::Dialog(const std::optional<std::string>& path, uint32_t openedAt) {
-  if (path)
-    Write({openedAt, ScriptEventKind::Dialog, 0, 0, 0, 0, *path, 0});
-  else
+  if (path) {
+    // A file of the game's own folder is named as such, so that the
+    // recording replays in any copy of the game.
+    std::string named = *path;
+    const std::string folder = CurrentDirectory();
+    if (!folder.empty() && named.size() > folder.size() + 1 && named.rfind(folder + "/", 0) == 0)
+      named = std::string(kGameFolderPrefix) + named.substr(folder.size() + 1);
+    Write({openedAt, ScriptEventKind::Dialog, 0, 0, 0, 0, named, 0});
+  } else
     Write({openedAt, ScriptEventKind::Dialog, 1, 0, 0, 0, {}, 0});
 }
 

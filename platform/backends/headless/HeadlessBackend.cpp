@@ -326,8 +326,11 @@ bool HeadlessBackend::AnswerFileDialog(FileDialogPanel& panel, int round) {
         PostPanelClick(panel.GetLayout().cancel);
         return true;
       }
-      host_->Log("file dialog answered: " + e.text);
-      panel.TypePath(e.text);
+      std::string path = e.text;
+      if (path.rfind(kGameFolderPrefix, 0) == 0)
+        path = JoinPath(CurrentDirectory(), path.substr(kGameFolderPrefix.size()));
+      host_->Log("file dialog answered: " + path);
+      panel.TypePath(path);
       PostPanelClick(panel.GetLayout().ok);
       return true;
     }
