@@ -1,5 +1,6 @@
 // The mixer's cost per block of 1024 frames at 44.1 kHz (23 ms of sound):
 // wave effects alone, and the demo's battle music through the synthesizer.
+// Every 64th block is looked at: a run whose blocks are silent fails.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,12 +8,29 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchWork.h"
 #include "platform/Audio.h"
 #include "platform/Media.h"
 #include "platform/System.h"
 #include "platform/audio/AudioEngine.h"
 
 namespace {
+
+// Blocks looked at, and how many of them held sound.
+struct Audible {
+  int64_t n = 0;
+  double audible = 0;
+  void Look(const std::vector<float>& block) {
+    if ((++n & 63) != 0) return;
+    for (float v : block)
+      if (v != 0.0f) {
+        ++audible;
+        return;
+      }
+  }
+  // At least one block in two of those looked at held sound.
+  void Report(benchmark::State& state) { bench::CountWork(state, "audible_blocks", audible, 128); }
+};
 
 struct Run {
   // A headless run synthesizes MIDI only while it captures the sound; without
@@ -43,15 +61,23 @@ void MixEffects(benchmark::State& state) {
   }
   std::vector<std::unique_ptr<platform::SoundBuffer>> buffers;
   for (int i = 0; i < state.range(0); ++i) {
-    buffers.push_back(platform::SoundBuffer::Create(f, data.data(), data.size(), nullptr));
+    std::string error;
+    buffers.push_back(platform::SoundBuffer::Create(f, data.data(), data.size(), &error));
+    if (!buffers.back()) {
+      bench::Fail(state, "the effect cannot be made: " + error);
+      return;
+    }
     buffers.back()->SetPan(i * 500 - 1000);
     buffers.back()->Play(true);
   }
   std::vector<float> out(2048);
+  Audible audible;
   for (auto _ : state) {
     platform::detail::MixerSource().Render(out.data(), 1024);
+    audible.Look(out);
     benchmark::DoNotOptimize(out.data());
   }
+  audible.Report(state);
   state.SetLabel(std::to_string(state.range(0)) + " looping effects");
 }
 BENCHMARK(MixEffects)->Arg(1)->Arg(4);
@@ -62,18 +88,21 @@ void MixMidiMusic(benchmark::State& state) {
   if (platform::MciSendString("open \"" + file + "\" type sequencer alias MUSIC", nullptr,
                               nullptr) != 0 ||
       platform::MciSendString("play MUSIC from 0", nullptr, nullptr) != 0) {
-    state.SkipWithError("the demo's BATTLE.mid does not play (build the demo first)");
+    bench::Fail(state, "the demo's BATTLE.mid does not play (build the demo first)");
     return;
   }
   std::vector<float> out(2048);
+  Audible audible;
   for (auto _ : state) {
     platform::detail::MixerSource().Render(out.data(), 1024);
+    audible.Look(out);
     benchmark::DoNotOptimize(out.data());
   }
+  audible.Report(state);
   platform::MciSendString("close all", nullptr, nullptr);
 }
 BENCHMARK(MixMidiMusic);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks(&argc, argv); }

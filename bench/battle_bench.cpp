@@ -1,9 +1,11 @@
 // One battle round on the screen, headless: eight enemies each lunge and are
 // hit (blinked), then a group magic animation plays over all of them. The
-// counter gives the time per presented frame.
+// counter gives the time per presented frame; a run that presents no frame
+// or has no enemy picture to draw fails.
 // Run: build/bench/battle_bench [demo game folder]
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchWork.h"
 #include "game/battle/Scene.h"
 #include "game/common/Random.h"
 #include "game/graphics/Screen.h"
@@ -43,7 +45,7 @@ std::string gDemoFolder = std::string(KIVORA_BINARY_DIR) + "/demo-game";
 void BM_BattleRound(benchmark::State& state) {
   data::DatabaseTables tables;
   if (!game::LoadDatabases(gDemoFolder, tables)) {
-    state.SkipWithError(("no databases in " + gDemoFolder).c_str());
+    bench::Fail(state, "no databases in " + gDemoFolder);
     return;
   }
   CountingDevice device;
@@ -59,7 +61,7 @@ void BM_BattleRound(benchmark::State& state) {
   NoSounds sounds;
   battle::BattleScene scene(screen, gDemoFolder, b, sounds);
   if (!scene.Load(tables) || device.messages > 0) {
-    state.SkipWithError("the demo's battle pictures cannot be loaded");
+    bench::Fail(state, "the demo's battle pictures cannot be loaded");
     return;
   }
   device.frames = 0;
@@ -71,8 +73,12 @@ void BM_BattleRound(benchmark::State& state) {
     }
     scene.PlayAnimation(24, -1);  // the group magic: ten effects over the standing enemies
   }
-  if (device.messages > 0) state.SkipWithError("an animation strip is missing");
-  state.counters["frames"] = benchmark::Counter(static_cast<double>(device.frames));
+  if (device.messages > 0) bench::Fail(state, "an animation strip is missing");
+  // The enemies the round drew: those with a picture on the screen.
+  int enemies = 0;
+  for (int s = 0; s < 8; ++s) enemies += !scene.EnemyRect(s).Empty();
+  bench::CountWork(state, "enemies_drawn", enemies, 0);
+  bench::CountWork(state, "frames", static_cast<double>(device.frames));
   state.counters["time_per_frame"] =
       benchmark::Counter(static_cast<double>(device.frames),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -87,7 +93,5 @@ int main(int argc, char** argv) {
     --argc;
     ++argv;
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
+  return bench::RunBenchmarks(&argc, argv);
 }

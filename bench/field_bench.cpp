@@ -1,11 +1,15 @@
 // Ticks per second of the field, drawing included: the demo game's largest
 // map with 50 event characters walking at random while the leader walks.
+// Each tick starts as a main-loop pass does, with the pass interrupt clear;
+// the frames presented and the steps walked are counted, and a run whose
+// ticks present no frame or walk no step fails.
 // Run: build/bench/field_bench [demo game folder]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "bench/BenchWork.h"
 #include "game/common/Random.h"
 #include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
@@ -21,7 +25,7 @@ class NullDevice final : public graphics::ScreenDevice {
  public:
   platform::Surface& Primary() override { return primary_; }
   void SetPalette(const platform::Palette&) override {}
-  void MarkDirty(const platform::Rect&) override {}
+  void MarkDirty(const platform::Rect&) override { ++presents; }
   void WaitVerticalBlank() override {}
   void BusyWait(uint32_t) override {}
   void ShowEffectProgress(uint32_t) override {}
@@ -31,6 +35,8 @@ class NullDevice final : public graphics::ScreenDevice {
   }
   void Log(const std::string&) override {}
   void TakeFocus(platform::Window*) override {}
+
+  int64_t presents = 0;
 
  private:
   platform::Surface primary_{640, 480};
@@ -44,7 +50,7 @@ void BM_FieldTick(benchmark::State& state) {
   data::ProjectFile& project = gameData.project;
   std::vector<std::string> rpg = platform::ListFolder(gDemoFolder, "*.rpg");
   if (rpg.empty()) {
-    state.SkipWithError(("no game in " + gDemoFolder).c_str());
+    bench::Fail(state, "no game in " + gDemoFolder);
     return;
   }
   game::LoadProjectFile(gDemoFolder, rpg.back(), project);
@@ -54,13 +60,15 @@ void BM_FieldTick(benchmark::State& state) {
   for (uint32_t m = 0; m < data::kMapCount; ++m) {
     const data::MapRecord& r = project.Map(m);
     if (!project.MapExists(m) || r.IsArea()) continue;
-    if (r.cells.size() > bestCells) best = static_cast<int>(m), bestCells = r.cells.size();
+    const size_t cells = size_t{r.width} * r.height;
+    if (cells > bestCells) best = static_cast<int>(m), bestCells = cells;
   }
   if (best < 0) {
-    state.SkipWithError("the game has no map");
+    bench::Fail(state, "the game has no map");
     return;
   }
   data::MapRecord& map = *project.FindMap(static_cast<uint32_t>(best));
+  map.DecodeCells();  // the benchmark places its walkers in the cells
   data::TileAttributeTable& attributes = gameData.tileAttributes;
   game::LoadTileAttributes(gDemoFolder, map, attributes);
   // Every cell walkable, so the walkers keep moving.
@@ -94,7 +102,7 @@ void BM_FieldTick(benchmark::State& state) {
   std::array<std::string, 4> names;
   for (size_t i = 0; i < 4; ++i) names[i] = map.tileSetNames[i].text;
   if (!graphics::LoadSheets(screen, bitmaps, gDemoFolder, names)) {
-    state.SkipWithError("the demo game's sheets cannot be loaded");
+    bench::Fail(state, "the demo game's sheets cannot be loaded");
     return;
   }
   gameData.gameFolder = folder;
@@ -114,18 +122,55 @@ void BM_FieldTick(benchmark::State& state) {
   int direction = 1;
   field::FieldInput in;
   in.directionHeld = [&direction](int d) { return d == direction; };
+  // Where each character stood after the last tick: a change is a step.
+  std::vector<std::pair<int, int>> places;
+  auto countSteps = [&f, &places]() {
+    int64_t steps = 0;
+    size_t k = 0;
+    auto at = [&](const field::MapCharacter& c) {
+      const std::pair<int, int> now{c.x, c.y};
+      if (k == places.size()) {
+        places.push_back(now);
+      } else if (places[k] != now) {
+        places[k] = now;
+        ++steps;
+      }
+      ++k;
+    };
+    at(f.PlayerCharacter());
+    for (const auto& e : f.Events()) at(*e);
+    return steps;
+  };
+  countSteps();
+  int64_t frames = 0, steps = 0;
   uint64_t n = 0;
   for (auto _ : state) {
+    // As the main loop starts each pass: what interrupted the last one (the
+    // map entry, a script) is over.
+    gameState.run.tickInterrupted = false;
+    f.ClearPendingVehicleAction();
     // The leader walks a square so the view scrolls every way.
     if (++n % 200 == 0) direction = (direction + 1) % 4;
     f.PlayerInput(in);
+    const int64_t presentsBefore = device.presents;
     f.Tick();
+    if (device.presents != presentsBefore) ++frames;  // the tick drew and presented the field
+    f.FinishPendingVehicleAction();
+    if (gameState.pagesDirty) {
+      gameState.pagesDirty = false;
+      f.ReselectAllPages();
+    }
+    steps += countSteps();
     benchmark::DoNotOptimize(screen.BackBuffer().At(320, 240));
   }
   state.counters["ticks_per_second"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["events"] = static_cast<double>(f.Events().size());
   state.counters["map_cells"] = static_cast<double>(bestCells);
+  // Every tick draws the field (one in two at least); of 51 walkers one
+  // finishes a step far more often than every 64 ticks.
+  bench::CountWork(state, "frames", static_cast<double>(frames), 2);
+  bench::CountWork(state, "steps", static_cast<double>(steps), 64);
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_FieldTick)->Unit(benchmark::kMicrosecond);
@@ -133,9 +178,10 @@ BENCHMARK(BM_FieldTick)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (argc > 1 && argv[1][0] != '-') gDemoFolder = argv[1];
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  if (argc > 1 && argv[1][0] != '-') {
+    gDemoFolder = argv[1];
+    --argc;
+    ++argv;
+  }
+  return bench::RunBenchmarks(&argc, argv);
 }

@@ -1,13 +1,15 @@
 // The cost of playing a movie: one second of a 320x240 movie at 15 pictures
 // a second, decoded and shown (converted to true colour and stretched into
 // its window) on the virtual clock, per codec. The counter "per_frame" is the
-// time for one picture; opening the file is not counted.
+// time for one picture; opening the file is not counted. The pictures that
+// reached the movie's window are counted: a run that shows none fails.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "bench/BenchWork.h"
 #include "platform/Files.h"
 #include "platform/Media.h"
 #include "platform/System.h"
@@ -16,6 +18,20 @@
 namespace {
 
 constexpr int kFrames = 15;
+
+// A cheap fingerprint of what the movie's window shows (every 61st pixel).
+uint64_t Fingerprint(const platform::Window& parent) {
+  uint64_t h = 1469598103934665603ull;
+  for (const platform::Window* child : parent.Children()) {
+    const platform::Canvas& c = child->GetCanvas();
+    const size_t n = static_cast<size_t>(c.Width()) * c.Height();
+    for (size_t i = 0; i < n; i += 61) {
+      h ^= c.Row(0)[i];
+      h *= 1099511628211ull;
+    }
+  }
+  return h;
+}
 
 std::string MakeMovie(const char* codec) {
   std::string path = platform::TempFolder() + "/kivora-bench-" + codec + ".avi";
@@ -35,7 +51,7 @@ void PlayOneSecond(benchmark::State& state, const char* codec, int shownWidth, i
   platform::Initialize(o, &error);
   const std::string path = MakeMovie(codec);
   if (path.empty()) {
-    state.SkipWithError("the ffmpeg command cannot make the movie");
+    bench::Fail(state, "the ffmpeg command cannot make the movie");
     platform::Shutdown();
     return;
   }
@@ -45,19 +61,42 @@ void PlayOneSecond(benchmark::State& state, const char* codec, int shownWidth, i
                            platform::MciWindowHandle(&window);
   const std::string put =
       "put M destination at 0 0 " + std::to_string(shownWidth) + " " + std::to_string(shownHeight);
+  double pictures = 0;
+  uint64_t shown = 0;
+  bool failed = false;
   for (auto _ : state) {
     state.PauseTiming();
-    platform::MciSendString(open, nullptr, nullptr);
-    platform::MciSendString(put, nullptr, nullptr);
+    // A movie that did not open would time empty waits.
+    if (platform::MciSendString(open, nullptr, nullptr) != 0 ||
+        platform::MciSendString(put, nullptr, nullptr) != 0) {
+      state.ResumeTiming();
+      bench::Fail(state, "the movie does not open");
+      failed = true;
+      break;
+    }
     state.ResumeTiming();
-    platform::MciSendString("play M", nullptr, nullptr);
-    for (int i = 0; i < kFrames; ++i) platform::BusyWait(1000 / kFrames + 1);
+    if (platform::MciSendString("play M", nullptr, nullptr) != 0) {
+      platform::MciSendString("close M", nullptr, nullptr);
+      bench::Fail(state, "the movie does not play");
+      failed = true;
+      break;
+    }
+    for (int i = 0; i < kFrames; ++i) {
+      platform::BusyWait(1000 / kFrames + 1);
+      const uint64_t now = Fingerprint(window);
+      if (now != shown) ++pictures;
+      shown = now;
+    }
     state.PauseTiming();
     platform::MciSendString("close M", nullptr, nullptr);
     state.ResumeTiming();
   }
-  state.counters["per_frame"] = benchmark::Counter(
-      kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  if (!failed) {
+    state.counters["per_frame"] = benchmark::Counter(
+        kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // The test picture changes every frame; a few may fall on one wait.
+    bench::CountWork(state, "pictures_shown", pictures);
+  }
   window.Destroy();
   platform::Shutdown();
 }
@@ -74,4 +113,4 @@ BENCHMARK(CinepakScaled)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks(&argc, argv); }

@@ -1,12 +1,15 @@
 // What a present costs on the display side: composing the whole frame (the
 // old way every tick), a frame that changed in one strip, and a frame the
-// game blitted again unchanged (the still field).
+// game blitted again unchanged (the still field). Each counts the pixels it
+// composed (or, for the still field, the frames it found unchanged) and
+// fails when that work is missing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "bench/BenchWork.h"
 #include "platform/Display.h"
 #include "platform/Window.h"
 
@@ -50,10 +53,13 @@ void BM_ComposeWholeFrame(benchmark::State& state) {
   Display& d = GameDisplay();
   std::vector<uint32_t> frame, shown;
   d.Compose(shown);
+  double pixels = 0;
   for (auto _ : state) {
     d.Compose(frame);
+    pixels += static_cast<double>(frame.size());
     benchmark::DoNotOptimize(frame == shown);
   }
+  bench::CountWork(state, "pixels_composed", pixels);
 }
 BENCHMARK(BM_ComposeWholeFrame);
 
@@ -61,12 +67,16 @@ BENCHMARK(BM_ComposeWholeFrame);
 void BM_PresentUnchangedFrame(benchmark::State& state) {
   Display& d = GameDisplay();
   std::vector<uint32_t> frame(static_cast<size_t>(W) * H);
+  double unchanged = 0;
   for (auto _ : state) {
     d.MarkAllDirty();
     const Rect area = d.TakeChanges();
     d.ComposeArea(area, frame);
+    unchanged += area.Empty();
     benchmark::DoNotOptimize(area);
   }
+  // The work here is telling that nothing changed.
+  bench::CountWork(state, "unchanged_frames", unchanged);
 }
 BENCHMARK(BM_PresentUnchangedFrame);
 
@@ -75,13 +85,16 @@ void BM_PresentDirtyStrip(benchmark::State& state) {
   Display& d = GameDisplay();
   std::vector<uint32_t> frame(static_cast<size_t>(W) * H);
   uint8_t colour = 0;
+  double pixels = 0;
   for (auto _ : state) {
     d.Primary().Fill({0, 224, W, 256}, ++colour);
     d.MarkAllDirty();
     const Rect area = d.TakeChanges();
     d.ComposeArea(area, frame);
+    pixels += static_cast<double>(area.Width()) * area.Height();
     benchmark::DoNotOptimize(frame.data());
   }
+  bench::CountWork(state, "pixels_composed", pixels);
 }
 BENCHMARK(BM_PresentDirtyStrip);
 
@@ -90,15 +103,19 @@ void BM_PresentWholeChange(benchmark::State& state) {
   Display& d = GameDisplay();
   std::vector<uint32_t> frame(static_cast<size_t>(W) * H);
   uint8_t colour = 0;
+  double pixels = 0;
   for (auto _ : state) {
     d.Primary().Fill({0, 0, W, H}, ++colour);
     d.MarkAllDirty();
-    d.ComposeArea(d.TakeChanges(), frame);
+    const Rect area = d.TakeChanges();
+    d.ComposeArea(area, frame);
+    pixels += static_cast<double>(area.Width()) * area.Height();
     benchmark::DoNotOptimize(frame.data());
   }
+  bench::CountWork(state, "pixels_composed", pixels);
 }
 BENCHMARK(BM_PresentWholeChange);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks(&argc, argv); }

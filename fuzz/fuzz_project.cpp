@@ -1,5 +1,5 @@
 // Project files: any bytes must parse without a fault and be written back
-// byte for byte.
+// byte for byte, whether the maps' cells are decoded or kept as stored.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -17,6 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)m.TileAt(m.width - 1, m.height - 1);
   }
   data::Bytes written = data::WriteProjectFile(project);
+  if (written.size() != size || !std::equal(written.begin(), written.end(), data)) std::abort();
+  // The player's way: layers kept as stored, decoded map by map, the same cells.
+  data::ProjectFile encoded;
+  (void)data::ReadProjectFile(bytes, encoded, data::CellStorage::Encoded);
+  for (uint32_t n = 0; n < data::kMapCount; ++n)
+    if (encoded.Map(n).DecodedCells() != project.Map(n).DecodedCells()) std::abort();
+  written = data::WriteProjectFile(encoded);
   if (written.size() != size || !std::equal(written.begin(), written.end(), data)) std::abort();
   return 0;
 }

@@ -1,7 +1,8 @@
 // Saved games put into a running field: whatever the file holds besides the
-// few values a load checks (the map, the party size and heroes, the leader's
-// cell), loading it, entering its map and running the world never reaches
-// outside a table, and the loaded world saves into a file that loads again.
+// few values a load checks (the map, the party size and heroes, the records'
+// hero numbers, the leader's cell), loading it, entering its map and running
+// the world never reaches outside a table, and the loaded world saves into a
+// file that loads again.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const data::MapRecord& map = data.project.Map(static_cast<uint32_t>(save.currentMap));
   save.partySize = static_cast<int32_t>(static_cast<uint32_t>(save.partySize) % 9);
   for (uint8_t& h : save.walkerHeroes) h &= 7;
+  for (data::Battler& m : save.party.members) m.heroNumber &= 7;
   if (save.riding && !save.characters[0]) save.riding = 0;
   for (data::SavedCharacter* c : {&save.walkers[save.partySize > 0 ? save.walkerHeroes[0] : 0],
                                   save.characters[0] ? &save.characters[0]->base : nullptr}) {

@@ -5,11 +5,12 @@
 // game's values stay within their ranges whatever the parameters.
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <span>
 
+#include "game/data/EventCommands.h"
 #include "game/data/EventFile.h"
-#include "game/events/EventServices.h"
 #include "game/events/Interpreter.h"
 #include "game/field/Field.h"
 #include "game/state/GameData.h"
@@ -18,6 +19,7 @@
 #include "platform/Keys.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "tests/events/StandInEventServices.h"
 #include "tests/field/QuietServices.h"
 
 namespace {
@@ -49,17 +51,8 @@ class PlayerWindow : public platform::Window {
   uint32_t deadline = 0;
 
   intptr_t WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) override {
+    if (toolkit->HandleListMessage(msg, wparam, lparam)) return 0;
     switch (msg) {
-      case ui::WM_TOOLKIT_SELECT:
-        toolkit->OnSelect(static_cast<int>(wparam), static_cast<int>(lparam));
-        return 0;
-      case ui::WM_TOOLKIT_CANCEL:
-        toolkit->OnCancel(static_cast<int>(wparam));
-        return 0;
-      case ui::WM_TOOLKIT_PAGE_BACK:
-      case ui::WM_TOOLKIT_PAGE_FORWARD:
-        interpreter->OnPageChange(static_cast<int>(wparam), static_cast<int>(lparam));
-        return 0;
       case platform::WM_TIMER:
         Play();
         return 0;
@@ -116,9 +109,13 @@ data::MapRecord Map(uint32_t number, uint32_t kind, int w, int h) {
 data::EventCommandRecord Record(std::span<const uint8_t> bytes) {
   data::EventCommandRecord r{};
   for (size_t i = 0; i < r.size() && i < bytes.size(); ++i) r[i] = bytes[i];
-  // Mostly real opcodes, so the commands run rather than end the script.
-  r[0] = static_cast<uint8_t>(r[0] % 0x38);
-  if (r[0] == 0) r[0] = 0x0A;
+  // Mostly the commands of the table (and now and then an opcode without a
+  // row), so the commands run rather than end the script.
+  constexpr uint8_t kRowless[] = {0x07, 0x08, 0x09, 0x19, 0x37, 0x80, 0xFF};
+  constexpr size_t kRows = std::size(data::kEventCommands);
+  const size_t pick = r[0] % (kRows + std::size(kRowless));
+  const int32_t op = pick < kRows ? data::kEventCommands[pick].opcode : kRowless[pick - kRows];
+  r[0] = static_cast<uint8_t>(op == data::kOpEnd ? data::kOpGold : op);
   r[1] = r[2] = r[3] = 0;
   return r;
 }
@@ -188,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   field::Field f(state, gameData, fieldServices);
   f.PlacePartyAtStart();
   f.EnterMap(1, 5, 5);
-  events::StandInEventServices services;
+  eventtest::StandInEventServices services;
   events::Interpreter interpreter(events::EventWorld{state, gameData, f, toolkit, services, nullptr,
                                                      nullptr, nullptr, nullptr});
 

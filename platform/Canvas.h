@@ -65,4 +65,10 @@ class Canvas {
   Rect clip_{};
 };
 
+// The program's icon, `size` pixels square: a violet star in a gold ring on
+// night blue, transparent outside the disc. The desktop window's icon is the
+// same picture.
+CanvasPixel ProgramIconPixel(int x, int y, int size);
+void DrawProgramIcon(Canvas& canvas, int x, int y, int size);
+
 }  // namespace platform

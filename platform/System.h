@@ -55,7 +55,7 @@ const Options& CurrentOptions();
 bool RunsReproducibly(const Options& options);
 
 // The options of the platform's test interface, the same for every program:
-// --headless, --input FILE, --until MS, --seed N, --dump-state FILE,
+// --headless, --backend NAME, --input FILE, --until MS, --seed N, --dump-state FILE,
 // --screenshot FILE, --log FILE, --audio-capture FILE. Looks at args[i];
 // when it is one of them, takes it (and its value, moving i on) into options.
 enum class OptionResult { NotOurs, Taken, Bad };

@@ -18,8 +18,8 @@ PLAY=(
   timgm6mb-soundfont
 )
 BUILD=(
-  build-essential cmake ninja-build pkg-config
-  libsdl2-dev
+  build-essential cmake ninja-build pkg-config gettext
+  libsdl2-dev libx11-dev
   libfluidsynth-dev libasound2-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libfreetype-dev libfontconfig-dev
@@ -29,7 +29,7 @@ DEV=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool
-  jlha-utils ffmpeg
+  jlha-utils ffmpeg sox
   desktop-file-utils appstream man-db
 )
 

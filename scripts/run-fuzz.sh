@@ -4,7 +4,8 @@
 # Each target starts from its seeds (fuzz/corpus/<name>) and keeps what it
 # finds in BUILD_DIR/fuzz-corpus/<name>; its largest input is the max_len of
 # fuzz/<target>.options. A crash leaves its input in BUILD_DIR/fuzz-crashes/
-# and the script ends with status 1 after the other targets have run.
+# and the script ends with status 1 after the other targets have run. Leak
+# reports are filtered by tests/lsan.supp, as in the tests.
 set -euo pipefail
 
 build=${1:?usage: run-fuzz.sh BUILD_DIR SECONDS [TARGET...]}
@@ -22,6 +23,11 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "run-fuzz: no fuzz targets in $build/fuzz (configure with the fuzz preset)" >&2
   exit 2
 fi
+
+# The system libraries' own leaks (fontconfig's configuration, loaded by the
+# targets that draw text) are suppressed as in the test presets; options the
+# caller set come after ours and win.
+export LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 mkdir -p "$build/fuzz-crashes"
 failed=()

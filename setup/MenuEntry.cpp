@@ -27,6 +27,7 @@ std::string FolderToNative(const std::string& field) {
   return converted.value_or(field);
 }
 
+// Safe form: a game's name cannot add lines or keys to its menu entry.
 // A title fit for a one-line Name: control characters become spaces.
 std::string MenuTitle(const std::string& utf8) {
   std::string out;

@@ -19,6 +19,7 @@
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Translation.h"
 #include "setup/PlayerProgram.h"
 #include "setup/SetupTexts.h"
 #include "setup/VolumeLabel.h"
@@ -29,7 +30,9 @@ namespace {
 
 // Fills the "%s" and "%d" of a CP932 format in order ('%' is never a trail
 // byte). Values are put in as they are: a '%' in a file name stays.
-std::string Format(std::string_view format, std::initializer_list<std::string_view> values) {
+// Formats a text of the page in the player's language.
+std::string Format(std::string_view untranslated, std::initializer_list<std::string_view> values) {
+  const std::string format = platform::Tr(untranslated);
   std::string out;
   auto next = values.begin();
   for (size_t i = 0; i < format.size(); ++i) {
@@ -258,22 +261,23 @@ std::string DescribeDamage(const platform::ArchiveCheck& check,
         suspects.push_back(&parts[i]);
   }
   if (check.endsBeforeData) {
-    add(endMark ? Format(text::kArchiveEndsIn, endMark->name) : std::string(text::kArchiveDamaged));
+    add(endMark ? Format(text::kArchiveEndsIn, endMark->name)
+                : platform::Tr(text::kArchiveDamaged));
   } else if (check.endsEarly) {
-    add(last ? Format(text::kArchiveCutShort, last->name) : std::string(text::kArchiveDamaged));
-    if (split) add(text::kDiskMissing);
+    add(last ? Format(text::kArchiveCutShort, last->name) : platform::Tr(text::kArchiveDamaged));
+    if (split) add(platform::Tr(text::kDiskMissing));
   } else if (check.unsupported && !check.damagedEntry.empty()) {
     add(Format(text::kUnsupportedMethod, check.damagedEntry));
   } else if (!check.damagedEntry.empty()) {
     add(holder ? Format(text::kEntryDamagedIn, {holder->name, check.damagedEntry})
                : Format(text::kEntryDamaged, check.damagedEntry));
   } else {
-    add(holder ? Format(text::kFileDamaged, holder->name) : std::string(text::kArchiveDamaged));
+    add(holder ? Format(text::kFileDamaged, holder->name) : platform::Tr(text::kArchiveDamaged));
   }
   if (!suspects.empty()) {
     std::string names;
     for (const ArchivePart* p : suspects) {
-      if (!names.empty()) names += text::kListSeparator;
+      if (!names.empty()) names += platform::Tr(text::kListSeparator);
       names += p->name;
     }
     add(Format(text::kDiskSeemsWrong, names));
@@ -284,15 +288,15 @@ std::string DescribeDamage(const platform::ArchiveCheck& check,
 SetupDialog::SetupDialog(SetupEnvironment env, SetupHost& host)
     : env_(std::move(env)), host_(host) {
   controls_[kMessageLine] = {};
-  controls_[kDestLabel] = {text::kDestLabel};
+  controls_[kDestLabel] = {platform::Tr(text::kDestLabel)};
   controls_[kDestBox] = {};
-  controls_[kBrowseButton] = {text::kBrowse};
-  controls_[kRegisterOnlyBox] = {text::kRegisterOnly};
-  controls_[kBackButton] = {text::kBack, true, false};
-  controls_[kNextButton] = {text::kNext};
-  controls_[kCancelButton] = {text::kCancel};
-  controls_[kStatusLine] = {text::kStatusResource, false};
-  controls_[kOkButton] = {text::kOk, false};
+  controls_[kBrowseButton] = {platform::Tr(text::kBrowse)};
+  controls_[kRegisterOnlyBox] = {platform::Tr(text::kRegisterOnly)};
+  controls_[kBackButton] = {platform::Tr(text::kBack), true, false};
+  controls_[kNextButton] = {platform::Tr(text::kNext)};
+  controls_[kCancelButton] = {platform::Tr(text::kCancel)};
+  controls_[kStatusLine] = {platform::Tr(text::kStatusResource), false};
+  controls_[kOkButton] = {platform::Tr(text::kOk), false};
   controls_[kFolderLine] = {"", false};
   controls_[kNoticeLine] = {"", false};
 }
@@ -320,7 +324,9 @@ void SetupDialog::Set(int id, const std::function<void(ControlState&)>& change) 
   host_.ControlChanged(id);
 }
 void SetupDialog::SetText(int id, std::string text) {
-  Set(id, [&](ControlState& c) { c.text = std::move(text); });
+  // Texts are put on the page in the player's language (a text already
+  // translated, or made of translated pieces, stays as it is).
+  Set(id, [&](ControlState& c) { c.text = platform::Tr(text); });
 }
 void SetupDialog::Show(int id, bool visible) {
   Set(id, [&](ControlState& c) { c.visible = visible; });
@@ -378,7 +384,7 @@ bool SetupDialog::FindSourceData() {
     break;
   }
   if (sourceFile_.empty()) {
-    host_.ShowMessage(text::kNoData, text::kAppName, platform::MB_OK);
+    host_.ShowMessage(platform::Tr(text::kNoData), text::kAppName, platform::MB_OK);
     return false;
   }
   gameName_ = sourceFile_.substr(0, platform::FindFirstSingleByte(sourceFile_, '.'));
@@ -466,6 +472,7 @@ bool SetupDialog::IsRightDisk(const DiskInDrive& disk) const {
 bool SetupDialog::JoinPart(const DiskInDrive& disk) {
   if (diskNumber_ == 1 || joinFolder_.empty()) {
     RemoveJoinFolder();
+    // Safe form: the joined archive is made in a private folder, not under a known name.
     // A private folder of our own: nobody else can plant or read the
     // joined archive under a name known in advance.
     std::string folder = platform::JoinPath(env_.tempFolder, "kivora-setup-XXXXXX");
@@ -540,7 +547,8 @@ bool SetupDialog::ExtractArchive() {
         return entry.kind == platform::ArchiveEntryKind::File &&
                platform::WildcardMatch("*.RPG", platform::FileNameOf(entry.name));
       });
-  if (!hasProject) return refuse(text::kNoProjectFile, "the archive holds no project file");
+  if (!hasProject)
+    return refuse(platform::Tr(text::kNoProjectFile), "the archive holds no project file");
   const platform::ArchiveReport report = platform::ExtractArchive(archive, destination_);
   if (kind_ == SourceKind::SplitArchive) RemoveJoinFolder();
   if (!report.ok) lastError_ = report.error;
@@ -697,7 +705,7 @@ NextResult SetupDialog::OnNext() {
         // registered as if it had been installed.
         // What is damaged in Japanese; the library's own words only as a
         // detail line below.
-        std::string message = text::kExtractFailed;
+        std::string message = platform::Tr(text::kExtractFailed);
         if (!damage_.empty()) message += "\n" + damage_;
         if (!lastError_.empty()) message += "\n(" + platform::Utf8ToCp932(lastError_) + ")";
         host_.ShowMessage(message, text::kKivora, platform::MB_OK | platform::MB_ICONSTOP);

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Keys.h"
 #include "platform/System.h"
+#include "platform/Translation.h"
 #include "setup/SetupTexts.h"
 
 namespace setup {
@@ -65,12 +66,13 @@ bool SetupWindow::Open() {
   if (!Create(&frame_, all, platform::WS_CHILD | platform::WS_CLIPCHILDREN | platform::WS_VISIBLE))
     return false;
   destBox_.CreateEditBox(this, kDestRect, kDestBox, font_, 255);
-  browse_.CreateButton(this, kBrowseRect, text::kBrowse, kBrowseButton);
-  registerOnly_.CreateCheckBox(this, kCheckRect, text::kRegisterOnly, kRegisterOnlyBox, font_);
-  back_.CreateButton(this, kBackRect, text::kBack, kBackButton);
-  next_.CreateButton(this, kNextRect, text::kNext, kNextButton);
-  cancel_.CreateButton(this, kCancelRect, text::kCancel, kCancelButton);
-  ok_.CreateButton(this, kOkRect, text::kOk, kOkButton);
+  browse_.CreateButton(this, kBrowseRect, platform::Tr(text::kBrowse).c_str(), kBrowseButton);
+  registerOnly_.CreateCheckBox(this, kCheckRect, platform::Tr(text::kRegisterOnly).c_str(),
+                               kRegisterOnlyBox, font_);
+  back_.CreateButton(this, kBackRect, platform::Tr(text::kBack).c_str(), kBackButton);
+  next_.CreateButton(this, kNextRect, platform::Tr(text::kNext).c_str(), kNextButton);
+  cancel_.CreateButton(this, kCancelRect, platform::Tr(text::kCancel).c_str(), kCancelButton);
+  ok_.CreateButton(this, kOkRect, platform::Tr(text::kOk).c_str(), kOkButton);
   ready_ = true;
   for (int id : {kMessageLine, kDestLabel, kDestBox, kBrowseButton, kRegisterOnlyBox, kBackButton,
                  kNextButton, kCancelButton, kStatusLine, kOkButton, kFolderLine, kNoticeLine})
@@ -186,7 +188,7 @@ std::optional<std::string> SetupWindow::PickFolder(const std::string& initial) {
   platform::FileDialogRequest request;
   request.folder = true;
   request.initialFolder = initial;
-  request.title = text::kChooseFolder;
+  request.title = platform::Tr(text::kChooseFolder);
   return platform::FileDialog(this, request);
 }
 

@@ -33,9 +33,16 @@ void GameWindow::PlayVehicleMusic(int vehicleKind) {
   if (music_) music_->PlaySystemMusic(vehicleKind, 0);
 }
 
-void GameWindow::StartBattle(int party) {
-  if (!screen_) return;
-  battle::RunBattle(state_, data_, *screen_, *toolkit_, *this, party - 1, false);
+void GameWindow::StartBattle(int party) { RunBattle(party - 1, false); }
+
+battle::BattleOutcome GameWindow::RunBattle(int party, bool noEscape) {
+  if (!screen_ || battle_) return battle::BattleOutcome::NotFought;
+  battle::BattleServices& services = *this;
+  battle_ = std::make_unique<battle::Battle>(state_, data_, *screen_, *toolkit_, services, party,
+                                             noEscape);
+  const battle::BattleOutcome outcome = battle_->Run();
+  battle_.reset();
+  return outcome;
 }
 
 void GameWindow::ShowBattleMessage(const std::string& text) {
@@ -65,21 +72,7 @@ void GameWindow::EndMouseDrag() {
 
 bool GameWindow::StopRequested() const { return state_.run.Stopping(); }
 
-bool GameWindow::MenuOrBattleActive() const {
-  return state_.input.menuRequest || state_.run.nestedWindowOpen;
-}
-
 bool GameWindow::BattleActive() const { return state_.run.nestedWindowOpen; }
-
-void GameWindow::DispatchSelect(int slot, int value) {
-  if (battle::OnBattleSelect(slot, value)) return;
-  if (partyMenu_ && partyMenu_->IsOpen()) partyMenu_->OnMenuSelect(slot, value);
-}
-
-void GameWindow::DispatchCancel(int slot) {
-  if (battle::OnBattleCancel(slot)) return;
-  if (partyMenu_ && partyMenu_->IsOpen()) partyMenu_->OnMenuCancel(slot);
-}
 
 // ---- a battle ------------------------------------------------------------------
 
@@ -88,11 +81,15 @@ void GameWindow::PlaySystemMusic(int entry) {
   if (music_) music_->PlaySystemMusic(entry, entry == data::kMusicBattle ? 0 : 1);
 }
 
-bool GameWindow::EncounterSoundPlaying() {
-  if (music_ && music_->JinglePlaying()) return true;
+void GameWindow::SetJinglePlaying(bool playing) {
+  if (music_) music_->SetJinglePlaying(playing);
+}
+
+bool GameWindow::JinglePlaying() { return music_ && music_->JinglePlaying(); }
+
+bool GameWindow::EffectSoundsPlaying() {
   if (!soundSystem_) return false;
-  for (int channel = 1; channel <= 3; ++channel) {
-    const int n = soundSystem_->EffectChannels()[static_cast<size_t>(channel)];
+  for (int n : soundSystem_->EffectChannels()) {
     if (n >= 0 && soundSystem_->IsSoundPlaying(n)) return true;
   }
   return false;
@@ -201,7 +198,7 @@ menu::SystemMenu GameWindow::SystemMenu() {
       pictures_.savedPalette ? &*pictures_.savedPalette : nullptr;
   return menu::SystemMenu(menu::SystemMenuParts{state_, data_, this, services, field_.get(),
                                                 music_.get(), soundSystem_.get(), screen_.get(),
-                                                pictureSavedPalette});
+                                                pictureSavedPalette, toolkit_.get(), &versionBox_});
 }
 
 void GameWindow::EndFieldMenu() {

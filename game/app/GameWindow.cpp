@@ -73,10 +73,7 @@ GameWindow::GameWindow(GameFrame* frame, std::string gameFolder, std::string sta
   toolkit_->SetHost(this);
 
   platform::SetStateProvider([this](platform::Json& state) { FillStateDump(state); });
-  platform::SetQuitRequestHandler([this] {
-    state_.run.quitRequest = 1;
-    state_.run.tickInterrupted = true;
-  });
+  platform::SetQuitRequestHandler([this] { RequestQuit(); });
   Invalidate();
 }
 
@@ -106,13 +103,8 @@ GameWindow::~GameWindow() {
 }
 
 void GameWindow::FindProjectFile() {
-  // Every *.rpg is a candidate; the one enumerated last is the game's.
-  std::vector<std::string> names = platform::ListFolder(data_.gameFolder, "*.rpg");
-  if (names.empty()) {
-    state_.run.noProject = true;
-    return;
-  }
-  projectFileName_ = names.back();
+  projectFileName_ = game::FindProjectFile(data_.gameFolder);
+  state_.run.noProject = projectFileName_.empty();
 }
 
 void GameWindow::SetupWindow() {
@@ -139,11 +131,15 @@ void GameWindow::SetupWindow() {
 }
 
 bool GameWindow::CanClose() {
-  if (AskYesNo(texts::kQuitQuestion, platform::MB_ICONQUESTION) == platform::IDYES) {
-    state_.run.quitRequest = 1;
-  }
+  if (AskYesNo(texts::kQuitQuestion, platform::MB_ICONQUESTION) == platform::IDYES) RequestQuit();
   // The frame closes only once the game has ended and posted its exit code.
   return false;
+}
+
+void GameWindow::RequestQuit() {
+  platform::KeepFinalPicture();
+  state_.run.quitRequest = 1;
+  state_.run.tickInterrupted = true;
 }
 
 int GameWindow::AskYesNo(const char* cp932Text, unsigned icon) {
@@ -151,6 +147,9 @@ int GameWindow::AskYesNo(const char* cp932Text, unsigned icon) {
 }
 
 intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+  // The list windows' messages: the toolkit hands them to the shop, battle
+  // or menu that waits.
+  if (toolkit_ && toolkit_->HandleListMessage(msg, wparam, lparam)) return 0;
   switch (msg) {
     case platform::WM_PAINT: {
       Rect invalid = InvalidRect();
@@ -198,26 +197,9 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
     case platform::WM_TIMER:
       if (wparam == kJoystickTimer) OnJoystickTimer();
       return 0;
-    case ui::WM_TOOLKIT_SELECT:
-      toolkit_->OnSelect(static_cast<int>(wparam), static_cast<int>(lparam));
-      return 0;
-    case ui::WM_TOOLKIT_CANCEL:
-      toolkit_->OnCancel(static_cast<int>(wparam));
-      return 0;
-    case ui::WM_TOOLKIT_PAGE_BACK:
-    case ui::WM_TOOLKIT_PAGE_FORWARD:
-      // The shop's goods list, else a battle's paged list, else the party
-      // menu's.
-      if (interpreter_ &&
-          interpreter_->OnPageChange(static_cast<int>(wparam), static_cast<int>(lparam))) {
-        return 0;
-      }
-      if (!battle::OnBattlePage(static_cast<int>(wparam), static_cast<int>(lparam)) && partyMenu_ &&
-          partyMenu_->IsOpen())
-        partyMenu_->OnPage(static_cast<int>(wparam), static_cast<int>(lparam));
-      return 0;
     case platform::WM_USER + 4:
       if (wparam == 2) events::CloseMovie(*this);  // a confirm broke the movie off
+      if (wparam == menu::kVersionBoxClose) SystemMenu().CloseVersionBox();
       if (wparam == 999 && screen_) {
         graphics::ResetGamePalette(*screen_, false, false, data_.gameFolder);
       }
@@ -236,6 +218,7 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
 void GameWindow::RequestScreenModeSwitch() {
   if (state_.run.nestedWindowOpen || state_.run.scriptRunning || !LeaderOnCell()) return;
   if (!state_.run.setupComplete || !screen_) return;
+  // Safe form: the mode switches in place; no temporary save is left in a shared folder.
   // Switched in place: nothing of the running game is lost to a switch, and
   // no temporary save is needed.
   fullScreen_ = !fullScreen_;
@@ -297,6 +280,13 @@ void GameWindow::RunGame() {
   }
   toolkit_->FlushInput(true);
   state_.input.pendingKey = -1;
+  // Safe form: a quit asked for while the flush waited is kept, not cleared.
+  // The request was clear before the flush; one made while it waited (the
+  // window closed with Yes, a signal, the end of a scripted run) ends the game.
+  if (QuitRequested()) {
+    EndGame();
+    return;
+  }
   state_.run.quitRequest = 0;
   RunMainLoop();
   EndGame();
@@ -330,6 +320,7 @@ void GameWindow::ContinueGame() {
 }
 
 void GameWindow::EndGame() {
+  // Only the first picture kept counts: a quit from outside kept its own.
   platform::KeepFinalPicture();
   if (screen_) graphics::EraseScreen(*screen_, graphics::TransitionEffect::Cut, true);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/battle/Battle.h"
 #include "game/battle/BattleServices.h"
 #include "game/events/Pictures.h"
 #include "game/field/Field.h"
@@ -34,7 +35,6 @@ class PartyMenu;
 }  // namespace menu
 namespace events {
 class Interpreter;
-class StandInEventServices;
 }  // namespace events
 namespace app {
 
@@ -73,6 +73,12 @@ class GameWindow : public platform::Window,
   void SetupWindow();
   // Asked when the user closes the frame: a Yes only raises the quit request.
   bool CanClose();
+  // A quit asked of the game from outside (the frame closed, Ctrl+Break,
+  // --until, the input script's quit): raised for the next pass, and the
+  // picture shown now becomes the exit picture, before the title or the
+  // field is taken off. The game's own ends (its quit command, the end
+  // event) keep the picture at EndGame.
+  void RequestQuit();
 
   intptr_t WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) override;
 
@@ -86,6 +92,8 @@ class GameWindow : public platform::Window,
   // What the picture and movie commands work with (PictureServices.cpp).
   events::PictureHost& PictureCommands() { return *this; }
   ui::Toolkit& GetToolkit() { return *toolkit_; }
+  // A battle against the 0-based enemy party, owned here while it runs.
+  battle::BattleOutcome RunBattle(int party, bool noEscape);
   // The system menu over this window's game (the field menu's "システム" row
   // and the event command's save dialog go through it).
   menu::SystemMenu SystemMenu();
@@ -136,7 +144,6 @@ class GameWindow : public platform::Window,
   void EndMouseDrag() override;
   // ---- what the toolkit asks of the game (GameServices.cpp) ----
   bool StopRequested() const override;
-  bool MenuOrBattleActive() const override;
   bool BattleActive() const override;
   bool MovieWindowOpen() const override;
   void ResetFieldInput() override;
@@ -152,11 +159,11 @@ class GameWindow : public platform::Window,
   std::unique_ptr<graphics::MovieWindow>& MovieSlot() override;
   events::PictureState pictures_;
   std::unique_ptr<graphics::MovieWindow> movie_;
-  void DispatchSelect(int slot, int value) override;
-  void DispatchCancel(int slot) override;
   // ---- what a battle asks of the game (GameServices.cpp) ----
   void PlaySystemMusic(int entry) override;
-  bool EncounterSoundPlaying() override;
+  void SetJinglePlaying(bool playing) override;
+  bool JinglePlaying() override;
+  bool EffectSoundsPlaying() override;
   void SaveFieldMusic() override;
   void ResumeFieldMusic() override;
   void StopMusic() override;
@@ -179,10 +186,11 @@ class GameWindow : public platform::Window,
   bool fieldMenuOpen_ = false;
   // The party menu while it is open (made afresh each time over the field).
   std::unique_ptr<menu::PartyMenu> partyMenu_;
+  // The version box while it is up.
+  std::unique_ptr<menu::VersionBox> versionBox_;
 
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();
-  void FadeToBlack(graphics::TintMode mode);
   void FillStateDump(platform::Json& state);
   int AskYesNo(const char* cp932Text, unsigned icon);
   bool WaitConfirmOrTimeout(uint32_t ms);
@@ -200,6 +208,8 @@ class GameWindow : public platform::Window,
   std::unique_ptr<graphics::Screen> screen_;
   std::unique_ptr<graphics::FieldBitmaps> fieldBitmaps_;
   std::unique_ptr<ui::Toolkit> toolkit_;
+  // The battle that runs now (StartBattle owns it while it runs).
+  std::unique_ptr<battle::Battle> battle_;
   // Audio: the mixer lines and the music from set-up on, the sound system
   // from game start on.
   std::unique_ptr<audio::MixerVolume> mixer_;

@@ -24,8 +24,7 @@ bool LeaderInAutoWalk(field::Field* f) {
 void GameWindow::OnKeyDown(int vk, bool alt, bool repeat) {
   // Ctrl+Break ends the game at once, without the question.
   if (vk == platform::VK_CANCEL) {
-    state_.run.quitRequest = 1;
-    state_.run.tickInterrupted = true;
+    RequestQuit();
     return;
   }
   // F4 switches the screen mode; so does Alt+Enter, as players expect. A held
@@ -47,7 +46,7 @@ void GameWindow::OnKeyDown(int vk, bool alt, bool repeat) {
     return;
   }
   if ((vk == platform::VK_ESCAPE || confirmKey) && tk.KeyReleased) tk.ConfirmFlag = true;
-  if (vk == platform::VK_ESCAPE && state_.run.nestedWindowOpen) battle::StopAutoBattle();
+  if (vk == platform::VK_ESCAPE && battle_) battle_->StopAuto();
   if (vk == platform::VK_ESCAPE && !fieldMenuOpen_) {
     state_.input.menuRequest = !state_.input.menuRequest && !state_.run.nestedWindowOpen &&
                                !state_.run.scriptRunning && LeaderOnCell();
@@ -178,7 +177,7 @@ void GameWindow::OnMouse(uint32_t msg, uintptr_t /*wparam*/, intptr_t lparam) {
     case platform::WM_RBUTTONDOWN:
       if (LeaderInAutoWalk(f)) f->PlayerCharacter().movementType = field::kMovePlayer;
       if (state_.run.nestedWindowOpen) {
-        battle::StopAutoBattle();
+        if (battle_) battle_->StopAuto();
         break;
       }
       if (state_.run.scriptRunning) break;

@@ -42,12 +42,6 @@ void GameWindow::ClearPicture() {
   Invalidate();
 }
 
-void GameWindow::FadeToBlack(graphics::TintMode mode) {
-  screen_->ApplyTint(mode, graphics::Tint{0, 0, 0, 0}, false);
-  ClearPicture();
-  state_.screenState = game::ScreenState::Erased;
-}
-
 bool GameWindow::WaitConfirmOrTimeout(uint32_t ms) {
   toolkit_->ConfirmFlag = false;
   toolkit_->WaitForInput(static_cast<int>(ms / 100));
@@ -61,7 +55,7 @@ void GameWindow::RunTitleSequence() {
     ShowPicture(graphics::BuiltinPicture(which));
     WaitConfirmOrTimeout(3000);
     if (which == 2) ClearPicture();
-    FadeToBlack(graphics::TintMode::Fade);
+    graphics::FadeToBlack(state_, *screen_, graphics::TintMode::Fade);
     graphics::ResetGamePalette(*screen_, true, false, data_.gameFolder);
   }
   if (QuitRequested()) {

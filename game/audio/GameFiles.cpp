@@ -13,6 +13,7 @@ std::string ResolveGameFile(const std::string& gameFolder, std::string_view name
   const std::string_view tail = slash == std::string_view::npos ? name : name.substr(slash + 1);
   std::optional<std::string> path = platform::ResolveInFolder(gameFolder, tail, false);
   if (path) return *path;
+  // Safe form: a file name the game folder refuses fails as a missing file would.
   // Refused (empty, "..", a drive name): no path, so the request fails like
   // a missing file.
   return {};

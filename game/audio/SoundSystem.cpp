@@ -8,6 +8,7 @@
 #include "game/audio/WaveFile.h"
 #include "platform/Files.h"
 #include "platform/Media.h"
+#include "platform/System.h"
 
 namespace audio {
 
@@ -46,12 +47,21 @@ int SoundSystem::LoadSound(const std::string& path, bool loop, bool doNotStart) 
   auto sound = std::make_unique<LoadedSound>();
   sound->fileName = path;
   WaveData wave;
-  if (!ReadWaveFile(path, wave)) return -1;
+  std::string error;
+  // A file that is there but cannot be played is named in the log, not
+  // passed over in silence.
+  if (!ReadWaveFile(path, wave, &error)) {
+    if (platform::FileExists(path)) platform::Log("kivora: " + path + " is not played: " + error);
+    return -1;
+  }
   sound->format = std::move(wave.format);
   sound->sampleData = std::move(wave.data);
   sound->buffer = platform::SoundBuffer::Create(sound->format, sound->sampleData.data(),
-                                                sound->sampleData.size(), nullptr);
-  if (!sound->buffer) return -1;
+                                                sound->sampleData.size(), &error);
+  if (!sound->buffer) {
+    if (available_) platform::Log("kivora: " + path + " is not played: " + error);
+    return -1;
+  }
   sound->buffer->SetVolume(0);
   sound->buffer->SetPan(0);
   sound->loop = loop;

@@ -42,6 +42,21 @@ Find FindChunk(std::span<const uint8_t> b, size_t pos, size_t end, const char* i
   return Find::Missing;
 }
 
+// The sub-format GUIDs of the plain formats are {tag-0000-0010-8000-00AA00389B71}:
+// the tag in the first two bytes, then these.
+constexpr uint8_t kBaseGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                       0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// Extra bytes of an extensible format: valid bits (2), channel mask (4), the
+// sub-format GUID (16).
+void ResolveExtensible(platform::WaveFormat& w) {
+  if (w.extra.size() < 22) return;
+  const uint8_t* guid = w.extra.data() + 6;
+  if (std::memcmp(guid + 2, kBaseGuidTail, sizeof kBaseGuidTail) != 0) return;
+  const uint16_t tag = Le16(guid);
+  if (tag == platform::kWaveFormatPcm || tag == platform::kWaveFormatIeeeFloat) w.formatTag = tag;
+}
+
 bool Fail(std::string* error, const char* why) {
   if (error) *error = why;
   return false;
@@ -85,6 +100,7 @@ bool ReadWaveFile(std::span<const uint8_t> b, WaveData& out, std::string* error)
     w.extra.assign(f + 18, f + 18 + extra);
   }
   if (w.blockAlign == 0) return Fail(error, "the block alignment is 0");
+  if (w.formatTag == kWaveFormatExtensible) ResolveExtensible(w);
 
   Chunk data;
   switch (FindChunk(b, contents, end, "data", data)) {

@@ -58,9 +58,9 @@ struct ActionContext {
   const game::GameData& data;
   BattleMessages& messages;
   ActionStage& stage;
-  BattleState* battle = nullptr;  // null outside battle
+  BattleState* battle = nullptr;  // the running battle's; null outside battle
 
-  bool InBattle() const { return battle != nullptr && battle->inBattle; }
+  bool InBattle() const { return battle != nullptr; }
   game::PartyRoster& Party() { return state.party; }
   // The battler an actor or target number names; null when it names none.
   data::Battler* BattlerAt(int who);

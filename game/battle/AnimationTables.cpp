@@ -107,28 +107,18 @@ std::string_view SoundName(int n) {
 
 std::array<int16_t, data::kMagicCount> MagicAnimationNumbers(const data::DatabaseTables& tables) {
   std::array<int16_t, data::kMagicCount> out{};
-  int c0 = 0, c1 = 24, c11 = 20, c12 = 44;
-  // Each counter gives the next animation of its run and wraps at its end.
-  auto next = [](int& counter, int first, int last) {
-    const int a = counter;
-    counter = counter + 1 > last ? first : counter + 1;
-    return a;
-  };
+  // Each kind with a run of animations hands out the next of its run and
+  // wraps at the run's end.
+  std::array<int, data::kMagicKindCount> next{};
+  for (size_t k = 0; k < data::kMagicKindCount; ++k) next[k] = data::kMagicKinds[k].firstAnimation;
   for (size_t m = 0; m < data::kMagicCount; ++m) {
     const int kind = tables.magic[m].kind;
-    int a = 0;
-    if (kind == data::kMagicDamage) {
-      a = next(c0, 0, 19);
-    } else if (kind == data::kMagicDamageAll) {
-      a = next(c1, 24, 47);
-    } else if (kind == data::kMagicRestoreHp) {
-      a = next(c11, 20, 23);
-    } else if (kind == data::kMagicRestoreHpAll) {
-      a = next(c12, 44, 48);
-    } else if (kind >= 2 && kind <= 10) {
-      a = kind + 46;
-    } else if (kind >= 13 && kind <= 21) {
-      a = kind + 44;
+    const data::MagicKindRule& rule = data::MagicKindOf(kind);
+    int a = rule.firstAnimation;
+    if (rule.lastAnimation != rule.firstAnimation) {
+      int& counter = next[static_cast<size_t>(kind)];
+      a = counter;
+      counter = counter + 1 > rule.lastAnimation ? rule.firstAnimation : counter + 1;
     }
     out[m] = static_cast<int16_t>(a);
   }

@@ -17,14 +17,6 @@ namespace battle {
 
 namespace {
 
-Battle* running = nullptr;
-
-// Every text the battles showed since the game started, for the state dump.
-std::vector<std::string>& BattleLog() {
-  static std::vector<std::string> log;
-  return log;
-}
-
 constexpr int kCursorArrow = 7;
 constexpr int kTownTransition = 13;
 
@@ -33,54 +25,20 @@ constexpr size_t kCommandTexts[] = {5, 1, 0, 6, 7};
 
 }  // namespace
 
-BattleOutcome RunBattle(game::GameState& state, const game::GameData& data,
-                        graphics::Screen& screen, ui::Toolkit& toolkit, BattleServices& services,
-                        int party, bool noEscape) {
-  if (running != nullptr) return BattleOutcome::NotFought;  // one battle at a time
-  Battle battle(state, data, screen, toolkit, services, party, noEscape);
-  return battle.Run();
-}
-
-bool OnBattleSelect(int slot, int value) {
-  if (running == nullptr) return false;
-  running->OnSelect(slot, value);
-  return true;
-}
-
-bool OnBattleCancel(int slot) {
-  if (running == nullptr) return false;
-  running->OnCancel(slot);
-  return true;
-}
-
-bool OnBattlePage(int slot, int page) {
-  if (running == nullptr) return false;
-  running->FillPage(slot, page);
-  return true;
-}
-
-bool BattleRunning() { return running != nullptr; }
-
-void StopAutoBattle() {
-  if (running != nullptr) running->StopAuto();
-}
-
-void FillBattleState(platform::Json& state) {
+void FillBattleState(platform::Json& state, const game::GameState& game, const Battle* running) {
   using platform::Json;
-  if (running == nullptr) {
-    state.Set("in_battle", Json(false));
-  } else {
-    running->FillState(state);
+  state.Set("in_battle", Json(game.run.nestedWindowOpen));
+  if (running != nullptr) running->FillState(state);
+  // The message window's texts in the order shown, events' and battles'
+  // together, and the battles' alone.
+  Json all = Json::MakeArray();
+  Json battles = Json::MakeArray();
+  for (const game::GameState::ShownMessage& m : game.shownMessages) {
+    all.Push(Json(platform::Cp932ToUtf8(m.text)));
+    if (m.battle) battles.Push(Json(platform::Cp932ToUtf8(m.text)));
   }
-  Json log = Json::MakeArray();
-  for (const std::string& m : BattleLog()) log.Push(Json(platform::Cp932ToUtf8(m)));
-  state.Set("battle_messages", log);
-  // The message window's texts: the battle's join those of the events.
-  if (Json* messages = state.Find("messages"); messages != nullptr && messages->IsArray()) {
-    for (const std::string& m : BattleLog()) messages->Push(Json(platform::Cp932ToUtf8(m)));
-  } else {
-    state.Set("messages", std::move(log));
-  }
+  state.Set("messages", std::move(all));
+  state.Set("battle_messages", std::move(battles));
 }
 
 Battle::Battle(game::GameState& state, const game::GameData& data, graphics::Screen& screen,
@@ -99,39 +57,33 @@ Battle::Battle(game::GameState& state, const game::GameData& data, graphics::Scr
   }
 }
 
-Battle::~Battle() {
-  if (running == this) running = nullptr;
-}
+Battle::~Battle() = default;
 
 int Battle::MessageWait() const { return static_cast<int>(data_.project.systemWord & 0xFFFF); }
 
 BattleOutcome Battle::Run() {
-  if (b_.party.SlotsUsed() == 0) return BattleOutcome::NotFought;
-  running = this;
-  b_.inBattle = true;
+  // One battle at a time; an empty party record is no battle.
+  if (state_.run.nestedWindowOpen || b_.party.SlotsUsed() == 0) return BattleOutcome::NotFought;
+  // Set for the whole battle: this is what "a battle runs" means everywhere.
   state_.run.nestedWindowOpen = true;
+  const ui::ListWait waiting(toolkit_, *this);
   toolkit_.CloseWindowSlot(ui::kMessageSlot, true);
   services_.SaveFieldMusic();
   services_.StopMusic();
 
+  // A MIDI encounter sound is a jingle: flagged before it plays, so that its
+  // end is reported instead of starting it again.
+  const std::string& encounter =
+      data_.project.musicEntries[static_cast<size_t>(data::kMusicEncounter)].name.text;
+  const bool midi = encounter.find(".mid") != std::string::npos;
+  if (midi) services_.SetJinglePlaying(true);
   services_.PlaySystemMusic(data::kMusicEncounter);
   screen_.ApplyTint(graphics::TintMode::FlashTwice, graphics::Tint{200, 200, 200, 0});
   const auto& effects = state_.transitionEffects;
   graphics::EraseScreen(screen_, static_cast<graphics::TransitionEffect>(effects[1]));
   graphics::EraseScreen(screen_, graphics::TransitionEffect::Cut);
   state_.screenState = game::ScreenState::Erased;
-  // The encounter sound plays out; Space or Enter cuts it short.
-  platform::GetAsyncKeyState(platform::VK_SPACE);
-  platform::GetAsyncKeyState(platform::VK_RETURN);
-  while (!Stopping() && services_.EncounterSoundPlaying()) {
-    if ((platform::GetAsyncKeyState(platform::VK_SPACE) & 0x8001) ||
-        (platform::GetAsyncKeyState(platform::VK_RETURN) & 0x8001)) {
-      services_.StopMusic();
-      break;
-    }
-    if (!toolkit_.PumpPending()) break;
-    platform::IdleUntil(platform::Ticks() + 10);
-  }
+  WaitForEncounterSound(midi);
   services_.PlaySystemMusic(data::kMusicBattle);
   b_.exitValue = 0;
 
@@ -156,9 +108,7 @@ BattleOutcome Battle::Run() {
     services_.StopMusic();
     services_.StopSounds();
     if (Stopping()) {
-      b_.inBattle = false;
       state_.run.nestedWindowOpen = false;
-      running = nullptr;
       return BattleOutcome::Stopped;
     }
     services_.ReloadFieldSheets();
@@ -188,10 +138,27 @@ BattleOutcome Battle::Run() {
                                    : BattleOutcome::Won;
     }
   }
-  b_.inBattle = false;
   state_.run.nestedWindowOpen = false;
-  running = nullptr;
   return outcome;
+}
+
+void Battle::WaitForEncounterSound(bool midi) {
+  // A MIDI until its end is reported, a wave until the effect channels are
+  // silent; Space or Enter cuts it short and stops the sound.
+  platform::GetAsyncKeyState(platform::VK_SPACE);
+  platform::GetAsyncKeyState(platform::VK_RETURN);
+  while (!Stopping() && ((midi && services_.JinglePlaying()) || services_.EffectSoundsPlaying())) {
+    if ((platform::GetAsyncKeyState(platform::VK_SPACE) & 0x8001) ||
+        (platform::GetAsyncKeyState(platform::VK_RETURN) & 0x8001)) {
+      services_.StopMusic();
+      services_.StopSounds();
+      break;
+    }
+    if (!toolkit_.PumpPending()) break;
+    platform::IdleUntil(platform::Ticks() + 10);
+  }
+  // Cut short or stopped, the jingle's end will not be reported now.
+  services_.SetJinglePlaying(false);
 }
 
 bool Battle::Over() const {
@@ -303,13 +270,25 @@ void Battle::HandleEvents() {
   }
 }
 
-void Battle::OnSelect(int slot, int value) { events_.push_back({slot, value, false}); }
+void Battle::StopAuto() {
+  // The arrow comes back at once; the round that runs plays out.
+  if (b_.autoBattle) services_.SetBattleCursor(kCursorArrow);
+  b_.autoBattle = false;
+}
 
-void Battle::OnCancel(int slot) { events_.push_back({slot, -1, true}); }
+void Battle::OnListSelect(int slot, int value) { events_.push_back({slot, value, false}); }
+
+void Battle::OnListCancel(int slot) { events_.push_back({slot, -1, true}); }
+
+bool Battle::OnListPage(int slot, int page) {
+  FillPage(slot, page);
+  return true;
+}
 
 // ---- messages and the picture ---------------------------------------------------
 
 void Battle::SetMessageText(std::string_view text) {
+  state_.shownMessages.push_back({std::string(ui::FitToBuffer(text, 1024)), true});
   ui::ToolkitWindow* w = toolkit_.SlotWindow(ui::kMessageSlot);
   if (w == nullptr) {
     w = toolkit_.OpenWindow(ui::kMessageSlot, platform::Rect::FromSize(92, 10, 456, 92));
@@ -319,7 +298,6 @@ void Battle::SetMessageText(std::string_view text) {
 }
 
 void Battle::ShowMessage(std::string_view text, double factor) {
-  BattleLog().emplace_back(text);
   SetMessageText(text);
   int wait = static_cast<int>(MessageWait() * factor);
   if (factor > 0 && wait == 0) wait = 1;
@@ -360,7 +338,6 @@ bool Battle::Riding() const { return services_.Riding(); }
 
 void Battle::FillState(platform::Json& state) const {
   using platform::Json;
-  state.Set("in_battle", Json(true));
   Json battle = Json::MakeObject();
   battle.Set("party", Json(b_.partyIndex + 1));
   battle.Set("round", Json(b_.round));

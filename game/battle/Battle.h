@@ -1,7 +1,8 @@
 // A battle from start to end: set-up, command input through the list windows,
 // rounds in agility order, victory, defeat, flight and teleport, and the field
-// brought back. RunBattle is the entry point; the game window routes the list
-// windows' selections and cancels here while a battle runs.
+// brought back. Whoever starts a battle owns the Battle while Run (RunBattle)
+// plays it, and reaches it through that; the toolkit hands it the list
+// windows' choices while it runs.
 #pragma once
 
 #include <deque>
@@ -17,6 +18,7 @@
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
 #include "game/ui/Toolkit.h"
+#include "game/ui/TownList.h"
 #include "platform/Json.h"
 
 namespace battle {
@@ -30,36 +32,36 @@ enum class BattleOutcome : int {
   Stopped,     // the game is quitting
 };
 
-// The party is 0-based (the editor's number minus 1). noEscape forbids fleeing
-// and teleport magic.
-BattleOutcome RunBattle(game::GameState& state, const game::GameData& data,
-                        graphics::Screen& screen, ui::Toolkit& toolkit, BattleServices& services,
-                        int party, bool noEscape);
+class Battle;
 
-// List-window notifications while a battle runs; false when none runs.
-bool OnBattleSelect(int slot, int value);
-bool OnBattleCancel(int slot);
-// A paged list asks for its rows of another page (WM_USER + 15 and + 16).
-bool OnBattlePage(int slot, int page);
-bool BattleRunning();
-// The Escape key and the right mouse button switch auto battle off.
-void StopAutoBattle();
+// in_battle (whether a battle runs: GameState's run.nestedWindowOpen), the
+// running battle's round and enemies (none: null), and the battle's texts.
+void FillBattleState(platform::Json& out, const game::GameState& state, const Battle* running);
 
-// in_battle, and while a battle runs its round, enemies and messages.
-void FillBattleState(platform::Json& state);
-
-class Battle final : private ActionStage, private BattleMessages, private SceneSounds {
+// While it runs, the battle is what waits for the list windows: their
+// choices and cancels come to it through the toolkit.
+class Battle final : public ui::ListClient,
+                     private ActionStage,
+                     private BattleMessages,
+                     private SceneSounds {
  public:
+  // The party is 0-based (the editor's number minus 1). noEscape forbids
+  // fleeing and teleport magic.
   Battle(game::GameState& state, const game::GameData& data, graphics::Screen& screen,
          ui::Toolkit& toolkit, BattleServices& services, int party, bool noEscape);
   ~Battle() override;
+  Battle(const Battle&) = delete;
+  Battle& operator=(const Battle&) = delete;
 
+  // RunBattle: plays the battle out; returns when it is over.
   BattleOutcome Run();
-  void OnSelect(int slot, int value);
-  void OnCancel(int slot);
-  void StopAuto() { b_.autoBattle = false; }
+  // The list windows' notifications (OnBattleSelect and OnBattleCancel).
+  void OnListSelect(int slot, int value) override;
+  void OnListCancel(int slot) override;
   // A paged list turned to another page: its rows are filled again.
-  void FillPage(int slot, int page);
+  bool OnListPage(int slot, int page) override;
+  // The Escape key and the right mouse button switch auto battle off.
+  void StopAuto();
   void FillState(platform::Json& state) const;
   const BattleState& State() const { return b_; }
 
@@ -69,6 +71,7 @@ class Battle final : private ActionStage, private BattleMessages, private SceneS
   void CopyEnemies();
   void OpenCommandWindow();
   void ReleasePictures();
+  void WaitForEncounterSound(bool midi);
   bool Over() const;
   bool Stopping() const { return state_.run.Stopping(); }
   void HandleEvents();
@@ -79,6 +82,8 @@ class Battle final : private ActionStage, private BattleMessages, private SceneS
   void CommandChosen(int row);
   void MagicChosen(int index);
   void ItemChosen(int index);
+  // What the chosen magic (or the magic an item casts) asks for next.
+  void AskForTarget(const data::MagicKindRule& rule, int memberColumn);
   void TargetChosen(int row);
   void TownChosen(int index);
   void EnemyChosen(int row);
@@ -90,6 +95,7 @@ class Battle final : private ActionStage, private BattleMessages, private SceneS
     std::vector<bool> disabled;
   };
   void OpenPagedList(int slot, PagedRows rows);
+  void FillPage(int slot, int page);
   void EndMemberInput();
   void PlayWithoutCommands();
   void Cancelled(int slot);
@@ -101,6 +107,8 @@ class Battle final : private ActionStage, private BattleMessages, private SceneS
   void MemberTurn(int member);
   void EnemyTurn(int slot);
   void StatusUpkeep();
+  // Every enemy is down: the rewards (Rewards.h).
+  void Victory();
   void AutoHealChoice(int member, BattleCommand& command);
   void Retarget(int& target);
   int EnemyBlowTarget() const;
@@ -142,7 +150,8 @@ class Battle final : private ActionStage, private BattleMessages, private SceneS
   };
   std::deque<ListEvent> events_;
   // The entries of the open lists: enemy slots, magic, items, towns.
-  std::vector<int> enemyRows_, magicRows_, itemRows_, townRows_;
+  std::vector<int> enemyRows_, magicRows_, itemRows_;
+  ui::TownList towns_;
   std::array<PagedRows, ui::kSlotCount> paged_;
 };
 

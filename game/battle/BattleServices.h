@@ -12,8 +12,12 @@ class BattleServices {
   // Entry n of the project's system music table (7 encounter, 8 battle,
   // 9 victory, 10 level-up).
   virtual void PlaySystemMusic(int entry) = 0;
-  // While the encounter sound still plays (MIDI or a wave on channels 1..3).
-  virtual bool EncounterSoundPlaying() = 0;
+  // A MIDI played as a jingle plays once; the flag is set before it starts
+  // and cleared when its end is reported.
+  virtual void SetJinglePlaying(bool playing) = 0;
+  virtual bool JinglePlaying() = 0;
+  // While any of the sound effect channels still plays.
+  virtual bool EffectSoundsPlaying() = 0;
   // The field music is remembered at the start and played again after.
   virtual void SaveFieldMusic() = 0;
   virtual void ResumeFieldMusic() = 0;

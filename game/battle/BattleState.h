@@ -32,7 +32,6 @@ struct SavedStats {
 };
 
 struct BattleState {
-  bool inBattle = false;
   bool noEscape = false;  // the caller forbids fleeing and teleport magic
   int partyIndex = -1;    // 0-based enemy party number
   data::EnemyParty party;

@@ -52,6 +52,10 @@ void Battle::OpenPagedList(int slot, PagedRows rows) {
 }
 
 void Battle::FillPage(int slot, int page) {
+  if (slot == ui::kTownListSlot) {
+    towns_.FillPage(toolkit_, page);
+    return;
+  }
   ui::ToolkitWindow* w = toolkit_.SlotWindow(slot);
   if (w == nullptr || slot < 0 || slot >= static_cast<int>(paged_.size())) return;
   const PagedRows& rows = paged_[static_cast<size_t>(slot)];
@@ -159,7 +163,7 @@ void Battle::CommandChosen(int row) {
         const data::MagicRecord& magic = data_.databases.Magic(n);
         rows.names.push_back(magic.name.Str());
         rows.values.push_back(Format(kCostFormat, magic.mpCost));
-        rows.disabled.push_back(m.mp < magic.mpCost);
+        rows.disabled.push_back(magic.GreyedFor(m.mp));
       }
       OpenPagedList(ui::kMagicListSlot, std::move(rows));
       break;
@@ -218,21 +222,12 @@ void Battle::OpenMemberList(int column) {
 }
 
 void Battle::OpenTownList() {
-  townRows_.clear();
-  PagedRows rows;
-  for (int16_t town : state_.places.townList) {
-    if (town == 0) break;
-    townRows_.push_back(town);
-    rows.names.push_back(data_.project.Map(static_cast<uint32_t>(town)).name.Str());
-    rows.values.emplace_back();
-    rows.disabled.push_back(false);
-  }
-  if (townRows_.empty()) {
-    // Nowhere to go: the magic is cast on no town and does nothing.
-    EndMemberInput();
-    return;
-  }
-  OpenPagedList(ui::kTownListSlot, std::move(rows));
+  // The party menu's town list: refused with a note while locked, riding or
+  // without towns, and then the magic or item is chosen again (nothing is
+  // spent).
+  const bool magic = b_.commands[static_cast<size_t>(b_.currentMember)].command == kMagic;
+  towns_.Open(toolkit_, state_.places, data_.project, data_.texts, services_.Riding(),
+              magic ? ui::kMagicListSlot : ui::kItemListSlot);
 }
 
 void Battle::EnemyChosen(int row) {
@@ -247,23 +242,7 @@ void Battle::MagicChosen(int index) {
   BattleCommand& c = b_.commands[static_cast<size_t>(b_.currentMember)];
   c.magic = magicRows_[static_cast<size_t>(index)];
   c.target = 0;
-  const int kind = data_.databases.Magic(c.magic).kind;
-  if (kind >= 0 && kind <= 10) {
-    c.target = kEnemyBase;
-    if (kind == data::kMagicDamageAll) {
-      EndMemberInput();
-    } else {
-      OpenEnemyList(ui::kMemberListSlot, 180, 250);
-    }
-    return;
-  }
-  if (kind == data::kMagicRestoreHpAll || kind == data::kMagicReturn) {
-    EndMemberInput();
-  } else if (kind == data::kMagicTeleport) {
-    OpenTownList();
-  } else {
-    OpenMemberList(kNamesOnly);
-  }
+  AskForTarget(data_.databases.Magic(c.magic).Rule(), kNamesOnly);
 }
 
 void Battle::ItemChosen(int index) {
@@ -272,25 +251,40 @@ void Battle::ItemChosen(int index) {
   c.item = itemRows_[static_cast<size_t>(index)];
   c.target = -1;
   const int kind = data_.databases.ItemKindOf(c.item);
-  const int magicKind = ItemMagicKind(data_.databases, c.item);
   if (kind < data::kItemRestoreHp) {
     EndMemberInput();
-  } else if (magicKind == data::kMagicRestoreHpAll || magicKind == data::kMagicReturn) {
-    c.target = 0;
-    EndMemberInput();
-  } else if (magicKind == data::kMagicDamageAll) {
-    c.target = kEnemyBase;
-    EndMemberInput();
-  } else if (magicKind == data::kMagicTeleport) {
-    OpenTownList();
-  } else if (magicKind >= 0 && magicKind <= 10) {
-    c.target = kEnemyBase;
-    OpenEnemyList(ui::kMemberListSlot, 180, 250);
-  } else {
-    c.target = 0;
-    const bool mp = magicKind == data::kMagicRestoreMp || kind == data::kItemRestoreMp ||
-                    kind == data::kItemRaiseIntelligence;
-    OpenMemberList(mp ? kMpColumn : kHpColumn);
+    return;
+  }
+  const int magicKind = ItemMagicKind(data_.databases, c.item);
+  const data::MagicKindRule& rule = data::MagicKindOf(magicKind);
+  const bool mp =
+      rule.mpColumn || kind == data::kItemRestoreMp || kind == data::kItemRaiseIntelligence;
+  AskForTarget(rule, mp ? kMpColumn : kHpColumn);
+}
+
+void Battle::AskForTarget(const data::MagicKindRule& rule, int memberColumn) {
+  BattleCommand& c = b_.commands[static_cast<size_t>(b_.currentMember)];
+  switch (rule.target) {
+    case data::MagicTarget::OneEnemy:
+      c.target = kEnemyBase;
+      OpenEnemyList(ui::kMemberListSlot, 180, 250);
+      break;
+    case data::MagicTarget::AllEnemies:
+      c.target = kEnemyBase;
+      EndMemberInput();
+      break;
+    case data::MagicTarget::OneMember:
+      c.target = 0;
+      OpenMemberList(memberColumn);
+      break;
+    case data::MagicTarget::AllMembers:
+    case data::MagicTarget::ReturnTown:
+      c.target = 0;
+      EndMemberInput();
+      break;
+    case data::MagicTarget::Town:
+      OpenTownList();
+      break;
   }
 }
 
@@ -307,8 +301,9 @@ void Battle::TargetChosen(int row) {
 }
 
 void Battle::TownChosen(int index) {
-  if (index < 0 || index >= static_cast<int>(townRows_.size())) return;
-  b_.commands[static_cast<size_t>(b_.currentMember)].target = townRows_[static_cast<size_t>(index)];
+  const int town = towns_.Town(index);
+  if (town < 0) return;
+  b_.commands[static_cast<size_t>(b_.currentMember)].target = town;
   EndMemberInput();
 }
 

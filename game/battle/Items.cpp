@@ -161,7 +161,7 @@ void UseItem(ActionContext& ctx, int n, int user, int target) {
     ctx.state.pagesDirty = true;
     ctx.stage.ReselectPages();
   }
-  if (!inBattle && ((magicKind >= 0 && magicKind <= 10) || (magicKind >= 17 && magicKind <= 19))) {
+  if (!inBattle && magicKind >= 0 && data::MagicKindOf(magicKind).field != data::FieldUse::Field) {
     ctx.Show(ctx.Text(64), 0.5);
     return;
   }

@@ -69,11 +69,12 @@ void CastMagic(ActionContext& ctx, int m, int caster, int target, bool fromItem)
   if (!inBattle && !fromItem) ctx.stage.CloseMenuWindows();
   const data::MagicRecord& magic = ctx.data.databases.Magic(m);
   const int kind = magic.kind;
+  const data::MagicKindRule& rule = magic.Rule();
   int town = 0;
-  if (kind == data::kMagicTeleport) {
+  if (rule.target == data::MagicTarget::Town) {
     town = target;
     target = 0;
-  } else if (kind == data::kMagicReturn) {
+  } else if (rule.target == data::MagicTarget::ReturnTown) {
     target = 0;
   }
   if (!fromItem) {
@@ -96,23 +97,24 @@ void CastMagic(ActionContext& ctx, int m, int caster, int target, bool fromItem)
   const int animation = AnimationOfMagic(ctx.data.databases, m);
   if (target < kEnemyBase) {
     if (const AnimationRecord* a = Animation(animation)) {
-      if (kind != data::kMagicTeleport && kind != data::kMagicReturn) {
+      if (rule.soundOnParty) {
         if (const EffectRecord* e = Effect(a->effects[0])) ctx.stage.PlaySound(SoundName(e->sound));
       }
       ctx.stage.Flash(a->tintMode, a->tint);
     }
   } else {
-    const bool group = kind == data::kMagicDamageAll || kind == data::kMagicRestoreHpAll;
-    ctx.stage.PlayAnimation(animation, group ? -1 : target - kEnemyBase);
+    ctx.stage.PlayAnimation(animation, rule.Group() ? -1 : target - kEnemyBase);
   }
 
   data::Battler* t = ctx.BattlerAt(target);
   int value = 0;
   int eff = 0;
-  if (kind != data::kMagicDamageAll && kind != data::kMagicRestoreHpAll &&
-      kind != data::kMagicTeleport && kind != data::kMagicReturn) {
+  if (rule.SingleTarget()) {
     if (t == nullptr) return;
     eff = t->magicEffectiveness[static_cast<size_t>(m)];
+    // Magic defence goes by the magic's number, not its kind: the first
+    // eleven magic of the table, whatever they do, are the ones it softens
+    // on a single member (the group damage takes it off for every number).
     if (target < kEnemyBase && m <= 10) eff = std::clamp(eff - t->magicDefence, 0, 200);
     if (kind != data::kMagicRevive && t->hp <= 0) {
       ctx.Show(ctx.Text(65), 0.5);

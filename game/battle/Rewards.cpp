@@ -191,7 +191,7 @@ void CollectVictory(ActionContext& ctx) {
       ctx.state.pagesDirty = true;
       ctx.stage.ReselectPages();
     }
-    const int cap = static_cast<int>(std::min<uint32_t>(ctx.data.project.itemCap, 32767));
+    const int cap = game::ItemCountLimit(ctx.data.project.itemCap);
     if (count >= cap) count = static_cast<int16_t>(cap);
   }
 }
@@ -203,9 +203,8 @@ void ChangeLevel(game::GameState& state, const game::GameData& data, int low, in
   const bool relative = (targetCode & 1) != 0;
   const int target = targetCode >> 1;
   game::PartyRoster& party = state.party;
-  for (int i = 0; i < static_cast<int>(data::kHeroCount); ++i) {
-    data::Battler& m = party.members[static_cast<size_t>(i)];
-    if (target == 0 ? i >= party.partySize : m.heroNumber != target - 1) continue;
+  game::ForEachTarget(party, target, [&](data::Battler& m) {
+    const int i = static_cast<int>(&m - party.members.data());
     const int level = std::clamp(relative ? m.level + v : v, 1, kMaxLevel);
     if (level > m.level) m.experience = ExperienceForLevel(level);
     m.level = static_cast<int16_t>(level);
@@ -218,7 +217,7 @@ void ChangeLevel(game::GameState& state, const game::GameData& data, int low, in
       m.luck = hero->Growth(data::kGrowthLuck, level);
     }
     Derive(party, data.databases, i, before);
-  }
+  });
 }
 
 }  // namespace battle

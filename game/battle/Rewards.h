@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "game/battle/ActionContext.h"
+#include "game/state/PartyLimits.h"
 
 namespace battle {
 
@@ -26,8 +27,8 @@ void RecomputeDefence(game::PartyRoster& party, const data::DatabaseTables& tabl
 // "%sが%dポイント上がった\n" or "%sが%d ポイント下がった\n"; empty when equal.
 std::string ChangeLine(std::string_view label, int oldValue, int newValue);
 
-constexpr int32_t kMaxExperience = 100000;
-constexpr int kMaxLevel = 100;
+using game::kMaxExperience;
+using game::kMaxLevel;
 // The experience level n needs: (n - 1)² × 10.
 constexpr int32_t ExperienceForLevel(int n) { return (n - 1) * (n - 1) * 10; }
 

@@ -61,14 +61,21 @@ void Battle::PlayRound() {
     return;
   }
   if (b_.StandingEnemies() == 0) {
-    services_.SetBattleCursor(kCursorArrow);
-    CollectVictory(ctx_);
+    Victory();
     return;
   }
   StatusUpkeep();
+  // A battle is won however the last enemy falls, poison included: the
+  // rewards and the end of a won battle follow.
+  if (CanFightCount(state_.party) > 0 && b_.StandingEnemies() == 0) Victory();
   if (CanFightCount(state_.party) == 0 || b_.StandingEnemies() == 0) return;
   SetMessageText(data_.texts.Get(131));
   if (!b_.autoBattle) OpenCommandWindow();
+}
+
+void Battle::Victory() {
+  services_.SetBattleCursor(kCursorArrow);
+  CollectVictory(ctx_);
 }
 
 void Battle::StatusUpkeep() {
@@ -150,7 +157,7 @@ void Battle::EnemyTurn(int slot) {
       code = 1;  // too little MP (or no such magic): a plain attack
     } else {
       if (!confused) {
-        if (magic.AimedAtParty()) {
+        if (magic.Rule().AimedAtOwnSide()) {
           target = standing[0];
           for (int s : standing) {
             if (ctx_.BattlerAt(s)->hp <= ctx_.BattlerAt(target)->hp) target = s;
@@ -265,14 +272,16 @@ void Battle::MemberTurn(int member) {
   if (b_.autoBattle && !confused && !(m.status & data::kStatusSilence)) {
     AutoHealChoice(member, command);
   }
-  int kind = -1;
-  if (command.command == kMagic) kind = data_.databases.Magic(command.magic).kind;
-  if (command.command == kItem) kind = ItemMagicKind(data_.databases, command.item);
-  const bool keep =
-      kind == data::kMagicDamageAll || kind == data::kMagicRestoreHpAll ||
-      kind == data::kMagicRevive || kind == data::kMagicTeleport || kind == data::kMagicReturn ||
-      (command.command == kItem && data_.databases.ItemKindOf(command.item) == data::kItemRevive);
-  if (!keep && command.target >= 0) Retarget(command.target);
+  // A blow, or a magic whose kind allows it, goes to another battler when
+  // its target fell meanwhile; a revive item keeps its fallen target.
+  bool retarget = true;
+  if (command.command == kMagic) retarget = data_.databases.Magic(command.magic).Rule().retarget;
+  if (command.command == kItem) {
+    const int magic = ItemMagic(data_.databases, command.item);
+    retarget = magic >= 0 ? data_.databases.Magic(magic).Rule().retarget
+                          : data_.databases.ItemKindOf(command.item) != data::kItemRevive;
+  }
+  if (retarget && command.target >= 0) Retarget(command.target);
   switch (command.command) {
     case kFight:
       ShowMessage(Format(texts::kAttacks, name.c_str()), 0.5);

@@ -83,7 +83,7 @@ void ChooseAutoHeal(const game::PartyRoster& party, const data::DatabaseTables& 
   }
   command.command = kMagic;
   command.magic = best;
-  command.target = tables.Magic(best).kind == data::kMagicRestoreHp ? hurt : 0;
+  command.target = tables.Magic(best).Rule().Group() ? 0 : hurt;
 }
 
 int EscapeChance(const BattleState& battle, const game::PartyRoster& party) {
@@ -100,6 +100,7 @@ int EscapeChance(const BattleState& battle, const game::PartyRoster& party) {
   if (highest < lowest) {
     chance = 95;
   } else if (highest == 0) {
+    // Safe form: no division by zero; the chance of equal speeds.
     // Only reached when the slowest member's agility is 0 or less: nobody is
     // faster than anybody, so the chance is that of equal speeds.
     chance = 90;

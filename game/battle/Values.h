@@ -10,6 +10,7 @@
 
 namespace battle {
 
+// Safe form: 16-bit values saturate instead of wrapping.
 // A result stored back into a 16-bit field saturates instead of wrapping, so a
 // stat raised past the field's range does not turn negative.
 inline int16_t Store16(int v) {

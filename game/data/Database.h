@@ -10,6 +10,7 @@
 
 #include "game/data/Battler.h"
 #include "game/data/ByteIO.h"
+#include "game/data/MagicKinds.h"
 
 namespace data {
 
@@ -55,7 +56,7 @@ struct ItemRecord {
   friend bool operator==(const ItemRecord&, const ItemRecord&) = default;
 };
 
-// Magic kinds; 11 and above are aimed at the party.
+// Magic kinds; what each one is and does is kMagicKinds (MagicKinds.h).
 enum MagicKind : int {
   kMagicDamage = 0,
   kMagicDamageAll = 1,
@@ -90,7 +91,11 @@ struct MagicRecord {
   int16_t power = 0;
   FixedText<20> name;
 
-  bool AimedAtParty() const { return kind >= kMagicRestoreHp; }
+  const MagicKindRule& Rule() const { return MagicKindOf(kind); }
+  bool AimedAtParty() const { return Rule().AimedAtOwnSide(); }
+  // Greyed in the magic lists, and not to be chosen, while the caster has
+  // less MP than it costs; the same for every kind.
+  bool GreyedFor(int mp) const { return mp < mpCost; }
   friend bool operator==(const MagicRecord&, const MagicRecord&) = default;
 };
 

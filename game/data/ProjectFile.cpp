@@ -96,7 +96,7 @@ bool StoredLayerMatches(const Bytes& stored, std::span<const uint32_t> cells, bo
 
 // Reads one map entry after its number. Returns false when the file ended
 // inside it (the record is then marked truncated but holds what was read).
-bool ReadMapBody(ByteReader& r, MapRecord& m) {
+bool ReadMapBody(ByteReader& r, MapRecord& m, CellStorage storage) {
   uint8_t header[kMapHeaderSize];
   if (!r.Raw(header, sizeof header)) return false;
   DecodeMapHeader(header, m);
@@ -119,6 +119,19 @@ bool ReadMapBody(ByteReader& r, MapRecord& m) {
   auto tileBytes = r.Rest().first(used);
   (void)r.Skip(used);  // the decoder used only bytes of the rest
   if (!filled) return false;
+  if (storage == CellStorage::Encoded) {
+    // The layers' extents are known only by decoding them; the cells go and
+    // the stored bytes stay. A map the file cuts short keeps its cells.
+    used = DecodeEventLayer(r.Rest(), m.cells, &filled);
+    auto eventBytes = r.Rest().first(used);
+    (void)r.Skip(used);
+    if (!filled) return false;
+    m.storedTileLayer = Bytes(tileBytes.begin(), tileBytes.end());
+    m.storedEventLayer = Bytes(eventBytes.begin(), eventBytes.end());
+    std::vector<uint32_t>().swap(m.cells);  // the memory itself goes, not just the size
+    m.cellsEncoded = true;
+    return true;
+  }
   Bytes ours = EncodeTileLayer(m.cells);
   if (!std::equal(ours.begin(), ours.end(), tileBytes.begin(), tileBytes.end()))
     m.storedTileLayer = Bytes(tileBytes.begin(), tileBytes.end());
@@ -145,13 +158,35 @@ uint8_t HeroRecord::Growth(int table, int level) const {
 uint16_t MapRecord::TileAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0;
   size_t i = static_cast<size_t>(y) * width + static_cast<size_t>(x);
+  if (cellsEncoded) return static_cast<uint16_t>(DecodedCells()[i] & 0xFFFF);
   return i < cells.size() ? static_cast<uint16_t>(cells[i] & 0xFFFF) : 0;
 }
 
 uint16_t MapRecord::EventAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0;
   size_t i = static_cast<size_t>(y) * width + static_cast<size_t>(x);
+  if (cellsEncoded) return static_cast<uint16_t>(DecodedCells()[i] >> 16);
   return i < cells.size() ? static_cast<uint16_t>(cells[i] >> 16) : 0;
+}
+
+std::vector<uint32_t> MapRecord::DecodedCells() const {
+  std::vector<uint32_t> out;
+  if (!cellsEncoded) {
+    out = cells;
+  } else {
+    out.assign(static_cast<size_t>(width) * height, 0);
+    bool filled = false;
+    if (storedTileLayer) DecodeTileLayer(*storedTileLayer, out, &filled);
+    if (storedEventLayer) DecodeEventLayer(*storedEventLayer, out, &filled);
+  }
+  out.resize(static_cast<size_t>(width) * height, 0);
+  return out;
+}
+
+void MapRecord::DecodeCells() {
+  if (!cellsEncoded) return;
+  cells = DecodedCells();
+  cellsEncoded = false;
 }
 
 ProjectFile::ProjectFile() {
@@ -253,7 +288,7 @@ bool ReadFixedPart(ByteReader& r, ProjectFile& out, size_t& element) {
 
 }  // namespace
 
-bool ReadProjectFile(std::span<const uint8_t> bytes, ProjectFile& out) {
+bool ReadProjectFile(std::span<const uint8_t> bytes, ProjectFile& out, CellStorage storage) {
   out = ProjectFile();
   ByteReader r(bytes);
   size_t element = 0;
@@ -270,7 +305,7 @@ bool ReadProjectFile(std::span<const uint8_t> bytes, ProjectFile& out) {
     bool complete = r.U32(number);
     MapRecord m;
     m.number = number;
-    if (complete) complete = ReadMapBody(r, m);
+    if (complete) complete = ReadMapBody(r, m, storage);
     if (!complete) {
       // The file ends inside this entry (or has fewer than four bytes left).
       // Its bytes are kept as trailing data for an exact rewrite; the player
@@ -326,6 +361,11 @@ Bytes WriteProjectFile(const ProjectFile& p) {
     w.Raw(header, sizeof header);
     if (m.kind == kMapArea) continue;
     for (const Line& name : m.tileSetNames) w.WriteLine(name);
+    if (m.cellsEncoded && m.storedTileLayer && m.storedEventLayer) {
+      w.Raw(*m.storedTileLayer);
+      w.Raw(*m.storedEventLayer);
+      continue;
+    }
     std::vector<uint32_t> cells = m.cells;
     cells.resize(static_cast<size_t>(m.width) * m.height, 0);
     if (m.storedTileLayer && StoredLayerMatches(*m.storedTileLayer, cells, false))

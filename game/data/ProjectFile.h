@@ -123,7 +123,11 @@ struct MapRecord {
   // Bits 0-8 enemy party number (1-based, 0 empty), bits 9-15 average steps.
   std::array<uint16_t, 10> encounters{};
   std::array<Line, kTileSetsPerMap> tileSetNames;
-  std::vector<uint32_t> cells;  // width * height, row by row
+  std::vector<uint32_t> cells;  // width * height, row by row (unless encoded)
+  // Read with CellStorage::Encoded: `cells` is empty and the two layers are
+  // kept only as stored in storedTileLayer and storedEventLayer, a fraction of
+  // the memory of the decoded cells. The player decodes a map when it enters it.
+  bool cellsEncoded = false;
 
   // The layers exactly as stored when the editor's run coding differs from
   // ours (WriteProjectFile uses them while they still decode to `cells`).
@@ -136,6 +140,10 @@ struct MapRecord {
   bool IsArea() const { return kind == kMapArea; }
   uint16_t TileAt(int x, int y) const;
   uint16_t EventAt(int x, int y) const;
+  // The cells, width * height, decoded from the stored layers when encoded.
+  std::vector<uint32_t> DecodedCells() const;
+  // Turns an encoded map into a decoded one (tools and tests that edit cells).
+  void DecodeCells();
   static int EncounterParty(uint16_t entry) { return entry & 0x1FF; }
   static int EncounterSteps(uint16_t entry) { return entry >> 9; }
   friend bool operator==(const MapRecord&, const MapRecord&) = default;
@@ -200,7 +208,12 @@ struct ProjectFile {
 // start position (the fixed part); what was read is kept. Never fails on
 // garbage: bad map numbers are ignored and layers stop at their end. Writing
 // the result gives the same bytes back, whatever they were.
-[[nodiscard]] bool ReadProjectFile(std::span<const uint8_t> bytes, ProjectFile& out);
+// How the reader keeps the maps' cells: decoded (what tools edit), or as the
+// layers are stored, decoded one map at a time (what the player needs: a game
+// with every map slot used at a large size holds a hundred megabytes of cells).
+enum class CellStorage { Decoded, Encoded };
+[[nodiscard]] bool ReadProjectFile(std::span<const uint8_t> bytes, ProjectFile& out,
+                                   CellStorage storage = CellStorage::Decoded);
 Bytes WriteProjectFile(const ProjectFile& project);
 
 // The run-length layer codes. Decoding fills at most cells.size() cells

@@ -1,24 +1,13 @@
-// One 20-byte command record of an event script, decoded.
+// One 20-byte command record of an event script, decoded (the commands
+// themselves are listed in game/data/EventCommands.h).
 #pragma once
 
 #include <cstdint>
 
+#include "game/data/EventCommands.h"
 #include "game/data/EventFile.h"
 
 namespace events {
-
-// Opcodes the runner itself looks at.
-constexpr int kOpEnd = 0x00;
-constexpr int kOpMessage = 0x01;
-constexpr int kOpChoices = 0x02;
-constexpr int kOpBlockEnd = 0x03;
-constexpr int kOpBattle = 0x04;
-constexpr int kOpTransfer = 0x05;
-constexpr int kOpCase = 0x0C;
-constexpr int kOpPlayerRoute = 0x21;
-constexpr int kOpOwnRoute = 0x23;
-constexpr int kOpBoard = 0x2F;
-constexpr int kOpAlight = 0x30;
 
 struct EventCommand {
   int32_t opcode = 0;

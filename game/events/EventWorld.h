@@ -6,6 +6,7 @@
 #include <array>
 
 #include "game/data/ProjectFile.h"
+#include "game/state/PartyLimits.h"
 
 namespace game {
 struct GameState;
@@ -29,9 +30,11 @@ class Screen;
 namespace events {
 
 class EventServices;
+class PictureHost;
 
-// Gold stays within this.
-constexpr int32_t kMaxGold = 100000000;
+// The party's ranges, as a loaded save is kept in them too.
+using game::kMaxExperience;
+using game::kMaxGold;
 
 using SystemMusicTable = std::array<data::SystemMusicEntry, data::kSystemMusicCount>;
 
@@ -45,6 +48,8 @@ struct EventWorld {
   audio::Music* music = nullptr;
   audio::SoundSystem* sounds = nullptr;
   audio::MixerVolume* mixer = nullptr;
+  // The game window's side of pictures and movies (missing with the screen).
+  PictureHost* pictures = nullptr;
 };
 
 }  // namespace events

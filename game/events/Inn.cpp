@@ -5,8 +5,8 @@
 #include "game/audio/MixerVolume.h"
 #include "game/audio/Music.h"
 #include "game/audio/SoundSystem.h"
-#include "game/events/EventServices.h"
 #include "game/events/MessageWindow.h"
+#include "game/events/Pictures.h"
 #include "game/events/Shop.h"
 #include "game/field/Field.h"
 #include "game/graphics/Screen.h"
@@ -46,9 +46,10 @@ void GatherFollowers(field::Field& f) {
   f.FollowerQueue().fill(field::kNoCommand);
 }
 
-void Night(EventWorld& world, const EventCommand& command, const SystemMusicTable& systemMusic) {
+void Night(EventWorld& world, const EventCommand& command, const SystemMusicTable& systemMusic,
+           std::vector<std::string>& requests) {
   game::GameState& state = world.state;
-  world.services.FadeToBlack(kFadeTintMode);
+  FadeToBlack(world, kFadeTintMode, requests);
   bool musicJingle = false;
   if (world.music) {
     world.music->SaveCurrentMusic();
@@ -118,7 +119,8 @@ void WaitJingleEnd(EventWorld& world, bool musicJingle) {
 }
 
 void RunInn(EventWorld& world, MessageWindow& messages, const EventCommand& command,
-            std::string_view lines, const SystemMusicTable& systemMusic) {
+            std::string_view lines, const SystemMusicTable& systemMusic,
+            std::vector<std::string>& requests) {
   game::GameState& state = world.state;
   ui::Toolkit& toolkit = world.toolkit;
   const data::SystemText& texts = world.data.texts;
@@ -139,11 +141,12 @@ void RunInn(EventWorld& world, MessageWindow& messages, const EventCommand& comm
     if (state.party.gold < command.b) {
       reply = texts[114];
     } else {
+      // Safe form: gold stays within 0..100 000 000 whatever the data's prices.
       // A negative price in the data must not take the gold out of its range.
       state.party.gold = static_cast<int32_t>(
           std::clamp<int64_t>(int64_t{state.party.gold} - command.b, 0, kMaxGold));
       messages.Close(true);
-      Night(world, command, systemMusic);
+      Night(world, command, systemMusic, requests);
       reply = TextLine(lines, 1);
     }
   } else {

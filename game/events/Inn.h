@@ -2,7 +2,9 @@
 // itself: the fade, the inn's jingle, the recovery and the morning.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/events/EventCommand.h"
 #include "game/events/EventWorld.h"
@@ -21,9 +23,11 @@ constexpr int32_t kInnRestoreHp = 1 << 14;
 constexpr int kInnMusicEntry = 11;
 
 // Command 0x1B with its three lines (text a); systemMusic is the game's
-// present system music table.
+// present system music table; the night's fade goes into the script's
+// requests.
 void RunInn(EventWorld& world, MessageWindow& messages, const EventCommand& command,
-            std::string_view lines, const SystemMusicTable& systemMusic);
+            std::string_view lines, const SystemMusicTable& systemMusic,
+            std::vector<std::string>& requests);
 
 // Waits for the end of a jingle: a MIDI one (musicJingle) or one on the
 // effect channels. Space or Enter cuts it short.

@@ -5,6 +5,7 @@
 // window owns one Interpreter and hands the field's runs to RunScript.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,9 +42,6 @@ class Interpreter {
   // The character becomes null when the command took it away.
   int ExecuteCommand(const EventCommand& command, field::EventCharacter*& character);
 
-  // The game window's WM_USER + 15 / + 16: true when the shop list took it.
-  bool OnPageChange(int slot, int page) { return shop_.OnPageChange(slot, page); }
-
   MessageWindow& Messages() { return messages_; }
   const MessageWindow& Messages() const { return messages_; }
   // The system music table as the scripts have changed it: the music's own,
@@ -53,27 +51,51 @@ class Interpreter {
   // The sound system is made again around a movie: the new one comes here.
   void SetSoundSystem(audio::SoundSystem* sounds) { world_.sounds = sounds; }
 
-  // The events' part of the state dump: messages, choices, the stand-in
-  // requests (when given) and the interpreter's own values.
-  void FillState(platform::Json& state, const std::vector<std::string>* standInCalls) const;
+  // What scripts asked of the game outside the interpreter, one line each
+  // ("battle 2 no-escape=1", "picture pic.bmp 2", names in UTF-8).
+  const std::vector<std::string>& Requests() const { return requests_; }
+
+  // The events' part of the state dump: messages, choices, the requests and
+  // the interpreter's own values.
+  void FillState(platform::Json& state) const;
 
  private:
   std::string_view Text(int32_t n) const;
   data::Bytes Route(int32_t n) const;
   void CloseMessage() { messages_.Close(true); }
+  void Request(std::string line) { requests_.push_back(std::move(line)); }
+  // One log line for a command that names what the game lacks.
+  void LogMissing(const std::string& what) const;
+  // True (with a log line) when the game folder lacks the file a command names.
+  bool GameFileMissing(std::string_view name, const char* what) const;
   void RedrawCharacters();
   void CancelSuspension();
+  // The party walkers, or the ridden vehicle alone.
+  template <typename Fn>
+  void ForPartyWalkers(Fn&& fn);
+  int ChangePoints(const EventCommand& cmd, bool hp);
+
+  // One handler per row of the command table: CmdMessage, CmdChoices, ...
+  using Handler = int (Interpreter::*)(const EventCommand&, field::EventCharacter*&);
+  using HandlerTable = std::array<Handler, data::kEventOpcodeLimit>;
+  static const HandlerTable& Handlers();
+#define KV_EVENT_HANDLER(op, id, name, args) \
+  int Cmd##id(const EventCommand& cmd, field::EventCharacter*& character);
+  KV_EVENT_COMMANDS(KV_EVENT_HANDLER)
+#undef KV_EVENT_HANDLER
 
   EventWorld world_;
   MessageWindow messages_;
   Shop shop_;
   SystemMusicTable systemMusic_;
   bool noEscape_ = false;
+  std::vector<std::string> requests_;
 
   // The run under way.
   const data::EventFile* file_ = nullptr;
   int event_ = -1;
   int page_ = 0;
+  int at_ = 0;  // the command being run
   int nextOpcode_ = 0;
   bool suspend_ = false;
   bool leftMap_ = false;

@@ -26,7 +26,7 @@ std::string_view CutTo(std::string_view text, size_t n) {
   if (text.size() <= n) return text;
   size_t i = 0;
   while (i < n) {
-    const size_t step = IsLeadByte(static_cast<uint8_t>(text[i])) ? 2 : 1;
+    const size_t step = platform::Cp932CharLength(text, i);
     if (i + step > n) break;
     i += step;
   }
@@ -42,7 +42,7 @@ int ChoiceField(std::string& out, std::string_view text, int n) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     const size_t start = i;
     while (i < text.size() && text[i] != ',') {
-      i += IsLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size() ? 2 : 1;
+      i += platform::Cp932CharLength(text, i);
     }
     if (field == n) {
       out.assign(text.substr(start, i - start));
@@ -82,6 +82,7 @@ void MessageWindow::Show(std::string_view text, int top) {
   }
   if (window) ui::Toolkit::SetFieldText(window, text, 1);
   shown.push_back(platform::Cp932ToUtf8(ui::FitToBuffer(text, 1024)));
+  state_.shownMessages.push_back({std::string(ui::FitToBuffer(text, 1024)), false});
 }
 
 void MessageWindow::ShowEventMessage(const EventCommand& command, std::string_view text,
@@ -96,7 +97,7 @@ void MessageWindow::ShowEventMessage(const EventCommand& command, std::string_vi
   toolkit_.PumpPending();
   if (waitOverride >= 0) {
     toolkit_.WaitForInput(waitOverride);
-  } else if (nextOpcode != kOpChoices) {
+  } else if (nextOpcode != data::kOpChoices) {
     toolkit_.WaitForInput((command.b & 1) ? 0 : data_.project.messageWait());
   }
 }

@@ -54,12 +54,10 @@ Rect PictureDestination(int width, int height, uint32_t flags) {
   return Rect::FromSize(PlaceOnAxis(kWidth, w, column), 0, w, kHeight);
 }
 
-void FadeToBlack(game::GameState& state, graphics::Screen& screen, graphics::TintMode mode) {
-  screen.ApplyTint(mode, graphics::Tint{0, 0, 0, 0}, false);
-  // The window goes black; the back buffer keeps what was drawn into it.
-  static const platform::Surface black(kWidth, kHeight);
-  screen.PresentAll(&black);
-  state.screenState = ScreenState::Erased;
+void FadeToBlack(EventWorld& world, int mode, std::vector<std::string>& requests) {
+  requests.push_back("fade " + std::to_string(mode));
+  if (world.screen)
+    graphics::FadeToBlack(world.state, *world.screen, static_cast<graphics::TintMode>(mode));
 }
 
 void ShowPicture(game::GameState& state, const game::GameData& data, PictureHost& host,
@@ -94,7 +92,7 @@ void ShowPicture(game::GameState& state, const game::GameData& data, PictureHost
     }
     if (state.screenState == ScreenState::FieldShown ||
         state.screenState == ScreenState::PictureOverField)
-      FadeToBlack(state, screen, graphics::TintMode::Fade);
+      graphics::FadeToBlack(state, screen, graphics::TintMode::Fade);
     screen.BackBuffer().Fill(screen.BackBuffer().Bounds(), 0);
     if (static_cast<int>(state.screenState) > 0) state.screenState = ScreenState::PictureOnBlack;
     graphics::Bitmap forPalette = *bitmap;

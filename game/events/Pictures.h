@@ -9,7 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "game/events/EventWorld.h"
+#include "game/graphics/Transitions.h"
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
 #include "platform/Types.h"
@@ -86,8 +89,10 @@ void ShowPicture(game::GameState& state, const game::GameData& data, PictureHost
 void TintScreen(game::GameState& state, PictureHost& host, int mode, uint32_t tint);
 // Command 0x1F: a = the transition effect.
 void EraseField(game::GameState& state, const game::GameData& data, PictureHost& host, int effect);
-// The colour tone to black in the given mode (not remembered), the window
-// black, ScreenState erased.
-void FadeToBlack(game::GameState& state, graphics::Screen& screen, graphics::TintMode mode);
+// The fade to black of the commands is the screen's own.
+using graphics::FadeToBlack;
+// The fade of a script (the game end, the inn's night), written down in its
+// requests as "fade MODE"; without a screen nothing fades.
+void FadeToBlack(EventWorld& world, int mode, std::vector<std::string>& requests);
 
 }  // namespace events

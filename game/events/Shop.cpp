@@ -80,7 +80,7 @@ void Shop::FillShopPage(int page, int count, bool selling) {
   }
 }
 
-bool Shop::OnPageChange(int slot, int page) {
+bool Shop::OnListPage(int slot, int page) {
   if (!open_ || slot != ui::kShopListSlot) return false;
   page_ = page;
   FillShopPage(page, -1, selling_);
@@ -126,7 +126,10 @@ Shop::Step Shop::RunDeal(bool selling, int& deals) {
                                 ui::kPageCountField);
     }
   }
-  toolkit.WaitForInput(0);
+  {
+    const ui::ListWait waiting(toolkit, *this);
+    toolkit.WaitForInput(0);
+  }
   open_ = false;
   toolkit.CloseWindowSlot(ui::kShopListSlot, true);
   const int chosen = toolkit.Selection;
@@ -136,7 +139,7 @@ Shop::Step Shop::RunDeal(bool selling, int& deals) {
   const int item = list_[static_cast<size_t>(chosen)];
   const data::ItemRecord& record = world_.data.databases.Item(item);
   int16_t& carried = state.party.items[static_cast<size_t>(item)];
-  const int cap = static_cast<int>(world_.data.project.itemCap);
+  const int cap = game::ItemCountLimit(world_.data.project.itemCap);
   if (!selling) {
     if (carried >= cap) {
       messages_.ShowMessage(texts[107], 1.0, false);

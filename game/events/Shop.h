@@ -8,6 +8,7 @@
 
 #include "game/events/EventCommand.h"
 #include "game/events/EventWorld.h"
+#include "game/ui/Toolkit.h"
 
 namespace events {
 
@@ -19,7 +20,9 @@ std::string TextLine(std::string_view text, int n);
 // The item numbers a goods text offers: an "X" at position n offers item n.
 std::vector<int> ShopGoods(std::string_view goods);
 
-class Shop {
+// While its goods list waits for a choice, the shop is what fills the list's
+// other pages.
+class Shop final : public ui::ListClient {
  public:
   Shop(EventWorld& world, MessageWindow& messages) : world_(world), messages_(messages) {}
 
@@ -28,9 +31,8 @@ class Shop {
   // Fills the shop list's rows of a page; count -1 takes the count of the
   // last call.
   void FillShopPage(int page, int count, bool selling);
-  // The game window's WM_USER + 15 / + 16 from the shop list: true when
-  // taken.
-  bool OnPageChange(int slot, int page);
+  // WM_USER + 15 / + 16 from the shop list: true when taken.
+  bool OnListPage(int slot, int page) override;
 
   bool Open() const { return open_; }
   int Page() const { return page_; }

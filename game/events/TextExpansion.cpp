@@ -32,14 +32,6 @@ ExpansionValues ExpansionValuesOf(const game::GameState& state, const game::Game
   return v;
 }
 
-int CharacterCount(std::string_view text) {
-  int n = 0;
-  for (size_t i = 0; i < text.size(); ++i, ++n) {
-    if (IsLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size()) ++i;
-  }
-  return n;
-}
-
 std::optional<std::string> ExpandText(std::string_view text, const ExpansionValues& values,
                                       int& waitOverride) {
   waitOverride = -1;
@@ -55,7 +47,7 @@ std::optional<std::string> ExpandText(std::string_view text, const ExpansionValu
   while (i < text.size()) {
     const auto b = static_cast<uint8_t>(text[i]);
     if (b != '$') {
-      const size_t n = IsLeadByte(b) && i + 1 < text.size() ? 2 : 1;
+      const size_t n = platform::Cp932CharLength(text, i);
       out.append(text.substr(i, n));
       i += n;
       continue;
@@ -127,7 +119,7 @@ std::optional<std::string> ExpandText(std::string_view text, const ExpansionValu
       default:
         // Unknown codes vanish; a code that is a double-byte character takes
         // its second byte with it.
-        if (IsLeadByte(static_cast<uint8_t>(code)) && i < text.size()) ++i;
+        if (platform::IsCp932LeadByte(static_cast<uint8_t>(code)) && i < text.size()) ++i;
         break;
     }
     if (!ok) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "game/data/ProjectFile.h"
+#include "platform/Cp932.h"
 
 namespace game {
 struct GameState;
@@ -37,10 +38,9 @@ ExpansionValues ExpansionValuesOf(const game::GameState& state, const game::Game
 std::optional<std::string> ExpandText(std::string_view text, const ExpansionValues& values,
                                       int& waitOverride);
 
-// A Shift-JIS lead byte: it and the byte after it are one character.
-inline bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 // Characters of a CP932 text, a double-byte character counting as one.
-int CharacterCount(std::string_view text);
+inline int CharacterCount(std::string_view text) {
+  return static_cast<int>(platform::CharCount(text));
+}
 
 }  // namespace events

@@ -33,19 +33,18 @@ void KeyedCopy(platform::Surface& dst, int x, int y, const platform::Surface& sr
     }
     const uint8_t k = *key;
     int i = 0;
-    // Eight pixels at a time: a byte of the mask is 0xFF where the source
-    // pixel is not the key.
-    const uint64_t keys = 0x0101010101010101ull * k;
-    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-    for (; i + 8 <= w; i += 8) {
-      uint64_t sv, dv;
-      std::memcpy(&sv, s + i, 8);
-      std::memcpy(&dv, d + i, 8);
-      const uint64_t x = sv ^ keys;
-      const uint64_t nonzero = (((x & low7) + low7) | x) & ~low7;
-      const uint64_t mask = (nonzero >> 7) * 0xFF;
+    // Sixteen pixels at a time: comparing vectors gives a byte mask that is
+    // 0xFF where the source pixel is not the key (SSE2 or NEON, as built).
+    using Pixels = uint8_t __attribute__((vector_size(16)));
+    Pixels keys;
+    for (int b = 0; b < 16; ++b) keys[b] = k;
+    for (; i + 16 <= w; i += 16) {
+      Pixels sv, dv;
+      std::memcpy(&sv, s + i, 16);
+      std::memcpy(&dv, d + i, 16);
+      const Pixels mask = reinterpret_cast<Pixels>(sv != keys);
       dv = (sv & mask) | (dv & ~mask);
-      std::memcpy(d + i, &dv, 8);
+      std::memcpy(d + i, &dv, 16);
     }
     for (; i < w; ++i) d[i] = s[i] != k ? s[i] : d[i];
   }
@@ -59,7 +58,7 @@ void Field::ShowField() {
   if (state == ScreenState::FieldShown) return;
   if (screen_) {
     if (state == ScreenState::PictureOnBlack || state == ScreenState::PictureBeforeFirstMap) {
-      screen_->ApplyTint(graphics::TintMode::Fade, graphics::Tint{0, 0, 0, 0}, false);
+      graphics::FadeToBlack(state_, *screen_, graphics::TintMode::Fade);
       graphics::ResetGamePalette(*screen_, true, false, gameFolder_);
     } else if (state == ScreenState::Erased || state == ScreenState::BeforeFirstMap) {
       graphics::ResetGamePalette(*screen_, false, false, gameFolder_);

@@ -150,8 +150,7 @@ bool Field::EnterMap(int map, int x, int y) {
   width_ = record.width;
   height_ = record.height;
   looping_ = record.kind == data::kMapLooping;
-  cells_ = record.cells;
-  cells_.resize(static_cast<size_t>(width_) * height_, 0);
+  cells_ = record.DecodedCells();
 
   if (looping_) {
     scrollX_ = ((x - 9) % width_ + width_) % width_;

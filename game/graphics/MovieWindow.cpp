@@ -101,6 +101,7 @@ void MovieWindow::SetUp() {
   // The pictures are composed in true colour, so the character sheet's
   // palette the window would realise for them changes nothing here.
 
+  // Safe form: a movie path holding a quote is not opened.
   // The path goes into a command string between quotes: a name holding a
   // quote could add words of its own to the command, so it is not opened.
   const std::string alias = kMovieAlias;

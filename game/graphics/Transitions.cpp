@@ -346,6 +346,13 @@ void EraseScreen(Screen& screen, TransitionEffect effect, bool blacken) {
   }
 }
 
+void FadeToBlack(game::GameState& state, Screen& screen, TintMode mode) {
+  screen.ApplyTint(mode, Tint{0, 0, 0, 0}, false);
+  static const platform::Surface black(Screen::kWidth, Screen::kHeight);
+  screen.PresentAll(&black);
+  state.screenState = game::ScreenState::Erased;
+}
+
 void Screen::ShowScreen(TransitionEffect effect, std::optional<platform::Rect> region) {
   graphics::ShowScreen(*this, effect, region);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/graphics/Screen.h"
+#include "game/state/GameState.h"
 #include "platform/Types.h"
 
 namespace graphics {
@@ -37,6 +38,13 @@ void ShowScreen(Screen& screen, TransitionEffect effect,
 // Takes the picture off the whole screen. With blacken clear the current back
 // buffer is shown with the erase pattern instead of black.
 void EraseScreen(Screen& screen, TransitionEffect effect, bool blacken = true);
+
+// The palette fades to black with the tint mode, the whole window is filled
+// with black and the field counts as erased. The back buffer keeps what was
+// drawn into it. The one fade to black of pictures, the title, the inn, the
+// game's end, a loaded game and the field shown again after a picture on
+// black.
+void FadeToBlack(game::GameState& state, Screen& screen, TintMode mode);
 
 // The order of the blocks of a dissolve (effects 1, 2, 3): block numbers
 // (k mod cols, k div cols), drawn with random(), which gives 0..32767.

@@ -64,10 +64,10 @@ void PartyMenu::MagicChosen(int index) {
   if (index < 0 || index >= magic_.count) return;
   const int m = magic_.entries[static_cast<size_t>(index)];
   const data::MagicRecord& magic = data_.databases.Magic(m);
-  if (magic.mpCost > state_.party.members[static_cast<size_t>(acting_ & 7)].mp) return;
+  if (magic.GreyedFor(state_.party.members[static_cast<size_t>(acting_ & 7)].mp)) return;
   chosenMagic_ = m;
   targetForMagic_ = true;
-  switch (PlanMagic(magic.kind)) {
+  switch (PlanMagic(magic.Rule())) {
     case MagicRoute::AtOnce:
       CastChosenMagic(0);
       break;
@@ -75,7 +75,7 @@ void PartyMenu::MagicChosen(int index) {
       OpenTownList(kMagicListSlot);
       break;
     case MagicRoute::Targets:
-      OpenTargetList(kMagicListSlot, magic.kind == data::kMagicRestoreMp);
+      OpenTargetList(kMagicListSlot, magic.Rule().mpColumn);
       break;
   }
 }
@@ -115,25 +115,12 @@ void PartyMenu::TargetChosen(int row) {
 }
 
 void PartyMenu::OpenTownList(int callingSlot) {
-  if (state_.places.teleportLock == 1 || Riding()) {
-    Popup(callingSlot, 96);
-    return;
-  }
-  towns_ = game::ListBuffer{};
-  towns_.count = TownCount(state_.places);
-  if (towns_.count == 0) {
-    Popup(callingSlot, 97);
-    return;
-  }
-  for (int i = 0; i < towns_.count; ++i)
-    towns_.entries[static_cast<size_t>(i)] = state_.places.townList[static_cast<size_t>(i)];
-  OpenPagedList(kTownListSlot, 180, 140, towns_.count);
-  Deactivate(callingSlot);
+  towns_.Open(toolkit_, state_.places, data_.project, data_.texts, Riding(), callingSlot);
 }
 
 void PartyMenu::TownChosen(int index) {
-  if (index < 0 || index >= towns_.count) return;
-  const int town = towns_.entries[static_cast<size_t>(index)];
+  const int town = towns_.Town(index);
+  if (town < 0) return;
   if (targetForMagic_) {
     CastChosenMagic(town);
   } else {

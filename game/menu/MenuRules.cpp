@@ -21,29 +21,36 @@ uint32_t SystemListDisabledMask(const MenuConditions& c) {
 
 ItemPlan PlanItemUse(const data::DatabaseTables& tables, int item) {
   const int kind = tables.ItemKindOf(item);
-  const int magicKind = battle::ItemMagicKind(tables, item);
+  const data::MagicKindRule& rule = data::MagicKindOf(battle::ItemMagicKind(tables, item));
   ItemPlan plan;
-  if (magicKind >= 0 && magicKind <= data::kMagicLowerAgility) {
+  if (rule.field == data::FieldUse::BattleOnly) {
     plan.route = ItemRoute::BattleOnly;
-  } else if (kind < data::kItemRestoreHp || magicKind == data::kMagicRestoreHpAll ||
-             magicKind == data::kMagicReturn) {
+  } else if (kind < data::kItemRestoreHp) {
     plan.route = ItemRoute::AtOnce;
-    plan.target = kind < data::kItemRestoreHp ? -1 : 0;
-  } else if (magicKind == data::kMagicTeleport) {
+    plan.target = -1;
+  } else if (PlanMagic(rule) == MagicRoute::AtOnce) {
+    plan.route = ItemRoute::AtOnce;
+    plan.target = 0;
+  } else if (rule.target == data::MagicTarget::Town) {
     plan.route = ItemRoute::Towns;
   } else {
     plan.route = ItemRoute::Targets;
-    plan.mpColumn = magicKind == data::kMagicRestoreMp || kind == data::kItemRestoreMp ||
-                    kind == data::kItemRaiseIntelligence;
+    plan.mpColumn =
+        rule.mpColumn || kind == data::kItemRestoreMp || kind == data::kItemRaiseIntelligence;
   }
   return plan;
 }
 
-MagicRoute PlanMagic(int magicKind) {
-  if (magicKind == data::kMagicRestoreHpAll || magicKind == data::kMagicReturn)
-    return MagicRoute::AtOnce;
-  if (magicKind == data::kMagicTeleport) return MagicRoute::Towns;
-  return MagicRoute::Targets;
+MagicRoute PlanMagic(const data::MagicKindRule& rule) {
+  switch (rule.target) {
+    case data::MagicTarget::AllMembers:
+    case data::MagicTarget::ReturnTown:
+      return MagicRoute::AtOnce;
+    case data::MagicTarget::Town:
+      return MagicRoute::Towns;
+    default:
+      return MagicRoute::Targets;
+  }
 }
 
 int FirstAbleMember(const game::PartyRoster& party) {
@@ -53,12 +60,6 @@ int FirstAbleMember(const game::PartyRoster& party) {
     if (m.hp > 0 && !(m.status & data::kStatusParalysis)) return i;
   }
   return 0;
-}
-
-int TownCount(const game::Places& places) {
-  int n = 0;
-  while (n < game::kTownListSize && places.townList[static_cast<size_t>(n)] > 0) ++n;
-  return n;
 }
 
 bool MemberGreyedForMagic(const game::PartyRoster& party, int member) {

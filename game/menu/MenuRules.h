@@ -8,6 +8,7 @@
 
 #include "game/data/Database.h"
 #include "game/state/GameState.h"
+#include "game/ui/TownList.h"
 
 namespace menu {
 
@@ -50,14 +51,14 @@ struct ItemPlan {
 ItemPlan PlanItemUse(const data::DatabaseTables& tables, int item);
 
 enum class MagicRoute { AtOnce, Towns, Targets };
-MagicRoute PlanMagic(int magicKind);
+MagicRoute PlanMagic(const data::MagicKindRule& rule);
 
 // The member who uses an item on the field: the first in the party who is
 // alive and not paralysed, member 0 when there is none.
 int FirstAbleMember(const game::PartyRoster& party);
 
 // Leading positive entries of the town list.
-int TownCount(const game::Places& places);
+using ui::TownCount;
 
 // A member who cannot cast on the field: a battle member who is down or
 // whose status keeps it from acting.

@@ -44,6 +44,7 @@ MenuConditions PartyMenu::Conditions() const {
 
 void PartyMenu::RunFieldMenu() {
   open_ = true;
+  const ui::ListWait waiting(toolkit_, *this);
   events_.clear();
   choice_ = -1;
   acting_ = 0;
@@ -78,7 +79,7 @@ void PartyMenu::OpenMainMenu() {
                           MainMenuDisabledMask(Conditions()));
 }
 
-void PartyMenu::OnMenuSelect(int slot, int value) {
+void PartyMenu::OnListSelect(int slot, int value) {
   if (!open_) return;
   ListEvent e{slot, value, false, -1};
   const platform::Point mouse = toolkit_.LastMouseSelection;
@@ -86,7 +87,7 @@ void PartyMenu::OnMenuSelect(int slot, int value) {
   events_.push_back(e);
 }
 
-void PartyMenu::OnMenuCancel(int slot) {
+void PartyMenu::OnListCancel(int slot) {
   if (open_) events_.push_back(ListEvent{slot, 0, true, -1});
 }
 
@@ -302,17 +303,21 @@ void PartyMenu::OpenPagedList(int slot, int x, int y, int count) {
   PaintPage(slot, 0);
 }
 
-void PartyMenu::OnPage(int slot, int page) {
-  if (open_ && (slot == kItemListSlot || slot == kMagicListSlot || slot == kTownListSlot))
-    PaintPage(slot, page);
+bool PartyMenu::OnListPage(int slot, int page) {
+  if (!open_ || (slot != kItemListSlot && slot != kMagicListSlot && slot != kTownListSlot))
+    return false;
+  PaintPage(slot, page);
+  return true;
 }
 
 void PartyMenu::PaintPage(int slot, int page) {
+  if (slot == kTownListSlot) {
+    towns_.FillPage(toolkit_, page);
+    return;
+  }
   ui::ToolkitWindow* w = Window(slot);
   if (w == nullptr || page < 0 || page > ui::kLastPage) return;
-  game::ListBuffer& list = slot == kItemListSlot    ? items_
-                           : slot == kMagicListSlot ? magic_
-                                                    : towns_;
+  game::ListBuffer& list = slot == kItemListSlot ? items_ : magic_;
   list.page = page;
   const data::Battler& acting = state_.party.members[static_cast<size_t>(acting_ & 7)];
   for (int r = 0; r < ui::kRowsPerPage; ++r) {
@@ -328,9 +333,7 @@ void PartyMenu::PaintPage(int slot, int page) {
         const data::MagicRecord& magic = data_.databases.Magic(n);
         name = magic.name.Str();
         value = battle::Format("%dpts.", magic.mpCost);
-        greyed = magic.mpCost > acting.mp;
-      } else {
-        name = data_.project.Map(static_cast<uint32_t>(n)).name.Str();
+        greyed = magic.GreyedFor(acting.mp);
       }
     }
     w->SetFieldText(r + 1, name);

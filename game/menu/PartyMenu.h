@@ -16,6 +16,7 @@
 #include "game/state/GameState.h"
 #include "game/state/PartyLists.h"
 #include "game/ui/Toolkit.h"
+#include "game/ui/TownList.h"
 
 namespace menu {
 
@@ -29,7 +30,9 @@ constexpr int kStatusWindowSlot = ui::kStatusSlot;
 constexpr int kOrderWindowSlot = ui::kLinePanelSlot;
 constexpr int kTargetListSlot = ui::kMemberListSlot;  // also the slot list
 
-class PartyMenu final : private battle::ActionStage, private battle::BattleMessages {
+class PartyMenu final : public ui::ListClient,
+                        private battle::ActionStage,
+                        private battle::BattleMessages {
  public:
   // field may be null before the first map (then the menu knows no walkers).
   PartyMenu(game::GameState& state, const game::GameData& data, ui::Toolkit& toolkit,
@@ -42,12 +45,13 @@ class PartyMenu final : private battle::ActionStage, private battle::BattleMessa
   void RunFieldMenu();
   bool IsOpen() const { return open_; }
 
-  // The list windows' notifications while the menu is open (the toolkit has
+  // The list windows' notifications while the menu is open, which is when
+  // the menu waits for them (OnMenuSelect and OnMenuCancel; the toolkit has
   // already turned a keyboard value into the entry index).
-  void OnMenuSelect(int slot, int value);
-  void OnMenuCancel(int slot);
+  void OnListSelect(int slot, int value) override;
+  void OnListCancel(int slot) override;
   // A paged list moved to another page: its rows are filled again.
-  void OnPage(int slot, int page);
+  bool OnListPage(int slot, int page) override;
 
   // What the greying looks at, as things stand now.
   MenuConditions Conditions() const;
@@ -126,7 +130,8 @@ class PartyMenu final : private battle::ActionStage, private battle::BattleMessa
   int chosenMagic_ = -1;
   bool targetForMagic_ = false;  // the target or town list came after a magic
   int lastMouseY_ = -1;          // of the selection being handled
-  game::ListBuffer items_, magic_, towns_;
+  game::ListBuffer items_, magic_;
+  ui::TownList towns_;
 };
 
 }  // namespace menu

@@ -4,6 +4,7 @@
 
 #include "game/audio/Music.h"
 #include "game/graphics/Screen.h"
+#include "game/state/PartyLimits.h"
 #include "platform/Files.h"
 #include "platform/System.h"
 
@@ -51,6 +52,7 @@ void LoadCharacter(const data::SavedCharacter& s, field::MapCharacter& c) {
   auto within = [](int v, int lo, int hi, int fallback) {
     return v >= lo && v <= hi ? v : fallback;
   };
+  // Safe form: loaded values are kept in the ranges the game itself can give.
   // Cells and counters stay in the ranges a map and a page can give, so the
   // field's pixel and timing arithmetic cannot overflow.
   auto cell = [](int v) { return std::clamp(v, -1, 0xFFFF); };
@@ -208,7 +210,7 @@ const char* SaveProblemText(SaveProblem problem) {
     case SaveProblem::PartySize:
       return "its party size is not 0 to 8";
     case SaveProblem::HeroNumber:
-      return "a party walker names a hero above 7";
+      return "a hero number is not 0 to 7";
     case SaveProblem::NoRiddenVehicle:
       return "the party rides, but no vehicle is in slot 0";
     case SaveProblem::LeaderOutside:
@@ -228,6 +230,10 @@ SaveProblem CheckSave(const data::SaveData& save, const game::GameData& data) {
     return SaveProblem::PartySize;
   for (int i = 0; i < save.partySize; ++i)
     if (save.walkerHeroes[static_cast<size_t>(i)] > 7) return SaveProblem::HeroNumber;
+  // Every record names the hero it belongs to; the magic, equipment and
+  // walker of that hero are found by it.
+  for (const data::Battler& m : save.party.members)
+    if (m.heroNumber < 0 || m.heroNumber > 7) return SaveProblem::HeroNumber;
   const data::SavedCharacter* leader = nullptr;
   if (save.riding != 0) {
     if (!save.characters[0]) return SaveProblem::NoRiddenVehicle;
@@ -281,6 +287,7 @@ void ApplySave(const data::SaveData& save, SaveWorld& world) {
   }
   party.items = save.items;
   party.gold = save.gold;
+  game::ClampPartyValues(party, world.data.project.itemCap);
   for (size_t n = 0; n < game::kFlagCount; ++n) state.flags[n] = data::SavedFlag(save, n);
 
   if (world.music) {
@@ -318,7 +325,37 @@ bool EnterSavedMap(const data::SaveData& save, field::Field& field) {
   return field.EnterMap(save.currentMap, x, y);
 }
 
+bool IsSaveLeftover(std::string_view name) {
+  // "NAME.sav" as the player named it (any case, as the dialogs list it),
+  // then the writer's ".tmp" and six letters or digits.
+  constexpr std::string_view kSave = ".sav", kTemp = ".tmp";
+  constexpr size_t kUnique = 6;
+  if (name.size() <= kSave.size() + kTemp.size() + kUnique) return false;
+  const std::string_view unique = name.substr(name.size() - kUnique);
+  if (!std::all_of(unique.begin(), unique.end(), [](char ch) {
+        return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+      }))
+    return false;
+  name.remove_suffix(kUnique);
+  if (!name.ends_with(kTemp)) return false;
+  name.remove_suffix(kTemp.size());
+  const std::string_view ext = name.substr(name.size() - kSave.size());
+  return std::equal(ext.begin(), ext.end(), kSave.begin(), kSave.end(),
+                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+}
+
+void RemoveSaveLeftovers(const std::string& folder) {
+  for (const std::string& name : platform::ListFolder(folder, "*.sav.tmp??????")) {
+    if (!IsSaveLeftover(name)) continue;
+    const std::optional<std::string> path = platform::ResolveInFolder(folder, name);
+    // The name found on disk must be a leftover itself, not a sibling that
+    // differs only in case.
+    if (path && IsSaveLeftover(platform::FileNameOf(*path))) platform::RemoveFile(*path);
+  }
+}
+
 bool WriteSaveGame(const std::string& path, const SaveWorld& world) {
+  RemoveSaveLeftovers(platform::ParentFolder(path));
   return platform::WriteWholeFile(path, data::WriteSaveFile(CaptureSave(world)));
 }
 

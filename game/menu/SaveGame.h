@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "game/data/SaveFile.h"
 #include "game/field/Field.h"
@@ -43,7 +44,7 @@ enum class SaveProblem {
   Short,            // the file ends inside the layout
   NoSuchMap,        // the current map is not a map of this game that can be entered
   PartySize,        // more than eight members, or fewer than none
-  HeroNumber,       // a listed walker names a hero above 7
+  HeroNumber,       // a listed walker or a member record names a hero outside 0..7
   NoRiddenVehicle,  // riding, but slot 0 has no vehicle
   LeaderOutside,    // the leader's cell is not on the map
 };
@@ -52,7 +53,8 @@ SaveProblem CheckSave(const data::SaveData& save, const game::GameData& data);
 
 // The loading steps after the fade: the old map's characters, vehicles and
 // walkers go, the save's take their place, the party, items, gold, flags,
-// music settings, colours, places and locks are the save's, and the magic
+// music settings, colours, places and locks are the save's (the party's
+// values brought into the ranges play keeps them in), and the magic
 // the heroes know is merged with the project's. Only for a save CheckSave
 // accepted. The caller then enters the map (EnterSavedMap) and restarts the
 // music.
@@ -69,8 +71,16 @@ inline uint8_t MergedMagicLevel(uint8_t loaded, uint8_t project) {
 }
 
 // Writes the running game to a file (native path). The write goes through a
-// new file beside the old one, so a failure keeps the previous save whole.
+// new file beside the old one ("NAME.sav.tmpXXXXXX"), so a failure keeps the
+// previous save whole; what a write killed before its end left of such files
+// in the folder is removed first.
 bool WriteSaveGame(const std::string& path, const SaveWorld& world);
+
+// True for the name of a save's unfinished write: "NAME.sav" (".sav" in any
+// case), ".tmp" and six ASCII letters or digits.
+bool IsSaveLeftover(std::string_view name);
+// Removes the unfinished writes of saves in a folder, and nothing else.
+void RemoveSaveLeftovers(const std::string& folder);
 
 enum class LoadFailure { None, CannotOpen, Refused };
 // Reads and checks a save file; the running game is not touched.

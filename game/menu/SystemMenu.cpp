@@ -4,10 +4,14 @@
 #include "game/audio/SoundSystem.h"
 #include "game/graphics/Bitmap.h"
 #include "game/graphics/Screen.h"
+#include "game/graphics/Transitions.h"
 #include "game/menu/SaveGame.h"
+#include "game/ui/Toolkit.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Keys.h"
 #include "platform/System.h"
+#include "platform/Text.h"
 #include "platform/Window.h"
 
 namespace menu {
@@ -35,6 +39,7 @@ SaveWorld WorldOf(const SystemMenuParts& p) {
 
 std::string DialogStartFolder(const game::GameData& data) {
   if (platform::FolderWritable(data.gameFolder)) return data.gameFolder;
+  // Safe form: saves go to the player's own folder when the game folder is not writable.
   // A game installed where the player may not write keeps its saves in the
   // player's own folder instead.
   if (std::optional<std::string> own =
@@ -79,6 +84,7 @@ bool SystemMenu::LoadGameDialog() {
   SaveProblem problem = SaveProblem::None;
   std::optional<data::SaveData> save = ReadSaveGame(*path, p_.data, &failure, &problem);
   if (!save) {
+    // Safe form: a damaged save is refused whole before the fade, never half loaded.
     // A damaged file is refused as one that cannot be opened: the running
     // game stays exactly as it was.
     platform::Log("kivora: " + *path + " cannot be loaded: " +
@@ -88,9 +94,8 @@ bool SystemMenu::LoadGameDialog() {
     return false;
   }
   if (p_.screen) {
-    p_.screen->ApplyTint(graphics::TintMode::Fade, graphics::Tint{0, 0, 0, 0}, false);
+    graphics::FadeToBlack(p_.state, *p_.screen, graphics::TintMode::Fade);
     p_.screen->BackBuffer().Fill(p_.screen->BackBuffer().Bounds(), 0);
-    p_.screen->PresentAll();
   }
   p_.state.screenState = game::ScreenState::Erased;
   SaveWorld world = WorldOf(p_);
@@ -147,15 +152,103 @@ void SystemMenu::OnSystemCommand(int row) {
   }
 }
 
+// ---- the version box -------------------------------------------------------------
+
+VersionBox::VersionBox() = default;
+
+VersionBox::~VersionBox() {
+  ok_.reset();
+  Destroy();
+}
+
+bool VersionBox::Open(platform::Window& owner, std::shared_ptr<platform::Font> font,
+                      platform::Rgb textColor) {
+  owner_ = &owner;
+  font_ = std::move(font);
+  textColor_ = textColor;
+  product_ = std::string("Kivora ") + KIVORA_VERSION;
+  about_ = "Free software under the GNU GPL, version 3 or later";
+  // Centred over the game window, frame included.
+  const int outerWidth = kWidth + 2 * platform::kDialogFrameWidth;
+  const int outerHeight = kHeight + 2 * platform::kDialogFrameHeight;
+  const platform::Rect area = owner.ClientRect();
+  const platform::Rect rect = platform::Rect::FromSize(area.left + (area.Width() - outerWidth) / 2,
+                                                       area.top + (area.Height() - outerHeight) / 2,
+                                                       outerWidth, outerHeight);
+  if (!Create(&owner, rect,
+              platform::WS_POPUP | platform::WS_DLGFRAME | platform::WS_VISIBLE |
+                  platform::WS_CLIPSIBLINGS))
+    return false;
+  ok_ = std::make_unique<platform::Button>();
+  if (!ok_->CreateButton(this, kOkRect, "OK", kOkCommand)) return false;
+  BringToTop();
+  SetFocus();
+  return true;
+}
+
+void VersionBox::RequestClose() {
+  if (owner_) platform::PostMessage(owner_, kVersionBoxCloseMessage, kVersionBoxClose, 0);
+}
+
+intptr_t VersionBox::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+  switch (msg) {
+    case platform::WM_COMMAND:
+      if ((wparam & 0xFFFF) == kOkCommand) RequestClose();
+      return 0;
+    case platform::WM_KEYDOWN:
+      // "OK" is the box's default and only button.
+      if (wparam == platform::VK_RETURN || wparam == platform::VK_SPACE ||
+          wparam == platform::VK_ESCAPE)
+        RequestClose();
+      return 0;
+    default:
+      return DefWindowProc(msg, wparam, lparam);
+  }
+}
+
+void VersionBox::OnPaint(platform::Canvas& canvas, const platform::Rect&) {
+  canvas.FillRgb(ClientRect(), platform::GetSysColor(platform::SysColor::Menu));
+  platform::DrawProgramIcon(canvas, kIconRect.left, kIconRect.top, kIconRect.Width());
+  if (!font_) return;
+  platform::Rect label = kLabelRect;
+  platform::DrawText(canvas, *font_, Label(), label,
+                     platform::DT_CENTER | platform::DT_SINGLELINE | platform::DT_NOPREFIX,
+                     textColor_);
+  platform::Rect product = kProductRect;
+  platform::DrawText(canvas, *font_, product_, product,
+                     platform::DT_LEFT | platform::DT_SINGLELINE | platform::DT_NOPREFIX,
+                     textColor_);
+  platform::Rect about = kAboutRect;
+  platform::DrawText(canvas, *font_, about_, about,
+                     platform::DT_LEFT | platform::DT_WORDBREAK | platform::DT_NOPREFIX,
+                     textColor_);
+}
+
 void SystemMenu::ShowVersionBox() {
+  if (!p_.owner || !p_.versionBox) return;
+  // One box at most: a second request brings the open one forward.
+  if (*p_.versionBox) {
+    (*p_.versionBox)->BringToTop();
+    (*p_.versionBox)->SetFocus();
+    return;
+  }
+  auto box = std::make_unique<VersionBox>();
+  const std::shared_ptr<platform::Font> font =
+      p_.toolkit ? p_.toolkit->Font()
+                 : platform::Font::Create({-ui::kWindowFontPixels, 700, ui::kWindowFontFace});
+  const platform::Rgb color = p_.toolkit ? p_.toolkit->WindowTextColor : platform::Rgb{0, 0, 0};
+  if (!box->Open(*p_.owner, font, color)) return;
   // The field stands still while the box is up.
-  const bool wasRunning = p_.state.run.scriptRunning;
   p_.state.run.scriptRunning = true;
-  const std::string text = std::string("Kivora ") + KIVORA_VERSION +
-                           "\nLicence: GPL-3.0-or-later\n"
-                           "A player for role-playing games made with the game editor.";
-  platform::MessageBox(p_.owner, text, "Version", platform::MB_OK | platform::MB_ICONINFORMATION);
-  p_.state.run.scriptRunning = wasRunning;
+  *p_.versionBox = std::move(box);
+}
+
+void SystemMenu::CloseVersionBox() {
+  if (!p_.versionBox || !*p_.versionBox) return;
+  p_.versionBox->reset();
+  p_.state.run.scriptRunning = false;
+  // The keyboard goes back to the game.
+  if (p_.owner) p_.owner->SetFocus();
 }
 
 }  // namespace menu

@@ -1,5 +1,6 @@
 #include "game/state/GameDataLoad.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/Cp932.h"
@@ -28,7 +29,53 @@ void ShowMissingFile(std::string_view cp932Name) {
   platform::MessageBox(nullptr, text, kCaption, platform::MB_OK | platform::MB_ICONSTOP);
 }
 
+// The name as NTFS compares it: UTF-16 code units, upper-cased with the
+// simple mappings of the scripts game names are written in (Latin, Greek,
+// Cyrillic, full-width Latin).
+std::u16string WindowsSortKey(std::string_view cp932) {
+  const std::string utf8 = platform::Cp932ToUtf8(cp932);
+  std::u16string key;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < n && i + static_cast<size_t>(k) < utf8.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
+    i += static_cast<size_t>(n);
+    if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) ||
+        (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F))
+      c -= 0x20;
+    else if (c >= 0x450 && c <= 0x45F)
+      c -= 0x50;
+    else if (c >= 0xFF41 && c <= 0xFF5A)
+      c -= 0x20;
+    if (c > 0xFFFF) {
+      c -= 0x10000;
+      key.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      key.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      key.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return key;
+}
+
 }  // namespace
+
+bool ListedBeforeOnWindows(std::string_view a, std::string_view b) {
+  const std::u16string ka = WindowsSortKey(a), kb = WindowsSortKey(b);
+  if (ka != kb) return ka < kb;
+  return a < b;
+}
+
+std::string FindProjectFile(const std::string& gameFolder) {
+  std::vector<std::string> names = platform::ListFolder(gameFolder, "*.rpg");
+  if (names.empty()) return {};
+  // Games were made on Windows: its listing order decides among several.
+  return *std::max_element(
+      names.begin(), names.end(),
+      [](const std::string& x, const std::string& y) { return ListedBeforeOnWindows(x, y); });
+}
 
 bool LoadProjectFile(const std::string& gameFolder, std::string_view cp932Name, ProjectFile& out) {
   out = ProjectFile();
@@ -42,7 +89,7 @@ bool LoadProjectFile(const std::string& gameFolder, std::string_view cp932Name, 
   }
   // A file that ends early still gives everything it holds; the player goes on
   // with the defaults for the rest, as it did with the short reads.
-  (void)ReadProjectFile(*bytes, out);
+  (void)ReadProjectFile(*bytes, out, CellStorage::Encoded);
   return true;
 }
 
@@ -51,6 +98,7 @@ void LoadTileAttributes(const std::string& gameFolder, const MapRecord& map,
   for (int set = 0; set < 4; ++set) {
     const std::string& name = map.tileSetNames[static_cast<size_t>(set)].text;
     std::optional<Bytes> bytes;
+    // Safe form: a tile set named by a drive or ".." reads as missing, never from outside.
     // A name with a drive was an absolute path on the editor's machine. The
     // player reads only inside the game folder, so such a set (like one that
     // climbs out with "..") gets the attributes of a missing file.

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/data/Database.h"
 #include "game/data/MonsterPicture.h"
@@ -15,6 +16,15 @@
 #include "game/data/TileAttributes.h"
 
 namespace game {
+
+// Whether a Windows file system lists the CP932 name a before b: names in
+// UTF-16 compared unit by unit after upper-casing, as NTFS orders them (so
+// "alpha.rpg" before "Zeta.rpg", "game.rpg" before "_old.rpg"). Names equal
+// but for case, which Windows cannot hold together, go by their bytes.
+bool ListedBeforeOnWindows(std::string_view a, std::string_view b);
+// The project file of a game folder: of the "*.rpg" files there, the one a
+// Windows file system lists last. Empty when there is none.
+std::string FindProjectFile(const std::string& gameFolder);
 
 // Loads the project file `cp932Name` of the game folder into `out`, which
 // first takes the built-in defaults. When the file cannot be opened, shows

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/state/PartyRoster.h"
 
@@ -53,7 +54,7 @@ struct RunControl {
   bool continueFlag = false;
   std::string startFile;  // empty: show the title
   bool scriptRunning = false;
-  bool nestedWindowOpen = false;  // a battle holds the screen
+  bool nestedWindowOpen = false;  // a battle runs: the one flag everything asks
   bool defeatRequest = false;
   bool setupComplete = false;
 
@@ -111,6 +112,13 @@ struct GameState {
   // Map change, battle start, battle end.
   std::array<int, 3> transitionEffects{};
   std::string currentMusic;  // CP932 name of what plays now
+  // Every text the message window showed, in the order shown (CP932), the
+  // battles' marked: what the state dump lists.
+  struct ShownMessage {
+    std::string text;
+    bool battle = false;
+  };
+  std::vector<ShownMessage> shownMessages;
 
   // The world changed under the running pass.
   void Interrupt() { run.tickInterrupted = true; }

@@ -34,7 +34,7 @@ int ListMagic(const PartyRoster& party, const data::DatabaseTables& tables, bool
   for (int n = 0; n < static_cast<int>(data::kMagicCount); ++n) {
     const int learnt = levels[static_cast<size_t>(n)];
     if (learnt <= 0 || learnt > m.level) continue;
-    if (fieldOnly && !tables.Magic(n).AimedAtParty()) continue;
+    if (fieldOnly && tables.Magic(n).Rule().field == data::FieldUse::BattleOnly) continue;
     out.entries[static_cast<size_t>(out.count++)] = n;
   }
   return out.count;

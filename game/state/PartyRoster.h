@@ -3,6 +3,7 @@
 // each hero knows, built from the project file's hero templates for a new game.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -27,6 +28,23 @@ struct PartyRoster {
   // Bit h set when hero h is in the party.
   uint32_t PartyMask() const;
 };
+
+// The members an event command's target names: 0 every party member, k the
+// record of hero k wherever it stands in the array, in the party or not.
+template <typename Fn>
+void ForEachTarget(PartyRoster& party, int target, Fn&& fn) {
+  if (target == 0) {
+    const int size = std::clamp(party.partySize, 0, static_cast<int>(data::kHeroCount));
+    for (int i = 0; i < size; ++i) fn(party.members[static_cast<size_t>(i)]);
+  } else if (target >= 1 && target <= static_cast<int>(data::kHeroCount)) {
+    for (PartyMember& m : party.members) {
+      if (m.heroNumber == target - 1) {
+        fn(m);
+        break;
+      }
+    }
+  }
+}
 
 // The roster of a new game: heroes marked for the starting party first, in
 // hero order, then the others; the starting items, gold and equipment.

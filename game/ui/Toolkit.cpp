@@ -178,8 +178,12 @@ void Toolkit::WaitForInput(int tenths, bool untilMovieEnds) {
     if (untilMovieEnds && tenths == 0 && !movie) break;
     if (ConfirmFlag || MessageWaiting()) continue;
     // Nothing to do: rest until input arrives or a little time has passed.
-    uint32_t until = platform::Ticks() + kIdleSliceMs;
-    if (tenths > 0) until = std::min(until, start + static_cast<uint32_t>(tenths) * 100);
+    const uint32_t now = platform::Ticks();
+    uint32_t until = now + kIdleSliceMs;
+    // The wait's end in 64 bits: a long one must not wrap round to the past.
+    const uint64_t end = uint64_t{static_cast<uint32_t>(tenths)} * 100;
+    if (tenths > 0 && end <= uint64_t{now - start} + kIdleSliceMs)
+      until = start + static_cast<uint32_t>(end);
     platform::IdleUntil(until);
   }
   if (untilMovieEnds && ConfirmFlag) {
@@ -226,14 +230,39 @@ void Toolkit::OnSelect(int slot, int value) {
   ConfirmFlag = true;
   if (!(slot == kMessageSlot && CreatingList)) FlushInput(true);
   ConfirmFlag = true;
-  if (host_->MenuOrBattleActive()) host_->DispatchSelect(slot, value);
+  if (waiting_) waiting_->OnListSelect(slot, value);
 }
 
 void Toolkit::OnCancel(int slot) {
   if (slot == kMessageSlot && SlotWindow(kChoiceSlot)) return;
   if (slot == kBattleStatusSlot) return;
   ConfirmFlag = true;
-  if (host_->MenuOrBattleActive()) host_->DispatchCancel(slot);
+  if (waiting_) waiting_->OnListCancel(slot);
 }
+
+bool Toolkit::HandleListMessage(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+  const int slot = static_cast<int>(wparam);
+  switch (msg) {
+    case WM_TOOLKIT_SELECT:
+      OnSelect(slot, static_cast<int>(lparam));
+      return true;
+    case WM_TOOLKIT_CANCEL:
+      OnCancel(slot);
+      return true;
+    case WM_TOOLKIT_PAGE_BACK:
+    case WM_TOOLKIT_PAGE_FORWARD:
+      if (waiting_) waiting_->OnListPage(slot, static_cast<int>(lparam));
+      return true;
+    default:
+      return false;
+  }
+}
+
+ListWait::ListWait(Toolkit& toolkit, ListClient& client)
+    : toolkit_(toolkit), previous_(toolkit.waiting_) {
+  toolkit.waiting_ = &client;
+}
+
+ListWait::~ListWait() { toolkit_.waiting_ = previous_; }
 
 }  // namespace ui

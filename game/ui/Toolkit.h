@@ -1,7 +1,7 @@
 // What the game window keeps for its framed windows: the thirteen slots, the
 // window font and its measures, the selection and confirm state, and the
 // operations that open, fill, close and wait on windows. The game window owns
-// one Toolkit and routes its WM_USER + 1 / + 2 messages to OnSelect / OnCancel.
+// one Toolkit and hands it the list windows' messages (HandleListMessage).
 #pragma once
 
 #include <array>
@@ -29,16 +29,41 @@ class ToolkitHost {
   virtual ~ToolkitHost() = default;
   // The game's stop flag (quit request 1): every wait ends.
   virtual bool StopRequested() const { return false; }
-  // A menu or a battle waits for choices: selections and cancels go on to
-  // DispatchSelect / DispatchCancel.
-  virtual bool MenuOrBattleActive() const { return false; }
-  virtual void DispatchSelect(int /*slot*/, int /*value*/) {}
-  virtual void DispatchCancel(int /*slot*/) {}
   // A battle runs (Shift then cuts message waits short).
   virtual bool BattleActive() const { return false; }
   virtual bool MovieWindowOpen() const { return false; }
   // CloseAllWindows(reset): drop the menu request and the mouse walking.
   virtual void ResetFieldInput() {}
+};
+
+// What waits for the list windows while it runs: a battle, the party menu,
+// a shop's goods list. The toolkit hands the choices, cancels and page turns
+// of the list windows to the one that waits now, and to nobody else.
+class ListClient {
+ public:
+  virtual ~ListClient() = default;
+  // value: the entry index (a keyboard choice has had its 1000 taken off).
+  virtual void OnListSelect(int /*slot*/, int /*value*/) {}
+  virtual void OnListCancel(int /*slot*/) {}
+  // A paged list turned to another page; true when its rows were the
+  // client's to fill.
+  virtual bool OnListPage(int /*slot*/, int /*page*/) { return false; }
+};
+
+class Toolkit;
+
+// While it lives, the client is the one that waits; the one before it waits
+// again afterwards.
+class ListWait {
+ public:
+  ListWait(Toolkit& toolkit, ListClient& client);
+  ~ListWait();
+  ListWait(const ListWait&) = delete;
+  ListWait& operator=(const ListWait&) = delete;
+
+ private:
+  Toolkit& toolkit_;
+  ListClient* previous_;
 };
 
 class Toolkit {
@@ -103,8 +128,18 @@ class Toolkit {
   bool ForwardKey(int vk);
 
   // ---- the game window's side of the window messages ------------------------
+  // The list windows' WM_USER + 1, + 2, + 15 and + 16 as the game window
+  // receives them: the toolkit's own part, then what waits. False for any
+  // other message.
+  bool HandleListMessage(uint32_t msg, uintptr_t wparam, intptr_t lparam);
+  static bool IsListMessage(uint32_t msg) {
+    return msg == WM_TOOLKIT_SELECT || msg == WM_TOOLKIT_CANCEL || msg == WM_TOOLKIT_PAGE_BACK ||
+           msg == WM_TOOLKIT_PAGE_FORWARD;
+  }
   void OnSelect(int slot, int value);  // WM_USER + 1
   void OnCancel(int slot);             // WM_USER + 2
+  // The client that waits for the list windows now, if any.
+  ListClient* Waiting() const { return waiting_; }
 
   // Pumps every waiting message; false once the program is quitting.
   bool PumpPending();
@@ -117,6 +152,8 @@ class Toolkit {
 
   platform::Window& gameWindow_;
   ToolkitHost* host_ = &NullHost();
+  ListClient* waiting_ = nullptr;
+  friend class ListWait;
   std::array<std::unique_ptr<ToolkitWindow>, kSlotCount> slots_;
   std::vector<std::unique_ptr<ToolkitWindow>> closed_;
   std::shared_ptr<platform::Font> font_;

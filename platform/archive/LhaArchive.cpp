@@ -4,6 +4,7 @@
 // depends on the process locale and loses the 0x5C trail bytes of names like
 // "表" when it turns DOS backslashes into slashes.
 //
+// Safe form: no archive entry or link is written outside the destination.
 // Writing goes through file descriptors opened relative to the destination
 // folder with O_NOFOLLOW, and every file lands in that folder itself, so no
 // entry, however it is named or whatever links the archive made before it,

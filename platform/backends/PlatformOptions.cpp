@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/System.h"
+#include "platform/backends/Backend.h"
 
 namespace platform {
 
@@ -32,6 +33,20 @@ OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i
   if (a == "--headless") {
     options.backend = BackendKind::Headless;
     return OptionResult::Taken;
+  }
+  if (a == "--backend") {
+    if (i + 1 >= args.size()) return fail(a + " needs a value");
+    const std::string& name = args[++i];
+    std::string names;
+    for (const detail::BackendEntry& entry : detail::RegisteredBackends()) {
+      if (name == entry.name) {
+        options.backend = name;
+        return OptionResult::Taken;
+      }
+      names += names.empty() ? "" : ", ";
+      names += entry.name;
+    }
+    return fail("--backend: no back end named " + name + " (there are " + names + ")");
   }
   std::string* text = a == "--input"           ? &options.inputScript
                       : a == "--dump-state"    ? &options.dumpState
@@ -63,7 +78,8 @@ OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i
 
 const char* PlatformOptionsUsage() {
   return "  --headless          run without a window on a virtual clock (ignores the\n"
-         "                      settings file)\n"
+         "                      settings file); the same as --backend headless\n"
+         "  --backend NAME      sdl (a window; the default) or headless\n"
          "  --input FILE        scripted input for headless runs\n"
          "  --until MS          end the run at this virtual time\n"
          "  --seed N            seed of the random generator\n"

@@ -59,6 +59,7 @@ std::atomic<int> g_signal{0};
 
 extern "C" void OnEndSignal(int number) { g_signal.store(number); }
 
+// Safe form: signals end the game in order without the quit question.
 // SIGTERM (the session ends, `kill`), SIGINT (Ctrl+C in the terminal) and
 // SIGHUP (the terminal went away) end the game in order, as its own quit
 // does: the settings and the window's place are kept, the exit files written.

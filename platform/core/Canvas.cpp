@@ -1,6 +1,8 @@
 // True-colour window pixels with palette-index and transparent pixels.
 #include "platform/Canvas.h"
 
+#include <cmath>
+
 #include "platform/Surface.h"
 
 namespace platform {
@@ -91,6 +93,26 @@ void Canvas::Blend(int x, int y, Rgb color, uint8_t coverage) {
   const unsigned g = ((p >> 8) & 0xFF) * na + color.g * a;
   const unsigned b = (p & 0xFF) * na + color.b * a;
   p = 0xFF000000u | (((r + 127) / 255) << 16) | (((g + 127) / 255) << 8) | ((b + 127) / 255);
+}
+
+CanvasPixel ProgramIconPixel(int x, int y, int size) {
+  const float c = (size - 1) / 2.0f, r = size / 2.0f;
+  const float dx = x - c, dy = y - c;
+  const float d = std::sqrt(dx * dx + dy * dy) / r;  // 0 centre .. 1 edge
+  // The star: |dx|^(1/2) + |dy|^(1/2) below a bound gives four points.
+  const float star = std::sqrt(std::fabs(dx) / r) + std::sqrt(std::fabs(dy) / r);
+  CanvasPixel color = kTransparent;
+  if (d < 1.0f) color = 0xFF1A2A6Cu;                                  // night blue
+  if (d < 0.9f && d > 0.72f) color = 0xFFE0B040u;                     // gold ring
+  if (star < 0.95f) color = star < 0.5f ? 0xFFC080F0u : 0xFF8040B0u;  // violet star
+  return color;
+}
+
+void DrawProgramIcon(Canvas& canvas, int x, int y, int size) {
+  for (int row = 0; row < size; ++row)
+    for (int col = 0; col < size; ++col)
+      if (const CanvasPixel p = ProgramIconPixel(col, row, size); p != kTransparent)
+        if (canvas.Clip().Contains({x + col, y + row})) canvas.Set(x + col, y + row, p);
 }
 
 }  // namespace platform

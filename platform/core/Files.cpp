@@ -63,6 +63,7 @@ std::vector<std::string> DirectoryEntries(const std::string& folder) {
   return names;
 }
 
+// Safe form: a game-data name never leaves its folder (no "..", drive or stream).
 // One component of a game-data name, checked: anything that could name
 // another folder than the one it is looked up in is refused.
 bool ComponentAcceptable(std::string_view c) {
@@ -152,6 +153,7 @@ std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxBytes) {
 }
 
 bool WriteWholeFile(const std::string& path, const Bytes& data) {
+  // Safe form: files are replaced whole (temporary, sync, rename), never rewritten in place.
   // Write beside the target and rename over it: a full disk or a crash
   // leaves the old file (a save game) intact instead of half a new one.
   std::string tmp = path + ".tmpXXXXXX";

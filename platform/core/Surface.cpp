@@ -95,6 +95,11 @@ void CopyRows(Surface& dst, int dx, int dy, const Surface& src, const Rect& sr, 
     for (int y = 0; y < h; ++y)
       std::memcpy(&snapshot[static_cast<size_t>(y) * w], src.Row(sr.top + y) + sr.left, w);
   }
+  // Whole rows of two surfaces of one width are one block of memory.
+  if (!useKey && !overlap && w == src.Width() && w == dst.Width() && dx == 0) {
+    std::memcpy(dst.Row(dy), src.Row(sr.top), static_cast<size_t>(w) * h);
+    return;
+  }
   for (int y = 0; y < h; ++y) {
     const uint8_t* s =
         overlap ? &snapshot[static_cast<size_t>(y) * w] : src.Row(sr.top + y) + sr.left;

@@ -47,6 +47,7 @@ bool FindWindowIn(Window* w, uintptr_t handle, Window** out) {
   return false;
 }
 
+// Safe form: a window handle in a command names a live window or nothing.
 // Only windows that exist answer to a handle: the number is compared with
 // the live windows, never turned into a pointer on its own.
 Window* WindowFromHandle(const std::string& word) {
@@ -106,6 +107,7 @@ using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
 using FramePtr = std::unique_ptr<AVFrame, FrameCloser>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
 
+// Safe form: a movie is read as a local AVI file only, whatever its contents claim.
 // The file is read with the AVI demuxer and the file protocol only: a file
 // named .avi that holds a playlist or a list of other files must not make
 // the decoder open them.

@@ -296,8 +296,8 @@ Canvas Display::Snapshot(const Rect& area, const Window* leaveOut) const {
   if (root != nullptr && root->IsCreated() && (root->Style() & WS_VISIBLE) != 0)
     for (const Window* child : root->Children()) c.Compose(*child, {0, 0}, clip);
   for (int y = clip.top; y < clip.bottom; ++y)
-    std::copy(&frame[static_cast<size_t>(y) * W + clip.left],
-              &frame[static_cast<size_t>(y) * W + clip.right],
+    std::copy(frame.data() + static_cast<size_t>(y) * W + clip.left,
+              frame.data() + static_cast<size_t>(y) * W + clip.right,
               snapshot.Row(y - area.top) + (clip.left - area.left));
   return snapshot;
 }

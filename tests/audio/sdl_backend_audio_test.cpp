@@ -13,10 +13,12 @@
 #include "game/audio/Music.h"
 #include "game/audio/SoundSystem.h"
 #include "platform/System.h"
+#include "tests/window/DisplayGiven.h"
 
 namespace {
 
 TEST(SdlBackendAudio, EffectsAndMidiReachTheDevice) {
+  KIVORA_SKIP_WITHOUT_DISPLAY();
   const std::string folder = audiotest::MakeTempFolder("sdlbackend");
   audiotest::WriteFile(folder + "/hit.wav", audiotest::SineWave(22050, 1, 4410, 440, 0.8));
   audiotest::WriteFile(folder + "/a.mid", audiotest::OneNoteMidi(1));

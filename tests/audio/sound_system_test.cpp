@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "AudioTestSupport.h"
@@ -47,6 +48,39 @@ TEST_F(Sounds, NumbersAreTheSmallestFree) {
   EXPECT_EQ(s.LoadSound(Path("missing.wav"), false, false), -1);
   s.FreeSound(42);  // nothing there: nothing happens
   EXPECT_EQ(s.Sounds().size(), 2u);
+}
+
+// Wave files as sox writes them: 24 bits and more in the extensible format
+// (with a PCM or float sub-format), 16 bits and float in the plain one.
+TEST_F(Sounds, WaveFilesAsSoxWritesThem) {
+  if (std::system("command -v sox >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "sox is not installed (scripts/install-deps.sh)";
+  struct Case {
+    const char* name;
+    const char* options;
+    uint16_t tag;  // as loaded
+  };
+  const Case cases[] = {
+      {"s24-mono.wav", "-b 24 -c 1", 1},
+      {"s24-stereo.wav", "-b 24 -c 2", 1},
+      {"s32.wav", "-b 32 -e signed-integer -c 2", 1},
+      {"f32.wav", "-b 32 -e floating-point -c 2", 3},
+      {"s16.wav", "-b 16 -c 2", 1},
+      {"u8.wav", "-b 8 -c 1", 1},
+  };
+  SoundSystem s(folder_, nullptr);
+  ASSERT_TRUE(s.Available());
+  for (const Case& c : cases) {
+    const std::string command = std::string("sox -n -r 22050 ") + c.options + " '" + Path(c.name) +
+                                "' synth 0.1 sine 440 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const int number = s.LoadSound(Path(c.name), false, false);
+    ASSERT_GT(number, 0) << c.name;
+    const audio::LoadedSound* sound = s.Find(number);
+    ASSERT_NE(sound, nullptr) << c.name;
+    EXPECT_EQ(sound->format.formatTag, c.tag) << c.name;
+    EXPECT_TRUE(sound->buffer->IsPlaying()) << c.name;
+  }
 }
 
 TEST_F(Sounds, AllNumbersTaken) {

@@ -79,6 +79,56 @@ TEST(WaveFile, OtherFormatsKeepTheirExtraBytes) {
   EXPECT_EQ(w.data.size(), 256u);
 }
 
+// The extra bytes of an extensible format: valid bits, channel mask and the
+// sub-format GUID {tag-0000-0010-8000-00AA00389B71} (or another tail).
+Bytes Extensible(uint16_t validBits, uint32_t mask, uint16_t subTag, bool baseGuid = true) {
+  Bytes e;
+  Le16(e, validBits);
+  Le32(e, mask);
+  Le16(e, subTag);
+  const Bytes tail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                      0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+  e.insert(e.end(), tail.begin(), tail.end());
+  if (!baseGuid) e.back() ^= 0xFF;
+  return e;
+}
+
+TEST(WaveFile, ExtensibleFormatsReadAsTheirSubFormat) {
+  struct Case {
+    const char* what;
+    uint16_t channels, align, bits;
+    Bytes extra;
+    uint16_t tag;  // as read
+  };
+  const Case cases[] = {
+      // As sox writes 24-bit mono: the front-centre mask.
+      {"24-bit PCM, mono", 1, 3, 24, Extensible(24, 4, 1), 1},
+      {"16-bit PCM, stereo", 2, 4, 16, Extensible(16, 3, 1), 1},
+      {"20 valid bits in 24", 2, 6, 24, Extensible(20, 3, 1), 1},
+      {"32-bit float, stereo", 2, 8, 32, Extensible(32, 3, 3), 3},
+      {"ADPCM inside", 1, 256, 4, Extensible(4, 4, 0x11), audio::kWaveFormatExtensible},
+      {"a GUID of another family", 1, 3, 24, Extensible(24, 4, 1, false),
+       audio::kWaveFormatExtensible},
+      {"extra bytes too short for a GUID", 1, 3, 24, Bytes{24, 0, 4, 0, 0, 0},
+       audio::kWaveFormatExtensible},
+  };
+  for (const Case& t : cases) {
+    Bytes c;
+    Chunk(c, "fmt ",
+          Fmt(audio::kWaveFormatExtensible, t.channels, 22050, t.align, t.bits, t.extra, true));
+    Chunk(c, "fact", {2, 0, 0, 0});
+    Chunk(c, "data", Bytes(2u * t.align, 0x11));
+    audio::WaveData w;
+    std::string error;
+    ASSERT_TRUE(audio::ReadWaveFile(Riff("WAVE", c), w, &error)) << t.what << ": " << error;
+    EXPECT_EQ(w.format.formatTag, t.tag) << t.what;
+    EXPECT_EQ(w.format.channels, t.channels) << t.what;
+    EXPECT_EQ(w.format.bitsPerSample, t.bits) << t.what;
+    EXPECT_EQ(w.format.extra, t.extra) << t.what;
+    EXPECT_EQ(w.data.size(), 2u * t.align) << t.what;
+  }
+}
+
 TEST(WaveFile, RiffSizeBeyondTheFileIsBoundedByTheFile) {
   Bytes c;
   Chunk(c, "fmt ", Fmt(1, 1, 11025, 1, 8));

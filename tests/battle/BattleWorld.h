@@ -91,7 +91,6 @@ struct BattleWorld {
       state.party.equipment[i].fill(-1);
     }
     state.party.partySize = members;
-    battle.inBattle = true;
     battle.enemyCount = enemies;
     static const char* kEnemies[] = {"Slime", "Bat", "Wolf", "Imp", "Orc",
                                      "Eel",   "Elf", "Ent",  "Yak", "Zed"};

@@ -365,7 +365,6 @@ TEST(TeleportToTown, Conditions) {
                {"past 500", 501, 0, 4, 6, false, false}};
   for (const Case& c : cases) {
     BattleWorld w;
-    w.battle.inBattle = false;
     w.ctx.battle = nullptr;
     w.stage.riding = c.riding;
     data::MapRecord world;
@@ -470,7 +469,7 @@ TEST(UseItem, MagicItemsCastWithoutCasterTextOrCost) {
   EXPECT_EQ(w.state.party.items[12], 1);
   EXPECT_EQ(w.messages.Texts().back(), w.T(64));
   // On the field an attack item does nothing.
-  w.battle.inBattle = false;
+  w.ctx.battle = nullptr;
   w.Clear();
   UseItem(w.ctx, 12, 0, 0);
   EXPECT_EQ(w.messages.Texts().back(), w.T(64));
@@ -503,13 +502,27 @@ TEST(SetStatus, Operations) {
 
 TEST(Actions, NumbersOutsideTheTablesDoNothing) {
   BattleWorld w;
+  w.state.party.gold = 500;
+  w.SetItem(3, data::kItemRestoreHp, 40, "Herb", 2);
+  w.Member(0).hp = 60;
+  w.Enemy(0).hp = 20;
+  const auto members = w.state.party.members;
+  const auto enemies = w.battle.enemies;
+  const auto items = w.state.party.items;
   CastMagic(w.ctx, 100, 0, 100, false);
   CastMagic(w.ctx, -1, 0, 100, false);
   UseItem(w.ctx, 100, 0, 0);
+  UseItem(w.ctx, -1, 0, 0);
+  UseItem(w.ctx, 3, 9, 0);  // a member past the party uses a real item
   Attack(w.ctx, 0, 110, kNormalBlow);
   Attack(w.ctx, 7, 100, kNormalBlow);  // past the party
   ApplyDamage(w.ctx, 99, 5);
+  ApplyDamage(w.ctx, 4, 5);  // past a party of four
   EXPECT_TRUE(w.messages.shown.empty());
+  EXPECT_EQ(w.state.party.members, members);
+  EXPECT_EQ(w.battle.enemies, enemies);
+  EXPECT_EQ(w.state.party.items, items);
+  EXPECT_EQ(w.state.party.gold, 500);
 }
 
 }  // namespace

@@ -168,8 +168,26 @@ TEST_F(SceneFixture, APictureCutShortIsLeftOut) {
 TEST_F(SceneFixture, BlinkAndLunge) {
   BattleScene scene(screen, folder.path, battle, sounds);
   ASSERT_TRUE(scene.Load(tables));
+  scene.DrawEnemies();
+  scene.Present();
+  // What each frame of the blink shows: enemy 0 is gone in frames 0 and 2
+  // and back in 1 and 3; enemy 1 stays throughout.
+  const uint8_t background = device.primary.At(320, 20);
+  const uint8_t enemy = device.primary.At(100, 190);
+  ASSERT_NE(enemy, background);
+  const uint8_t other = device.primary.At(280, 190);
+  ASSERT_NE(other, background);
+  std::vector<uint8_t> shown, otherShown;
+  device.onWait = [&] {
+    shown.push_back(device.primary.At(100, 190));
+    otherShown.push_back(device.primary.At(280, 190));
+  };
   device.Clear();
   scene.BlinkEnemy(0);
+  device.onWait = nullptr;
+  EXPECT_EQ(shown, (std::vector<uint8_t>{background, enemy, background, enemy}));
+  EXPECT_EQ(otherShown, (std::vector<uint8_t>{other, other, other, other}));
+  EXPECT_EQ(device.primary.At(100, 190), enemy);
   EXPECT_EQ(device.Waits(), (std::vector<uint32_t>{40, 40, 40, 40}));
   EXPECT_EQ(device.Count(graphics::testing::DeviceEvent::VBlank), 4);
   device.Clear();

@@ -401,6 +401,48 @@ TEST(ProjectFile, EveryPrefixReadsSafelyAndWritesBackExactly) {
   }
 }
 
+// The player keeps maps as their stored layers and decodes one when it is
+// entered: that must give the cells the decoding reader gives, for every cut
+// of the file, and write back the same bytes.
+TEST(ProjectFile, EncodedCellsDecodeAsTheReaderWouldAndWriteBackExactly) {
+  fixtures::MapHeader h;
+  h.width = 5;
+  h.height = 3;
+  Builder b;
+  b.append(fixtures::FixedPart());
+  b.append(MapEntry(1, h, {(4 << 10) | 1, (9 << 10) | 2}, {0x8002, 6, 0x800B}));
+  fixtures::MapHeader area;
+  area.kind = 2;
+  b.append(MapEntry(2, area, {}, {}));
+  // The editor's own run coding, which ours would write differently.
+  b.append(MapEntry(3, h, {(1 << 10) | 6, (1 << 10) | 6, (20 << 10) | 6}, {0, 0x8000, 4, 0x800B}));
+  for (size_t cut = fixtures::FixedPart().size(); cut <= b.b.size(); ++cut) {
+    Bytes prefix(b.b.begin(), b.b.begin() + static_cast<std::ptrdiff_t>(cut));
+    ProjectFile decoded, encoded;
+    (void)ReadProjectFile(prefix, decoded);
+    (void)ReadProjectFile(prefix, encoded, CellStorage::Encoded);
+    ASSERT_EQ(encoded.maps.size(), decoded.maps.size()) << cut;
+    for (size_t i = 0; i < encoded.maps.size(); ++i) {
+      const MapRecord& m = encoded.maps[i];
+      ASSERT_EQ(m.DecodedCells(), decoded.maps[i].cells) << cut;
+      if (m.cellsEncoded) {
+        EXPECT_TRUE(m.cells.empty()) << cut;
+      }
+      EXPECT_EQ(m.TileAt(1, 0), decoded.maps[i].TileAt(1, 0)) << cut;
+      EXPECT_EQ(m.EventAt(3, 0), decoded.maps[i].EventAt(3, 0)) << cut;
+    }
+    ASSERT_EQ(WriteProjectFile(encoded), prefix) << cut;
+  }
+  // A tool that edits cells decodes the map first; the change reads back.
+  ProjectFile p;
+  ASSERT_TRUE(ReadProjectFile(b.b, p, CellStorage::Encoded));
+  ASSERT_TRUE(p.Map(3).cellsEncoded);
+  p.FindMap(3)->DecodeCells();
+  EXPECT_EQ(WriteProjectFile(p), b.b);
+  p.FindMap(3)->cells[0] = 0x00090001;
+  EXPECT_EQ(Read(WriteProjectFile(p)).Map(3).cells, p.Map(3).cells);
+}
+
 TEST(ProjectFile, TruncatedLayerKeepsWhatWasRead) {
   fixtures::MapHeader h;
   h.width = 4;
@@ -439,7 +481,7 @@ TEST(ProjectFile, GarbageAfterTheFixedPartNeverBreaksTheReader) {
     size_t extra = 1 + round * 7 % 600;
     for (size_t i = 0; i < extra; ++i) file.push_back(next());
     // Keep map numbers small and kinds varied now and then, so layers get read.
-    if (file.size() > fixtures::FixedPart().size() + 32 && round % 2) {
+    if (file.size() >= fixtures::FixedPart().size() + 45 && round % 2) {
       size_t at = fixtures::FixedPart().size();
       fixtures::Put32(file, at, static_cast<uint32_t>(round % 500));
       fixtures::Put32(file, at + 4 + 25, static_cast<uint32_t>(round % 3));

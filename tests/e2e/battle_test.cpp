@@ -26,14 +26,18 @@ void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p) <<
 // an encounter with enemy party 1 every few steps, and the edits given
 // (regular expression, replacement) to the monster table.
 std::string BattleGame(const std::string& tag,
-                       const std::vector<std::pair<std::string, std::string>>& monsterEdits = {}) {
+                       const std::vector<std::pair<std::string, std::string>>& monsterEdits = {},
+                       const std::vector<std::pair<std::string, std::string>>& gameEdits = {},
+                       const std::vector<std::pair<std::string, std::string>>& files = {}) {
   const fs::path root = e2e::MakeTempFolder(tag);
   const fs::path src = root / "src";
   fs::copy(fs::path(KIVORA_SOURCE_DIR) / "demo", src, fs::copy_options::recursive);
   fs::remove(src / "CMakeLists.txt");
   std::string game = ReadText(src / "game.txt");
   game = std::regex_replace(game, std::regex("\nstart 1 14 11"), "\nstart 3 20 21");
+  for (const auto& [from, to] : gameEdits) game = std::regex_replace(game, std::regex(from), to);
   WriteText(src / "game.txt", game);
+  for (const auto& [name, text] : files) WriteText(src / name, text);
   std::string map = ReadText(src / "maps/003.txt");
   map = std::regex_replace(map, std::regex("encounter 1 20"), "encounter 1 2");
   map = std::regex_replace(map, std::regex("encounter 2 28\n"), "");
@@ -140,6 +144,30 @@ TEST(Battle, TheFightCommandChoosesTheEnemyAndTheSameRunRepeats) {
   EXPECT_NE(std::find(messages.begin(), messages.end(), "アレンの攻撃"), messages.end());
   EXPECT_EQ(Strings(second.state, "battle_messages"), messages);
   EXPECT_EQ(first.state.Dump(), second.state.Dump());
+}
+
+// A wave encounter sound plays on the first effect channel; the battle music
+// waits until it has played out.
+TEST(Battle, AWaveEncounterSoundIsWaitedFor) {
+  const std::string game = BattleGame(
+      "wave", {}, {{"music encounter \"ENCOUNT.mid\"", "music encounter \"FANFARE.wav\""}},
+      {{"sound/FANFARE.wave", "rate 22050\nsine 440 12 volume 0.3\n"}});
+  ASSERT_TRUE(fs::exists(fs::path(game) / "FANFARE.wav"));
+  const fs::path early = fs::path(e2e::MakeTempFolder("wave-dump")) / "early.json";
+  // The encounter comes within the first steps; twelve seconds later the
+  // fanfare still plays.
+  e2e::PlayerResult r =
+      e2e::RunPlayer(game, {"--until", "40000", "--seed", "7"},
+                     std::string(kToBattle) + "20000 dump " + early.string() + "\n");
+  ASSERT_TRUE(r.state.IsObject()) << r.stderrText;
+  const platform::Json mid = platform::Json::Parse(ReadText(early));
+  ASSERT_TRUE(mid.IsObject());
+  const auto sounds = Strings(mid, "sound_log");
+  EXPECT_NE(std::find(sounds.begin(), sounds.end(), "FANFARE.wav"), sounds.end());
+  const auto before = Strings(mid, "music_log");
+  EXPECT_EQ(std::find(before.begin(), before.end(), "BATTLE.mid"), before.end());
+  const auto after = Strings(r.state, "music_log");
+  EXPECT_NE(std::find(after.begin(), after.end(), "BATTLE.mid"), after.end());
 }
 
 TEST(Battle, AMissingBackgroundRefusesTheBattle) {

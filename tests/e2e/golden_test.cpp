@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "tests/e2e/PlayerRun.h"
 #include "tests/e2e/PngPixels.h"
@@ -142,7 +143,9 @@ TEST_P(Golden, StateDumpMatches) {
   if (c.screenshot) state.Set("screenshot_pixels", platform::Json(PixelChecksum(shot)));
   const std::string got = state.Dump(2) + "\n";
   const fs::path expected = kGolden / "expected" / (c.name + ".json");
-  if (std::getenv("KIVORA_RECORD_GOLDEN")) {
+  // Only KIVORA_RECORD_GOLDEN=1 records: an empty value or "0" compares.
+  const char* record = std::getenv("KIVORA_RECORD_GOLDEN");
+  if (record != nullptr && std::string_view(record) == "1") {
     std::ofstream(expected, std::ios::binary) << got;
     GTEST_SKIP() << "recorded " << expected;
   }

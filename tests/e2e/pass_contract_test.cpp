@@ -8,8 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 
+#include "game/data/SaveFile.h"
+#include "game/graphics/Bitmap.h"
 #include "tests/e2e/PlayerRun.h"
 
 extern char** environ;
@@ -76,15 +79,27 @@ std::string BuildFixture() {
 }
 
 // The demo with one more event placed in the village at (15, 12): an
-// automatic one with these commands, which runs as the game starts.
-std::string DemoWithStartEvent(const std::string& tag, const std::string& commands) {
+// automatic one with these commands, which runs as the game starts (or one
+// of another trigger).
+std::string DemoWithStartEvent(const std::string& tag, const std::string& commands,
+                               const std::string& trigger = "auto") {
   const std::string work = e2e::MakeTempFolder(tag);
   const fs::path source = fs::path(work) / "source";
   fs::copy(fs::path(KIVORA_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
   Write(source / "maps/001.txt", ReadText(source / "maps/001.txt") + "place 45 15 12\n");
+  // A picture in colours of its own, none of the field's.
+  graphics::Bitmap odd;
+  odd.width = odd.height = 64;
+  odd.colorCount = odd.tableEntries = 256;
+  for (int i = 0; i < 256; ++i)
+    odd.colors[static_cast<size_t>(i)] = {255, static_cast<uint8_t>(i), 255};
+  odd.pixels.assign(64 * 64, 100);
+  const platform::Bytes bmp = graphics::WriteBitmap(odd);
+  Write(source / "art/ODD.bmp", std::string(bmp.begin(), bmp.end()));
   Write(source / "events/e00045.txt",
-        "page 0\n  trigger auto\n  graphic 1 facing down\n  layer below\n  display hidden\n"
-        "  commands\n" +
+        "page 0\n  trigger " + trigger +
+            "\n  graphic 1 facing down\n  layer below\n  display hidden\n"
+            "  commands\n" +
             commands);
   const std::string game = work + "/game";
   std::vector<std::string> args = {KIVORA_PACK, source.string(), game};
@@ -223,6 +238,39 @@ TEST(EventCommands, TheSaveCommandWritesAGameThatLoads) {
   EXPECT_EQ(Int(second.state, "map"), 1);
   EXPECT_EQ(second.state.Find("leader")->Dump(0), first.state.Find("leader")->Dump(0));
   EXPECT_EQ(second.state.Find("party")->Dump(0), first.state.Find("party")->Dump(0));
+}
+
+// A save made while a picture on black is up stores the field's palette,
+// which the picture put aside, not the picture's colours on the screen: the
+// same as a save of the same game without the picture.
+TEST(EventCommands, ASaveUnderAPictureOnBlackStoresTheFieldsPalette) {
+  const std::string folder = e2e::MakeTempFolder("picture-save-files");
+  auto palette = [&](const std::string& tag, const std::string& commands, int screenState) {
+    // Stepped on from the start, one step right and one down.
+    const std::string game = DemoWithStartEvent(tag, commands, "touch");
+    const std::string path = folder + "/" + tag + ".sav";
+    e2e::PlayerResult r = e2e::RunPlayer(
+        game, {"--seed", "3", "--until", "15000"},
+        "8000 key Enter\n9500 key Enter\n11000 down Right\n11100 up Right\n12000 dialog " + path +
+            "\n12000 down Down\n12100 up Down\n13000 dump " + folder + "/" + tag + ".json\n");
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    std::ifstream dump(folder + "/" + tag + ".json");
+    std::stringstream ss;
+    ss << dump.rdbuf();
+    EXPECT_EQ(Int(platform::Json::Parse(ss.str()), "screen_state"), screenState) << tag;
+    data::SaveData save;
+    const std::string bytes = ReadText(path);
+    EXPECT_TRUE(data::ReadSaveFile(
+                    std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), save)
+                    .ok())
+        << tag << ": " << r.stderrText;
+    return save.palette;
+  };
+  // The script waits after the save, so that the dump sees the picture.
+  const auto field = palette("no-picture", "    cmd 0x34 0 0 0\n    wait 20\n", 0);
+  const auto underPicture =
+      palette("on-black", "    picture \"ODD.bmp\" 0x44\n    cmd 0x34 0 0 0\n    wait 20\n", 2);
+  EXPECT_EQ(underPicture, field);
 }
 
 }  // namespace

@@ -138,6 +138,57 @@ TEST(SaveLoad, AFileThatCannotBeLoadedIsReportedAndTheGameAsks) {
   }
 }
 
+// A save with party values no play can reach, through "続きから": the game
+// goes on with each brought into its range; a record naming a hero outside
+// 0..7 is refused as a damaged file is.
+TEST(SaveLoad, HostilePartyValuesLoadInsideTheirRanges) {
+  const data::ProjectFile p = DemoProject();
+  const std::string folder = e2e::MakeTempFolder("hostile");
+  data::SaveData s = DemoSave(p);
+  s.gold = s.party.gold = 2147483600;
+  s.items[5] = 32767;
+  s.items[6] = -5;
+  data::Battler& first = s.party.members[0];
+  first.hp = -5;
+  first.level = 30000;
+  first.experience = -2000000000;
+  first.status = 0xFFFF;
+  s.party.members[1].mp = static_cast<int16_t>(s.party.members[1].maxMp + 50);
+  const std::string path = folder + "/hostile.sav";
+  ASSERT_TRUE(platform::WriteWholeFile(path, data::WriteSaveFile(s)));
+  e2e::PlayerResult r =
+      e2e::RunPlayer(kDemo, {"--until", "13000"}, Script(path, folder + "/d.json"));
+  ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+  EXPECT_EQ(e2e::MessageBoxTexts(r.state), std::vector<std::string>{}) << r.stderrText;
+  const platform::Json d = ReadDump(folder + "/d.json");
+  ASSERT_TRUE(d.Find("gold")) << r.stderrText;
+  EXPECT_EQ(*d.Find("gold")->AsInt(), 100000000);
+  EXPECT_EQ(*d.Find("items")->Find("5")->AsInt(), static_cast<int64_t>(p.itemCap));
+  EXPECT_EQ(d.Find("items")->Find("6"), nullptr);  // none carried
+  const auto& party = *d.Find("party")->AsArray();
+  ASSERT_GE(party.size(), 2u);
+  EXPECT_EQ(*party[0].Find("hp")->AsInt(), 0);
+  EXPECT_EQ(*party[0].Find("level")->AsInt(), 100);
+  EXPECT_EQ(*party[0].Find("exp")->AsInt(), 0);
+  // The known bits only (and the battle's down mark for a member at 0 HP
+  // is one of them).
+  EXPECT_EQ(*party[0].Find("status")->AsInt() & ~0x7F, 0);
+  EXPECT_EQ(*party[1].Find("mp")->AsInt(), s.party.members[1].maxMp);
+
+  data::SaveData other = DemoSave(p);
+  other.party.members[2].heroNumber = 50;
+  const std::string refused = folder + "/hero50.sav";
+  ASSERT_TRUE(platform::WriteWholeFile(refused, data::WriteSaveFile(other)));
+  e2e::PlayerResult no =
+      e2e::RunPlayer(kDemo, {"--until", "13000"},
+                     Script(refused, folder + "/n.json") + "8560 answer ok\n8570 answer no\n");
+  ASSERT_EQ(no.exitStatus, 0) << no.stderrText;
+  EXPECT_EQ(
+      e2e::MessageBoxTexts(no.state),
+      (std::vector<std::string>{"ファイルを開くことができません", "ゲームの実行を中止しますか"}));
+  EXPECT_NE(no.stderrText.find("a hero number is not 0 to 7"), std::string::npos) << no.stderrText;
+}
+
 namespace {
 
 // The fields a saved game holds, as the state dump shows them.

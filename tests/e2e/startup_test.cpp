@@ -60,18 +60,33 @@ TEST(Startup, DemoLoadsWithoutAMessageBox) {
   EXPECT_FALSE(party->AsArray()->empty());
 }
 
+// A dump written by the input script's "dump" line.
+platform::Json ReadDump(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  bool ok = false;
+  platform::Json dump = platform::Json::Parse(ss.str(), &ok);
+  EXPECT_TRUE(ok) << "no dump at " << path;
+  return dump;
+}
+
 TEST(Startup, TitleMenuAppearsAfterTheOpeningPicturesAndNewGameLeavesIt) {
   // Two opening pictures of up to three seconds each, then the title picture,
   // which waits for a confirm; then the menu.
-  const std::string script =
-      "8000 key Enter\n"
-      "9000 dump " +
-      e2e::MakeTempFolder("title") +
-      "/menu.json\n"
-      "9500 key Enter\n";
+  const std::string menuPath = e2e::MakeTempFolder("title") + "/menu.json";
+  const std::string script = "8000 key Enter\n9000 dump " + menuPath + "\n9500 key Enter\n";
   e2e::PlayerResult r = e2e::RunPlayer(kDemo, {"--until", "12000"}, script);
   EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
   ASSERT_TRUE(r.state.IsObject()) << r.stderrText;
+  // At 9 s the menu stands with both choices and the title is not yet left.
+  const platform::Json menu = ReadDump(menuPath);
+  ASSERT_TRUE(menu.IsObject()) << r.stderrText;
+  EXPECT_EQ(WindowTexts(menu, 6), (std::vector<std::string>{"はじめから", "続きから"}));
+  const platform::Json* stillTitle = menu.Find("title_left");
+  ASSERT_TRUE(stillTitle);
+  EXPECT_EQ(stillTitle->Dump(0), "false");
+  EXPECT_EQ(*menu.Find("time_ms")->AsInt(), 9000);
   const platform::Json* left = r.state.Find("title_left");
   ASSERT_TRUE(left);
   EXPECT_EQ(left->Dump(0), "true");
@@ -90,6 +105,22 @@ TEST(Startup, TitleMenuListsBothChoices) {
   platform::Json menu = platform::Json::Parse(ss.str(), &ok);
   ASSERT_TRUE(ok) << r.stderrText;
   EXPECT_EQ(WindowTexts(menu, 6), (std::vector<std::string>{"はじめから", "続きから"}));
+}
+
+TEST(Startup, OfTwoProjectFilesTheOneWindowsListsLastIsTaken) {
+  // "Game.rpg" comes after "demo.rpg" when case is not looked at, before it
+  // by bytes. The other file is no project at all: taking it would leave the
+  // game without heroes and maps.
+  std::string folder = DemoWithout("twoprojects", {"game.rpg"});
+  fs::copy_file(kDemo + "/game.rpg", folder + "/Game.rpg");
+  std::ofstream(folder + "/demo.rpg", std::ios::binary) << "not a project";
+  e2e::PlayerResult r = e2e::RunPlayer(folder, {"--until", "1000"});
+  EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+  ASSERT_TRUE(r.state.IsObject()) << r.stderrText;
+  EXPECT_TRUE(e2e::MessageBoxTexts(r.state).empty()) << r.stderrText;
+  const platform::Json* party = r.state.Find("party");
+  ASSERT_TRUE(party && party->AsArray());
+  EXPECT_FALSE(party->AsArray()->empty());
 }
 
 TEST(Startup, MissingEnemyPartiesFileIsReportedAndTheGameStops) {

@@ -7,7 +7,8 @@
 
 #include "game/audio/Music.h"
 #include "game/common/Random.h"
-#include "tests/events/EventWorld.h"
+#include "platform/Files.h"
+#include "tests/events/InterpreterWorld.h"
 
 namespace {
 
@@ -50,6 +51,56 @@ TEST_F(Scripts, MessageWaits) {
   // The end of the run has the field close the window.
   EXPECT_EQ(w_.services.closeMessage, 1);
 }
+
+// A wait of years still lets time pass (its end once wrapped round to the
+// past and the clock stood still), so stopping the game ends it.
+TEST_F(Scripts, AnEndlessWaitEndsWhenTheGameStops) {
+  Start();
+  WriteEvent(kEvent, {Cmd(0x0D, 1 << 30), Cmd(0x0A, 7, 7, 0)});
+  EXPECT_EQ(Run(kEvent), ScriptEnd::Stopped);
+  EXPECT_TRUE(game_->stoppedByLimit);
+  EXPECT_NE(w_.state.party.gold, 7);
+}
+
+// Bit 1 of a message's flags puts it at the bottom, bit 0 has it wait for a
+// confirm instead of its time: each bit alone and both together.
+struct MessageFlagsCase {
+  int flags;
+  int top;
+  bool waitsForConfirm;
+};
+
+class MessageFlags : public EventTest, public ::testing::WithParamInterface<MessageFlagsCase> {};
+
+TEST_P(MessageFlags, PlaceTheWindowAndChooseTheWait) {
+  const MessageFlagsCase c = GetParam();
+  Start();
+  // Timed messages last half a second here; the confirm comes only after a
+  // second, so a timed message is over before it could be given.
+  w_.project.systemWord = (w_.project.systemWord & ~0xFFFFu) | 5;
+  int top = -1;
+  bool confirmed = false;
+  WriteEvent(kEvent, {Cmd(0x01, 1, c.flags)}, {{1, "a"}});
+  EXPECT_EQ(Run(kEvent, {{ui::kMessageSlot,
+                          {},
+                          [&] { top = toolkit_->SlotWindow(ui::kMessageSlot)->WindowRect().top; },
+                          50},
+                         {ui::kMessageSlot, {VK_RETURN}, [&] { confirmed = true; }, 1000}}),
+            ScriptEnd::Finished);
+  EXPECT_FALSE(game_->stoppedByLimit);
+  EXPECT_EQ(top, c.top);
+  EXPECT_EQ(confirmed, c.waitsForConfirm);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"a"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, MessageFlags,
+                         ::testing::Values(MessageFlagsCase{0, events::kMessageTop, false},
+                                           MessageFlagsCase{1, events::kMessageTop, true},
+                                           MessageFlagsCase{2, events::kMessageBottom, false},
+                                           MessageFlagsCase{3, events::kMessageBottom, true}),
+                         [](const ::testing::TestParamInfo<MessageFlagsCase>& i) {
+                           return "Flags" + std::to_string(i.param.flags);
+                         });
 
 TEST_F(Scripts, WaitOverridesAndAZeroMessageWait) {
   Start();
@@ -395,24 +446,99 @@ TEST_F(Scripts, RandomRangesAndSpeeds) {
   for (int h = 0; h < 8; ++h) EXPECT_EQ(w_.field->HeroWalker(h).vehicle, 3);
 }
 
+// The parties a battle command draws from: b = a or b = 0 fights party a
+// alone; otherwise a .. b (and a lower b draws a .. a + |b - a + 1| - 1).
+TEST_F(Scripts, TheBattleCommandDrawsItsPartyFromTheRange) {
+  Start();
+  const struct {
+    int a, b;
+    std::set<std::string> parties;
+  } cases[] = {
+      {5, 5, {"battle 4 no-escape=0"}},
+      {5, 0, {"battle 4 no-escape=0"}},
+      {1, 0, {"battle 0 no-escape=0"}},
+      {2, 4, {"battle 1 no-escape=0", "battle 2 no-escape=0", "battle 3 no-escape=0"}},
+      {5, 4, {"battle 4 no-escape=0"}},
+  };
+  for (const auto& c : cases) {
+    std::set<std::string> drawn;
+    game::Random::Seed(3);
+    for (int i = 0; i < 40; ++i) {
+      WriteEvent(kEvent, {Cmd(0x04, c.a, c.b, 0)});
+      Run(kEvent);
+      drawn.insert(interpreter_->Requests().back());
+    }
+    EXPECT_EQ(drawn, c.parties) << c.a << " " << c.b;
+  }
+}
+
 TEST_F(Scripts, RequestsForOtherSubsystemsAreRecordedAndTheScriptGoesOn) {
   Start();
+  w_.partySize = 2;
   WriteEvent(
       kEvent,
       {Cmd(0x04, 3, 3, 1), Cmd(0x1A, 1, 2), Cmd(0x1D, 2, 0x646464), Cmd(0x1F, 4), Cmd(0x0E, 1, 0),
        Cmd(0x13, 2, 2, 3), Cmd(0x16, 0, 1), Cmd(0x17, 0x105, 2), Cmd(0x34, 0), Cmd(0x0A, 1, 0, 0)},
       {{1, "pic.bmp"}});
   EXPECT_EQ(Run(kEvent), ScriptEnd::Finished);
-  EXPECT_EQ(services_.calls,
+  // The state dump lists every request; the services see those above the
+  // interpreter, a status change once per member it names.
+  EXPECT_EQ(interpreter_->Requests(),
             (std::vector<std::string>{"battle 2 no-escape=1", "picture pic.bmp 2", "tint 2 6579300",
                                       "erase 4", "movie pic.bmp 0", "level 1 2 add", "status 0 1",
                                       "party 5 2", "save"}));
+  EXPECT_EQ(services_.calls,
+            (std::vector<std::string>{"battle 2 no-escape=1", "level 1 2 add", "status hero 1 1",
+                                      "status hero 2 1", "save"}));
+  // The party became heroes 1 and 3.
+  EXPECT_EQ(w_.partySize, 2);
+  EXPECT_EQ(w_.state.party.order[1], 2);
   EXPECT_EQ(w_.gold, 1);
   EXPECT_TRUE(interpreter_->NoEscape());
 }
 
+// A command that meets something the game lacks says so in the log, one
+// line each, and the script goes on.
+TEST_F(Scripts, CommandsThatNameWhatTheGameLacksLogALine) {
+  Start();
+  w_.databases.enemyParties[0].count = 1;  // party 1 has a monster; party 2 is empty
+  w_.databases.items[0].name.Set("herb");
+  platform::WriteWholeFile(w_.folder + "/here.bmp", platform::Bytes{0x42, 0x4D});
+  WriteEvent(
+      kEvent,
+      {Cmd(0x05, 9, 1, 1), Cmd(0x1A, 1, 0), Cmd(0x1A, 2, 0), Cmd(0x04, 2, 2, 0), Cmd(0x04, 1, 1, 0),
+       Cmd(0x21, 4), Cmd(0x15, 3, 0), Cmd(0x1C, 4, 5, 0), Cmd(0x06, 6, 0, 0), Cmd(0x0A, 7, 7, 0)},
+      {{1, "gone.bmp"},
+       {2, "here.bmp"},
+       {3, "ding.wav"},
+       {4, "X.X"},
+       {5, "a\nb\nc"},
+       {6, "TOWN.mid"}},
+      {{1, 1}});
+  ::testing::internal::CaptureStderr();
+  const ScriptEnd end = Run(kEvent, {{ui::kChoiceSlot, {VK_ESCAPE}}});
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(end, ScriptEnd::Finished);
+  EXPECT_EQ(w_.gold, 7);  // the script ran to its end
+  const std::string at = "kivora: event 50 page 0 command ";
+  for (const std::string& line : {
+           at + "0: map 9 has no place (1, 1) to enter; the party stays\n",
+           at + "1: the picture \"gone.bmp\" is not in the game folder\n",
+           at + "3: enemy party 2 has no monsters; no battle\n",
+           at + "5: route 4 is not in the event's route table; no route\n",
+           at + "6: the sound \"ding.wav\" is not in the game folder\n",
+           at + "7: the shop sells item 2, which has no record\n",
+           at + "8: the music file \"TOWN.mid\" is not in the game folder\n",
+       })
+    EXPECT_NE(log.find(line), std::string::npos) << line << "in:\n" << log;
+  // Nothing about what is there: here.bmp, party 1, item 0.
+  EXPECT_EQ(log.find(at + "2:"), std::string::npos) << log;
+  EXPECT_EQ(log.find(at + "4:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("item 0"), std::string::npos) << log;
+}
+
 // A battle that is lost ends the script.
-struct LosingServices : events::StandInEventServices {
+struct LosingServices : StandInEventServices {
   events::BattleResult RunBattle(int party, bool noEscape) override {
     StandInEventServices::RunBattle(party, noEscape);
     return events::BattleResult::Lost;

@@ -1,12 +1,15 @@
-// The demo's pictures, a dusk tone and its opening movie in a real SDL window
-// (ctest runs this under xvfb-run): screenshots of each are written to
-// screenshots/ in the build folder for a person to look at, and the movie's
-// pictures are checked where they must be.
+// The demo's pictures, a dusk tone, its opening movie and the mosaic erase in
+// a real SDL window (ctest runs this under xvfb-run): screenshots of each are
+// written to screenshots/ in the build folder for a person to look at, and
+// each is checked on the composed picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "game/audio/Music.h"
 #include "game/events/Movie.h"
@@ -88,6 +91,47 @@ std::string Shot(const std::string& name) {
   return path;
 }
 
+// The display as composed for the window (0xRRGGBB per pixel).
+std::vector<uint32_t> Composed() {
+  std::vector<uint32_t> frame;
+  platform::GetDisplay().Compose(frame);
+  EXPECT_EQ(frame.size(), 640u * 480u);
+  frame.resize(640u * 480u);
+  return frame;
+}
+
+uint32_t At(const std::vector<uint32_t>& frame, int x, int y) {
+  return frame[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF;
+}
+
+uint32_t Pack(platform::Rgb c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+
+// How many pixels of the picture, placed at (x, y), the frame shows in the
+// picture's own colours, each passed through `tone` first; and that nothing
+// outside it shows but black.
+struct PictureCheck {
+  int matching = 0, pixels = 0, litOutside = 0;
+};
+PictureCheck CheckPicture(const std::vector<uint32_t>& frame, const graphics::Bitmap& picture,
+                          int left, int top,
+                          const std::function<platform::Rgb(platform::Rgb)>& tone) {
+  PictureCheck check;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const bool inside =
+          x >= left && x < left + picture.width && y >= top && y < top + picture.height;
+      if (!inside) {
+        check.litOutside += At(frame, x, y) != 0;
+        continue;
+      }
+      ++check.pixels;
+      const platform::Rgb want = tone(picture.colors[picture.At(x - left, y - top)]);
+      check.matching += At(frame, x, y) == Pack(want);
+    }
+  }
+  return check;
+}
+
 TEST_F(MovieInAWindow, DemoOpeningPicturesDuskAndMovie) {
   const std::string demo = std::string(KIVORA_BINARY_DIR) + "/demo-game";
   if (!std::filesystem::exists(demo + "/OPENING.AVI")) GTEST_SKIP() << "the demo game is not built";
@@ -110,15 +154,57 @@ TEST_F(MovieInAWindow, DemoOpeningPicturesDuskAndMovie) {
   EXPECT_EQ(state.screenState, game::ScreenState::PictureBeforeFirstMap);
   Pump(200);
   Shot("picture-on-black.png");
+  const std::optional<graphics::Bitmap> scene1 = graphics::ReadBitmapFile(demo + "/SCENE1.bmp");
+  const std::optional<graphics::Bitmap> scene2 = graphics::ReadBitmapFile(demo + "/SCENE2.bmp");
+  ASSERT_TRUE(scene1 && scene2);
+  ASSERT_FALSE(scene1->TrueColor() || scene2->TrueColor());
+  // Centred, middle: the picture in its own colours, black around it.
+  const int left = (640 - scene1->width) / 2, top = (480 - scene1->height) / 2;
+  const auto same = [](platform::Rgb c) { return c; };
+  PictureCheck check = CheckPicture(Composed(), *scene1, left, top, same);
+  EXPECT_EQ(check.matching, check.pixels) << "the first picture";
+  EXPECT_EQ(check.litOutside, 0) << "the first picture";
+
+  // The second by a dissolve: when it is over, every block has arrived.
   events::ShowPicture(state, data, host, "SCENE2.bmp",
                       events::kPictureOnBlack | (4 << 4) | (1u << 16));
   Pump(200);
   Shot("second-picture.png");
+  ASSERT_EQ(scene2->width, scene1->width);
+  ASSERT_EQ(scene2->height, scene1->height);
+  const std::vector<uint32_t> second = Composed();
+  check = CheckPicture(second, *scene2, left, top, same);
+  EXPECT_EQ(check.matching, check.pixels) << "the dissolved picture";
+  EXPECT_EQ(check.litOutside, 0) << "the dissolved picture";
 
-  // A dusk tone over it.
+  // A dusk tone over it: red 110 %, green 70 %, blue 60 % of every colour the
+  // game may tint (the system's static colours stay), black staying black.
   events::TintScreen(state, host, 5, 110 | (70u << 8) | (60u << 16));
   Pump(200);
   Shot("dusk.png");
+  const auto dusk = [](platform::Rgb c) {
+    return platform::Rgb{static_cast<uint8_t>(c.r + (255 - c.r) * 10 / 100),
+                         static_cast<uint8_t>(c.g * 70 / 100),
+                         static_cast<uint8_t>(c.b * 60 / 100)};
+  };
+  const std::vector<uint32_t> dusky = Composed();
+  int toned = 0, tonable = 0;
+  for (int y = 0; y < scene2->height; ++y) {
+    for (int x = 0; x < scene2->width; ++x) {
+      const uint8_t index = scene2->At(x, y);
+      const uint32_t shown = At(dusky, left + x, top + y);
+      const platform::Rgb base = scene2->colors[index];
+      if (index >= graphics::Screen::kFirstFree && index <= graphics::Screen::kLastFree) {
+        ++tonable;
+        toned += shown == Pack(dusk(base));
+      } else {
+        EXPECT_EQ(shown, Pack(base)) << "a static colour at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(tonable, scene2->width * scene2->height / 2);
+  EXPECT_EQ(toned, tonable) << "the dusk tone";
+  EXPECT_EQ(CheckPicture(dusky, *scene2, left, top, same).litOutside, 0);
 
   // The opening movie, centred, then scaled on black.
   game_.onTimer = [] {
@@ -153,10 +239,20 @@ TEST_F(MovieInAWindow, DemoOpeningPicturesDuskAndMovie) {
   Pump(200);
   Shot("after-movie.png");
 
-  // And the mosaic takes the picture off.
+  // And the mosaic takes the picture off: all black.
+  const std::vector<uint32_t> before = Composed();
+  EXPECT_GT(
+      std::count_if(before.begin(), before.end(), [](uint32_t c) { return (c & 0xFFFFFF) != 0; }),
+      640 * 480 / 4)
+      << "something to erase";
   events::EraseField(state, data, host, 13);
   Pump(100);
   Shot("erased.png");
+  const std::vector<uint32_t> erased = Composed();
+  EXPECT_EQ(
+      std::count_if(erased.begin(), erased.end(), [](uint32_t c) { return (c & 0xFFFFFF) != 0; }),
+      0)
+      << "the mosaic left pixels lit";
   toolkit.SetHost(nullptr);
   game_.host = nullptr;
 }

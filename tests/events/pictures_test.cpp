@@ -25,6 +25,8 @@ TEST(PicturePlacement, RectanglesByFlags) {
       {320, 240, 4 << 4, Rect::FromSize(160, 120, 320, 240)},  // centre, middle
       {630, 240, 0 << 4, Rect::FromSize(0, 20, 630, 240)},     // 640 - 630 < 40: no margin
       {320, 240, 0 << 4, Rect::FromSize(20, 20, 320, 240)},    // the margin
+      {600, 440, 0 << 4, Rect::FromSize(20, 20, 600, 440)},    // exactly 40 less: the margin
+      {600, 440, 8 << 4, Rect::FromSize(20, 20, 600, 440)},
       {320, 240, 8 << 4, Rect::FromSize(300, 220, 320, 240)},  // right, bottom
       {1280, 480, 0, Rect{0, 0, 640, 480}},                    // stretch forced
       {320, 240, 1, Rect{0, 0, 640, 480}},
@@ -34,6 +36,11 @@ TEST(PicturePlacement, RectanglesByFlags) {
       {300, 600, 3 | (1 << 4), Rect::FromSize(200, 0, 240, 480)},  // taller: full height, by column
       {640, 480, 2 << 4, Rect{0, 0, 640, 480}},
       {700, 100, 3, Rect::FromSize(0, 20, 640, 91)},
+      // Keep aspect compares the width with the height * 4 / 3: square and
+      // 5:4 pictures fill the height.
+      {480, 480, 3, Rect::FromSize(20, 0, 480, 480)},
+      {600, 480, 3 | (2 << 4), Rect::FromSize(20, 0, 600, 480)},
+      {640, 480, 3 | (1 << 4), Rect{0, 0, 640, 480}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(PictureDestination(c.w, c.h, c.flags), c.expected)

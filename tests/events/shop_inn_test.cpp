@@ -2,7 +2,7 @@
 // with their refusals, the paged goods list, and the night at the inn.
 #include <gtest/gtest.h>
 
-#include "tests/events/EventWorld.h"
+#include "tests/events/InterpreterWorld.h"
 
 namespace {
 
@@ -247,7 +247,7 @@ TEST_F(Inns, ANightRestoresWhatItsFlagsSay) {
     EXPECT_EQ(m.status, 0x00DC);  // poison, paralysis, bit 5 and bits 8..15 cured
   }
   EXPECT_EQ(w_.members[2].hp, 1);  // not in the party
-  EXPECT_EQ(services_.calls, (std::vector<std::string>{"fade 7"}));
+  EXPECT_EQ(interpreter_->Requests(), (std::vector<std::string>{"fade 7"}));
   EXPECT_EQ(Messages(), (std::vector<std::string>{"やどや（一泊10ゴールド）", "おはよう"}));
   EXPECT_EQ(w_.state.screenState, game::ScreenState::FieldShown);
 }

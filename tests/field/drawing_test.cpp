@@ -218,4 +218,27 @@ TEST(FieldDrawing, ErasingAndShowing) {
   EXPECT_EQ(w.screenState, game::ScreenState::Erased);
 }
 
+// After a picture on black the field comes in over a black window, not over
+// the picture shown again in the field's colours.
+TEST(FieldDrawing, TheFieldComesBackOverBlackAfterAPictureOnBlack) {
+  for (game::ScreenState before :
+       {game::ScreenState::PictureOnBlack, game::ScreenState::PictureBeforeFirstMap}) {
+    DrawnWorld w;
+    w.AddMap(1, 30, 20, data::kMapBounded, 1);
+    ASSERT_TRUE(w.StartDrawn(1, 5, 5));
+    w.screen.BackBuffer().Fill(w.screen.BackBuffer().Bounds(), 77);
+    w.screen.PresentAll();
+    w.screenState = before;
+    // An effect that shows nothing: the window keeps what came before the
+    // field's transition.
+    w.state.transitionEffects[0] = 15;
+    w.field->ShowField();
+    EXPECT_EQ(w.screenState, game::ScreenState::FieldShown);
+    int picture = 0;
+    for (int y = 0; y < 480; y += 7)
+      for (int x = 0; x < 640; x += 7) picture += w.device.primary.At(x, y) == 77;
+    EXPECT_EQ(picture, 0) << static_cast<int>(before);
+  }
+}
+
 }  // namespace

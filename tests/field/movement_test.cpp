@@ -191,7 +191,7 @@ TEST(FieldMovement, FollowersRetraceTheLeader) {
   EXPECT_EQ(w.field->Walker(1).y, 6);
 }
 
-TEST(FieldParty, WalkerListFollowsTheParty) {
+TEST(WalkingParty, WalkerListFollowsTheParty) {
   World w;
   w.partySize = 3;
   w.AddMap(1, 30, 20);
@@ -426,7 +426,7 @@ TEST(FieldVehicles, SlotVehicleTravelsToAnotherMap) {
   EXPECT_EQ(w.field->FindEvent(20), nullptr);
 }
 
-TEST(FieldEncounters, StepsTenFireBetweenNineAndEleven) {
+TEST(WalkingEncounters, StepsTenFireBetweenNineAndEleven) {
   struct Case {
     int vehicle, low, high;
   } cases[] = {{field::kOnFoot, 9, 11}, {field::kWagon, 18, 22}};
@@ -455,7 +455,7 @@ TEST(FieldEncounters, StepsTenFireBetweenNineAndEleven) {
   }
 }
 
-TEST(FieldEncounters, TerrainMustMatchAndAirshipsMeetNothing) {
+TEST(WalkingEncounters, TerrainMustMatchAndAirshipsMeetNothing) {
   World w;
   data::MapRecord& m = w.AddMap(1, 200, 20, data::kMapLooping);
   m.encounters[0] = static_cast<uint16_t>(1 | (3 << 9));
@@ -474,7 +474,7 @@ TEST(FieldEncounters, TerrainMustMatchAndAirshipsMeetNothing) {
   EXPECT_FALSE(w.field->Encounters().empty());
 }
 
-TEST(FieldEncounters, EnteringAnotherAreaRestartsTheCount) {
+TEST(WalkingEncounters, EnteringAnotherAreaRestartsTheCount) {
   World w;
   data::MapRecord& m = w.AddMap(1, 60, 20);
   m.firstChild = 2;
@@ -488,7 +488,7 @@ TEST(FieldEncounters, EnteringAnotherAreaRestartsTheCount) {
   EXPECT_EQ(w.field->EncounterArea(), 2);
 }
 
-TEST(FieldParty, PoisonStepDamagesFlashesAndDowns) {
+TEST(WalkingParty, PoisonStepDamagesFlashesAndDowns) {
   World w;
   w.partySize = 2;
   w.members[0].status = data::kStatusPoison;

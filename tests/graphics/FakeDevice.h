@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ class FakeDevice final : public ScreenDevice {
   void BusyWait(uint32_t ms) override {
     clock += ms;
     events.push_back({DeviceEvent::Wait, {}, ms, {}, {}});
+    if (onWait) onWait();
   }
   int Random() override {
     if (randoms.empty()) return 0;
@@ -82,6 +84,8 @@ class FakeDevice final : public ScreenDevice {
   std::optional<bool> shownFullScreen;  // none: the screen keeps its own mode
   uint32_t clock = 0;
   int focusCalls = 0;
+  // Called at every busy wait, when the frame before it is on the display.
+  std::function<void()> onWait;
 };
 
 // A base palette with distinct colours in every entry.

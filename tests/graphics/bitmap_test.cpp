@@ -406,7 +406,7 @@ TEST(Surfaces, MatchColorAndKeys) {
 }
 
 // A game folder with bitmaps, removed afterwards.
-struct GameFolder : ::testing::Test {
+struct SheetFolder : ::testing::Test {
   std::filesystem::path dir;
   FakeDevice device;
   void SetUp() override {
@@ -437,7 +437,7 @@ struct GameFolder : ::testing::Test {
   int Messages() const { return device.Count(DeviceEvent::Message); }
 };
 
-TEST_F(GameFolder, SheetsShareTheCharacterSheetKey) {
+TEST_F(SheetFolder, SheetsShareTheCharacterSheetKey) {
   Write("CHARA.BMP", Picture(64, 32, 33, 50));
   Write("town.BMP", Picture(32, 32, 40, 60));
   Write("dungeon.bmp", Picture(32, 64, 41, 61));  // found whatever its case
@@ -458,7 +458,7 @@ TEST_F(GameFolder, SheetsShareTheCharacterSheetKey) {
   EXPECT_EQ(device.hardware, Screen::TintedPalette(screen.BasePalette, screen.ScreenTint));
 }
 
-TEST_F(GameFolder, ReloadKeepsSurfaceSizes) {
+TEST_F(SheetFolder, ReloadKeepsSurfaceSizes) {
   Write("CHARA.BMP", Picture(16, 16, 1, 50));
   Write("a.BMP", Picture(32, 32, 40, 60));
   Write("b.BMP", Picture(64, 64, 40, 70));
@@ -474,7 +474,7 @@ TEST_F(GameFolder, ReloadKeepsSurfaceSizes) {
   EXPECT_EQ(field.tileSheets[1]->At(16, 16), 60);
 }
 
-TEST_F(GameFolder, MissingBitmapsAreReported) {
+TEST_F(SheetFolder, MissingBitmapsAreReported) {
   Screen screen(nullptr, false, 640, 480, device);
   FieldBitmaps field;
   // Without the character sheet the field cannot be drawn: a message, false.
@@ -492,7 +492,7 @@ TEST_F(GameFolder, MissingBitmapsAreReported) {
   EXPECT_FALSE(fresh.characterSheet);
 }
 
-TEST_F(GameFolder, MissingTileSheetIsReportedOnceAndDrawsNothing) {
+TEST_F(SheetFolder, MissingTileSheetIsReportedOnceAndDrawsNothing) {
   Write("CHARA.BMP", Picture(16, 16, 1, 50));
   Write("a.BMP", Picture(32, 32, 40, 60));
   Screen screen(nullptr, false, 640, 480, device);
@@ -504,7 +504,7 @@ TEST_F(GameFolder, MissingTileSheetIsReportedOnceAndDrawsNothing) {
   EXPECT_FALSE(screen.BltToBack({0, 0, 32, 32}, *field.tileSheets[1], {0, 0, 32, 32}, true));
 }
 
-TEST_F(GameFolder, TintComesBackWhenTheShownPaletteAlreadyHeldIt) {
+TEST_F(SheetFolder, TintComesBackWhenTheShownPaletteAlreadyHeldIt) {
   Write("CHARA.BMP", Picture(16, 16, 1, 50));
   Screen screen(nullptr, true, 640, 480, device);
   FieldBitmaps field;
@@ -518,7 +518,7 @@ TEST_F(GameFolder, TintComesBackWhenTheShownPaletteAlreadyHeldIt) {
   EXPECT_EQ(screen.ShownPalette, toned);
 }
 
-TEST_F(GameFolder, ResetGamePalette) {
+TEST_F(SheetFolder, ResetGamePalette) {
   Bitmap battle = Picture(8, 8, 0, 0);
   for (int i = 0; i < 256; ++i) battle.colors[i] = {7, 7, 7};
   Write("CHARA.BMP", Picture(16, 16, 1, 50));

@@ -17,6 +17,7 @@
 #include "platform/Window.h"
 #include "platform/backends/PngWriter.h"
 #include "platform/backends/sdl/SdlBackend.h"
+#include "tests/window/DisplayGiven.h"
 
 namespace graphics {
 namespace {
@@ -59,15 +60,14 @@ class WatchingDevice final : public ScreenDevice {
 class DissolveWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr)
-      GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
+    KIVORA_SKIP_WITHOUT_DISPLAY();
     platform::Options options;
     options.backend = platform::BackendKind::Sdl;
     options.scale = 1;
     options.forceWindow = true;
     options.windowTitle = "Kivora dissolve";
     std::string error;
-    if (!platform::Initialize(options, &error)) GTEST_SKIP() << error;
+    ASSERT_TRUE(platform::Initialize(options, &error)) << error;
     started_ = true;
     ASSERT_TRUE(
         root_.Create(nullptr, {0, 0, 640, 480}, platform::WS_PICTURE | platform::WS_VISIBLE));

@@ -3,7 +3,8 @@
 // lists of items and magic the menus show.
 #include <gtest/gtest.h>
 
-#include "game/menu/PartyChange.h"
+#include "game/events/PartyChange.h"
+#include "game/menu/SaveGame.h"
 #include "game/state/PartyLists.h"
 #include "tests/menu/PartyWorld.h"
 
@@ -18,17 +19,17 @@ TEST(ChangeParty, OrderAndRecordsFollowTheHeroes) {
     std::vector<int> after;
   };
   const Case cases[] = {
-      {{0, 1, 2}, 1u << 3, menu::kPartyAdd, {0, 1, 2, 3}},
-      {{2, 0, 1}, 0b1u, menu::kPartyRemove, {2, 1}},
-      {{2, 0}, 0b1011u, menu::kPartyExactly, {0, 1, 3}},
-      {{5}, 0b10100001u, menu::kPartyAdd, {5, 0, 7}},
-      {{3, 1}, 1u << 1, menu::kPartyAdd, {3, 1}},              // already there
-      {{4, 6}, 1u << 2, menu::kPartyRemove, {4, 6}},           // not there
-      {{0, 1}, 0x300u | 1u << 4, menu::kPartyAdd, {0, 1, 4}},  // bits above 7 mean nobody
+      {{0, 1, 2}, 1u << 3, events::kPartyAdd, {0, 1, 2, 3}},
+      {{2, 0, 1}, 0b1u, events::kPartyRemove, {2, 1}},
+      {{2, 0}, 0b1011u, events::kPartyExactly, {0, 1, 3}},
+      {{5}, 0b10100001u, events::kPartyAdd, {5, 0, 7}},
+      {{3, 1}, 1u << 1, events::kPartyAdd, {3, 1}},              // already there
+      {{4, 6}, 1u << 2, events::kPartyRemove, {4, 6}},           // not there
+      {{0, 1}, 0x300u | 1u << 4, events::kPartyAdd, {0, 1, 4}},  // bits above 7 mean nobody
   };
   for (const Case& c : cases) {
     PartyWorld w(c.party);
-    EXPECT_TRUE(menu::ChangeParty(w.state, *w.field, c.mask, c.mode));
+    EXPECT_TRUE(events::ChangeParty(w.state, w.data, *w.field, c.mask, c.mode));
     EXPECT_EQ(w.Order(), c.after);
     EXPECT_TRUE(w.state.pagesDirty);
     EXPECT_EQ(w.field->WalkersListed(), static_cast<int>(c.after.size()));
@@ -52,11 +53,11 @@ TEST(ChangeParty, OrderAndRecordsFollowTheHeroes) {
 }
 
 TEST(ChangeParty, NobodyLeftChangesNothing) {
-  for (const auto& [mask, mode] : {std::pair{0b111u, menu::kPartyRemove},
-                                   std::pair{0u, menu::kPartyExactly}, std::pair{0b111u, 9}}) {
+  for (const auto& [mask, mode] : {std::pair{0b111u, events::kPartyRemove},
+                                   std::pair{0u, events::kPartyExactly}, std::pair{0b111u, 9}}) {
     PartyWorld w({1, 0, 2});
     const auto members = w.members;
-    EXPECT_FALSE(menu::ChangeParty(w.state, *w.field, mask, mode));
+    EXPECT_FALSE(events::ChangeParty(w.state, w.data, *w.field, mask, mode));
     EXPECT_EQ(w.Order(), (std::vector<int>{1, 0, 2}));
     EXPECT_EQ(w.members, members);
     EXPECT_FALSE(w.state.pagesDirty);
@@ -74,7 +75,7 @@ TEST(ChangeParty, WalkersGatherOnTheOldPlayerCharacter) {
   w.field->StartStep(old, 2);
   w.field->FollowerQueue() = {2, 1, 1, -1, -1, -1, -1, -1};
   const field::MapCharacter before = old;
-  ASSERT_TRUE(menu::ChangeParty(w.state, *w.field, 0b1110u, menu::kPartyExactly));
+  ASSERT_TRUE(events::ChangeParty(w.state, w.data, *w.field, 0b1110u, events::kPartyExactly));
   EXPECT_EQ(w.Order(), (std::vector<int>{1, 2, 3}));
   const field::MapCharacter& first = w.Leader();
   EXPECT_EQ(&first, &w.field->HeroWalker(1));
@@ -94,6 +95,31 @@ TEST(ChangeParty, WalkersGatherOnTheOldPlayerCharacter) {
   }
   EXPECT_EQ(w.field->FollowerQueue(), (std::array<int, 8>{2, -1, -1, -1, -1, -1, -1, -1}));
   w.Passes(10);  // and walks on
+}
+
+TEST(ChangeParty, AJoiningHeroWalksWithItsOwnFigure) {
+  struct Case {
+    std::vector<uint8_t> party;
+    uint32_t mask;
+    int mode;
+  };
+  // Heroes joining behind the party, and a party made wholly of newcomers,
+  // whose first member takes over the old player character's walker.
+  for (const Case& c :
+       {Case{{0, 1}, 0b11000u, events::kPartyAdd}, Case{{0, 1}, 0b1100u, events::kPartyExactly},
+        Case{{5}, 0b10000001u, events::kPartyAdd}}) {
+    PartyWorld w(c.party);
+    ASSERT_TRUE(events::ChangeParty(w.state, w.data, *w.field, c.mask, c.mode));
+    for (int i = 0; i < w.field->WalkersListed(); ++i) {
+      const int hero = w.field->WalkerHero(i);
+      EXPECT_EQ(w.field->Walker(i).graphic, 10 + hero) << "hero " << hero;
+    }
+    // and a save keeps the figures
+    menu::SaveWorld link{w.state, w.data, *w.field};
+    const data::SaveData save = menu::CaptureSave(link);
+    for (int hero : w.Order())
+      EXPECT_EQ(save.walkers[static_cast<size_t>(hero)].graphic, 10 + hero) << "hero " << hero;
+  }
 }
 
 TEST(PartyLists, ItemsByFilter) {

@@ -4,10 +4,12 @@
 // merged with the project's.
 #include <gtest/gtest.h>
 
+#include "game/graphics/Screen.h"
 #include "game/menu/SaveGame.h"
 #include "game/menu/SystemMenu.h"
 #include "platform/Keys.h"
 #include "tests/field/FieldWorld.h"
+#include "tests/graphics/FakeDevice.h"
 
 using namespace fieldtest;
 
@@ -74,7 +76,10 @@ TEST(SaveGame, WhatTheSaveHoldsComesBackInAnotherWorld) {
   SaveWorld a;
   a.partySize = 3;
   a.order = {2, 0, 5, 1, 3, 4, 6, 7};
-  for (int i = 0; i < 8; ++i) a.members[i].heroNumber = static_cast<int8_t>(a.order[i]);
+  for (int i = 0; i < 8; ++i) {
+    a.members[i].heroNumber = static_cast<int8_t>(a.order[i]);
+    a.members[i].level = 1;
+  }
   ASSERT_TRUE(a.Start(2, 3, 3));
   a.Step(0);
   a.Step(0);  // to (3, 1); the followers stand behind
@@ -133,6 +138,34 @@ TEST(SaveGame, WhatTheSaveHoldsComesBackInAnotherWorld) {
   EXPECT_EQ(first.walkers[0].y, 2);
   again.walkers = first.walkers;
   EXPECT_EQ(again, first);
+}
+
+TEST(SaveGame, ThePaletteIsTheFieldsEvenUnderAPictureOnBlack) {
+  // A picture on black darkened the screen after putting the field's
+  // palette aside: the save stores the field's colours, not the dark ones.
+  SaveWorld w;
+  ASSERT_TRUE(w.Start(2, 3, 3));
+  graphics::testing::FakeDevice device;
+  graphics::Screen screen(nullptr, false, 640, 480, device);
+  const platform::Palette field = graphics::testing::RampPalette();
+  platform::Palette dark{};
+  for (auto& e : dark) e.flags = 4;
+  screen.ShownPalette = dark;
+  struct Case {
+    const platform::Palette* aside;
+    const platform::Palette& stored;
+  } cases[] = {{&field, field}, {nullptr, dark}};
+  for (const Case& c : cases) {
+    menu::SaveWorld link = w.Link();
+    link.screen = &screen;
+    link.pictureSavedPalette = c.aside;
+    const data::SaveData s = menu::CaptureSave(link);
+    for (size_t i = 0; i < 256; ++i) {
+      const platform::PaletteEntry stored{s.palette[4 * i], s.palette[4 * i + 1],
+                                          s.palette[4 * i + 2], s.palette[4 * i + 3]};
+      ASSERT_EQ(stored, c.stored[i]) << "entry " << i << (c.aside ? " (put aside)" : " (shown)");
+    }
+  }
 }
 
 TEST(SaveGame, ARiddenVehicleIsTheLeaderAgain) {
@@ -196,6 +229,10 @@ TEST(SaveGame, HostileSavesAreRefusedBeforeAnythingChanges) {
       {"party of 9", [](data::SaveData& s) { s.partySize = 9; }, menu::SaveProblem::PartySize},
       {"party of -1", [](data::SaveData& s) { s.partySize = -1; }, menu::SaveProblem::PartySize},
       {"hero 8", [](data::SaveData& s) { s.walkerHeroes[1] = 8; }, menu::SaveProblem::HeroNumber},
+      {"record of hero 50", [](data::SaveData& s) { s.party.members[1].heroNumber = 50; },
+       menu::SaveProblem::HeroNumber},
+      {"record of hero -1", [](data::SaveData& s) { s.party.members[6].heroNumber = -1; },
+       menu::SaveProblem::HeroNumber},
       {"riding nothing", [](data::SaveData& s) { s.riding = 1; },
        menu::SaveProblem::NoRiddenVehicle},
       {"leader off the map", [](data::SaveData& s) { s.walkers[0].x = 10; },
@@ -217,6 +254,84 @@ TEST(SaveGame, HostileSavesAreRefusedBeforeAnythingChanges) {
   ASSERT_TRUE(data::ReadSaveFile(good, s).ok());
   s.walkerHeroes[5] = 200;
   EXPECT_EQ(menu::CheckSave(s, a.data), menu::SaveProblem::None);
+}
+
+// Each hostile party value of a file and what the game holds after loading
+// it: the ranges the event commands keep the party in.
+TEST(SaveGame, HostilePartyValuesLoadInsideTheirRanges) {
+  SaveWorld a;
+  a.partySize = 2;
+  a.project.itemCap = 20;
+  for (data::Battler& m : a.members) {
+    m.level = 3;
+    m.hp = m.maxHp = 22;
+    m.mp = m.maxMp = 10;
+  }
+  ASSERT_TRUE(a.Start(2, 3, 3));
+  const data::Bytes good = a.Save();
+  using Party = game::PartyRoster;
+  struct Case {
+    const char* what;
+    std::function<void(data::SaveData&)> change;
+    std::function<int64_t(const Party&)> loaded;
+    int64_t expected;
+  };
+  auto gold = [](const Party& p) { return int64_t{p.gold}; };
+  auto count = [](const Party& p) { return int64_t{p.items[4]}; };
+  auto hp = [](const Party& p) { return int64_t{p.members[0].hp}; };
+  auto mp = [](const Party& p) { return int64_t{p.members[1].mp}; };
+  auto level = [](const Party& p) { return int64_t{p.members[0].level}; };
+  auto experience = [](const Party& p) { return int64_t{p.members[0].experience}; };
+  auto status = [](const Party& p) { return int64_t{p.members[0].status}; };
+  const std::vector<Case> cases = {
+      {"gold -1", [](data::SaveData& s) { s.gold = -1; }, gold, 0},
+      {"gold 2 147 483 600", [](data::SaveData& s) { s.gold = 2147483600; }, gold, 100000000},
+      {"gold 100 000 000", [](data::SaveData& s) { s.gold = 100000000; }, gold, 100000000},
+      {"party block gold 2 147 483 600, file gold 50",
+       [](data::SaveData& s) {
+         s.party.gold = 2147483600;
+         s.gold = 50;
+       },
+       gold, 50},
+      {"party block gold -1, file gold -1", [](data::SaveData& s) { s.party.gold = s.gold = -1; },
+       gold, 0},
+      {"item count -5", [](data::SaveData& s) { s.items[4] = -5; }, count, 0},
+      {"item count 32767", [](data::SaveData& s) { s.items[4] = 32767; }, count, 20},
+      {"item count 20 of 20", [](data::SaveData& s) { s.items[4] = 20; }, count, 20},
+      {"HP -5 of 22", [](data::SaveData& s) { s.party.members[0].hp = -5; }, hp, 0},
+      {"HP 40 of 22", [](data::SaveData& s) { s.party.members[0].hp = 40; }, hp, 22},
+      {"HP 5 of -3",
+       [](data::SaveData& s) {
+         s.party.members[0].hp = 5;
+         s.party.members[0].maxHp = -3;
+       },
+       hp, 0},
+      {"MP -1 of 10", [](data::SaveData& s) { s.party.members[1].mp = -1; }, mp, 0},
+      {"MP 32767 of 10", [](data::SaveData& s) { s.party.members[1].mp = 32767; }, mp, 10},
+      {"level 30 000", [](data::SaveData& s) { s.party.members[0].level = 30000; }, level, 100},
+      {"level 0", [](data::SaveData& s) { s.party.members[0].level = 0; }, level, 1},
+      {"level -7", [](data::SaveData& s) { s.party.members[0].level = -7; }, level, 1},
+      {"experience -2 000 000 000",
+       [](data::SaveData& s) { s.party.members[0].experience = -2000000000; }, experience, 0},
+      {"experience 2 000 000 000",
+       [](data::SaveData& s) { s.party.members[0].experience = 2000000000; }, experience, 100000},
+      {"every status bit", [](data::SaveData& s) { s.party.members[0].status = 0xFFFF; }, status,
+       0x7F},
+      {"poison and sleep", [](data::SaveData& s) { s.party.members[0].status = 0x11; }, status,
+       0x11},
+      {"a reserve hero's HP -5 of 22", [](data::SaveData& s) { s.party.members[6].hp = -5; },
+       [](const Party& p) { return int64_t{p.members[6].hp}; }, 0},
+  };
+  for (const Case& c : cases) {
+    data::SaveData s;
+    ASSERT_TRUE(data::ReadSaveFile(good, s).ok());
+    c.change(s);
+    SaveWorld b;
+    b.project.itemCap = 20;
+    ASSERT_TRUE(b.Start(1, 1, 1));
+    ASSERT_EQ(b.Load(data::WriteSaveFile(s)), menu::SaveProblem::None) << c.what;
+    EXPECT_EQ(c.loaded(b.state.party), c.expected) << c.what;
+  }
 }
 
 TEST(SaveGame, OddValuesAreKeptInsideTheGamesTables) {
@@ -279,6 +394,35 @@ TEST(SaveGame, FilesThatCannotBeLoaded) {
   EXPECT_FALSE(menu::ReadSaveGame(path, w.data, &failure, &problem));
   EXPECT_EQ(failure, menu::LoadFailure::Refused);
   EXPECT_EQ(problem, menu::SaveProblem::Short);
+}
+
+// A save killed before its end leaves its unfinished file beside the saves;
+// the next save into the folder removes those of every save, and no other
+// file.
+TEST(SaveGame, ASaveRemovesTheUnfinishedWritesOfEarlierSaves) {
+  SaveWorld w;
+  ASSERT_TRUE(w.Start(1, 1, 1));
+  const std::vector<std::string> leftovers = {"save01.sav.tmpAb12Cd", "OTHER.SAV.tmpzzzzzz",
+                                              "a.Sav.tmp000000"};
+  const std::vector<std::string> kept = {
+      "save01.sav",           "save01.sav.tmpAb12C", "save01.sav.tmpAb12Cde",
+      "save01.sav.tmp-b12Cd", "notes.txt.tmpAb12Cd", "save01.sav.TMPAb12Cd",
+      ".sav.tmpAb12Cd",       "save01.savtmpAb12Cd", "settings.ini.tmpQwErTy"};
+  for (const std::string& name : leftovers) platform::WriteWholeFile(w.folder + "/" + name, {1});
+  for (const std::string& name : kept) platform::WriteWholeFile(w.folder + "/" + name, {1});
+  ASSERT_TRUE(platform::MakeDirectories(w.folder + "/dir.sav.tmpAAAAAA"));
+  ASSERT_TRUE(menu::WriteSaveGame(w.folder + "/save02.sav", w.Link()));
+  for (const std::string& name : leftovers)
+    EXPECT_FALSE(platform::FileExists(w.folder + "/" + name)) << name;
+  for (const std::string& name : kept)
+    EXPECT_TRUE(platform::FileExists(w.folder + "/" + name)) << name;
+  EXPECT_TRUE(platform::IsDirectory(w.folder + "/dir.sav.tmpAAAAAA"));
+  EXPECT_TRUE(menu::ReadSaveGame(w.folder + "/save02.sav", w.data));
+  // Only the folder saved into is cleaned.
+  ASSERT_TRUE(platform::MakeDirectories(w.folder + "/other"));
+  platform::WriteWholeFile(w.folder + "/other/x.sav.tmpAb12Cd", {1});
+  ASSERT_TRUE(menu::WriteSaveGame(w.folder + "/save02.sav", w.Link()));
+  EXPECT_TRUE(platform::FileExists(w.folder + "/other/x.sav.tmpAb12Cd"));
 }
 
 TEST(SaveGame, DialogsOpenWhereSavesCanBeWritten) {

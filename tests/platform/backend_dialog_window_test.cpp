@@ -14,6 +14,7 @@
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "platform/backends/FileDialogPanel.h"
+#include "tests/window/DisplayGiven.h"
 
 namespace platform {
 namespace {
@@ -25,8 +26,7 @@ class Root : public Window {};
 class SdlDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-      GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
+    KIVORA_SKIP_WITHOUT_DISPLAY();
     char pattern[] = "/tmp/kv-dialog-window-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
@@ -38,7 +38,7 @@ class SdlDialog : public ::testing::Test {
     options.forceWindow = true;
     options.windowTitle = "Kivora dialog test";
     std::string error;
-    if (!Initialize(options, &error)) GTEST_SKIP() << error;
+    ASSERT_TRUE(Initialize(options, &error)) << error;
     started_ = true;
     ASSERT_TRUE(
         root_.Create(nullptr, {0, 0, kDisplayWidth, kDisplayHeight}, WS_PICTURE | WS_VISIBLE));

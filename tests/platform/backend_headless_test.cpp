@@ -12,6 +12,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Keys.h"
+#include "platform/backends/PlayerControls.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/window/TestHooks.h"
 
@@ -212,6 +213,41 @@ TEST(HeadlessClock, SafetyNetEndsARunThatDoesNotStop) {
   EXPECT_EQ(h.record.hardStops, 0);
   h.backend->BusyWait(over);
   EXPECT_EQ(h.record.hardStops, 1);
+}
+
+// With fast-forward held the game clock runs four times as fast as the
+// script's; --until and the safety net behind it keep to the script's clock,
+// so no line before --until is dropped and the net comes a minute of the
+// script's time after it.
+TEST(HeadlessClock, UntilAndTheSafetyNetKeepToTheScriptClockUnderFastForward) {
+  Comforts comforts;
+  comforts.playerControls = true;
+  ConfigurePlayerControls(comforts);
+  RouteKey(VK_TAB, true, false);
+  ASSERT_EQ(GameSpeed(), 4);
+  const uint32_t over = HeadlessBackend::kOverrunMs;
+  Harness h("90000 dump late.json\n", 100000);
+  h.RunUntil(4 * 100000 - 1);
+  EXPECT_EQ(h.record.quitRequests, 0);
+  EXPECT_EQ(h.record.postQuits, 0);
+  ASSERT_EQ(h.record.events.size(), 1u);
+  EXPECT_EQ(h.record.events[0].substr(0, 9), "t=360000 ");
+  h.RunUntil(4 * 100000);
+  EXPECT_EQ(h.record.quitRequests, 1);
+  EXPECT_EQ(h.record.events.back(), "t=400000 quit");
+  h.RunUntil(4 * (100000 + over) - 1);
+  EXPECT_EQ(h.record.postQuits, 0);
+  h.RunUntil(4 * (100000 + over));
+  EXPECT_EQ(h.record.postQuits, 1);
+  EXPECT_EQ(h.record.hardStops, 0);
+  // BusyWait keeps to the same clock.
+  h.backend->BusyWait(4 * over - 1);
+  EXPECT_EQ(h.record.hardStops, 0);
+  h.backend->BusyWait(1);
+  EXPECT_EQ(h.record.hardStops, 1);
+  RouteKey(VK_TAB, false, false);
+  ConfigurePlayerControls(Comforts{});
+  EXPECT_EQ(GameSpeed(), 1);
 }
 
 // The scripted answers press the buttons of the same panels a player sees

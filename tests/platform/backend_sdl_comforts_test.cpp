@@ -18,6 +18,7 @@
 #include "platform/Window.h"
 #include "platform/backends/PlayerControls.h"
 #include "platform/backends/sdl/SdlBackend.h"
+#include "tests/window/DisplayGiven.h"
 
 namespace platform {
 namespace {
@@ -44,8 +45,7 @@ void Pump(uint32_t ms) {
 }
 
 TEST(SdlComforts, FastForwardRunsTheGameClockFasterAndShowsItsMarker) {
-  if (std::getenv("DISPLAY") == nullptr)
-    GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
+  KIVORA_SKIP_WITHOUT_DISPLAY();
   std::string why;
   ASSERT_TRUE(Initialize(PlayerOptions(""), &why)) << why;
   Plain root;
@@ -89,8 +89,7 @@ TEST(SdlComforts, FastForwardRunsTheGameClockFasterAndShowsItsMarker) {
 }
 
 TEST(SdlComforts, PauseOnFocusLossStopsTheGameClockUntilTheFocusComesBack) {
-  if (std::getenv("DISPLAY") == nullptr)
-    GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
+  KIVORA_SKIP_WITHOUT_DISPLAY();
   Options options = PlayerOptions("");
   options.comforts.pauseOnFocusLoss = true;
   std::string why;
@@ -114,7 +113,15 @@ TEST(SdlComforts, PauseOnFocusLossStopsTheGameClockUntilTheFocusComesBack) {
     }
   };
   focus(SDL_WINDOWEVENT_FOCUS_LOST);
-  pumpReal(20);
+  // The event reaches the game when the window system gets to it: wait
+  // until the clock is seen standing (still over 40 ms of real time).
+  bool standing = false;
+  for (int i = 0; i < 100 && !standing; ++i) {
+    const uint32_t before = Ticks();
+    pumpReal(40);
+    standing = Ticks() == before;
+  }
+  ASSERT_TRUE(standing) << "the clock never stopped after the focus went";
   const uint32_t paused = Ticks();
   pumpReal(150);
   EXPECT_EQ(Ticks(), paused);
@@ -126,8 +133,7 @@ TEST(SdlComforts, PauseOnFocusLossStopsTheGameClockUntilTheFocusComesBack) {
 }
 
 TEST(SdlComforts, TheWindowIsRememberedInTheGamesSection) {
-  if (std::getenv("DISPLAY") == nullptr)
-    GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
+  KIVORA_SKIP_WITHOUT_DISPLAY();
   const std::string dir = ::testing::TempDir() + "/remember";
   std::filesystem::create_directories(dir);
   const std::string file = dir + "/kivora.ini";

@@ -3,6 +3,7 @@
 // 2.25 would not (which is why it is not the default).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -14,16 +15,48 @@
 #include "platform/Window.h"
 #include "platform/backends/PngWriter.h"
 #include "platform/backends/sdl/SdlBackend.h"
+#include "tests/window/DisplayGiven.h"
 
 namespace platform {
 namespace {
 
 class Plain : public Window {};
 
-// The widths of the runs of equal pixels along the middle row, inside the
-// picture (the black bars left out), and the output's size.
-bool ColumnWidths(ScalingMode mode, ScalingFilter filter, std::map<int, int>& widths, int& w,
-                  int& h, std::string* why) {
+// What a full-screen output showed of a picture of one-pixel columns, blue
+// and white in turn: the middle row, the output's size, and where the
+// picture begins and ends (the black bars left out).
+struct Output {
+  std::vector<uint32_t> row;
+  int w = 0, h = 0;
+  int left = 0, right = 0;  // columns of the picture along the middle row
+  int top = 0, bottom = 0;  // rows of the picture down the middle column
+  // The widths of the runs of equal pixels, inside the picture; the first
+  // and last run may meet the bars and are left out.
+  std::map<int, int> RunWidths() const {
+    std::map<int, int> widths;
+    int start = left;
+    for (int i = left + 1; i <= right; ++i) {
+      if (i == right || row[i] != row[start]) {
+        if (start != left && i != right) ++widths[i - start];
+        start = i;
+      }
+    }
+    return widths;
+  }
+  // Where the picture's columns meet: where the share of white along the
+  // row crosses one half, between two pixels, to a fraction of a pixel.
+  std::vector<double> ColumnEdges() const {
+    auto white = [&](int x) { return (static_cast<double>(row[x] >> 16 & 0xFF) - 40) / 215; };
+    std::vector<double> edges;
+    for (int x = left; x + 1 < right; ++x) {
+      const double a = white(x) - 0.5, b = white(x + 1) - 0.5;
+      if ((a < 0) != (b < 0)) edges.push_back(x + a / (a - b));
+    }
+    return edges;
+  }
+};
+
+bool ShowColumns(ScalingMode mode, ScalingFilter filter, Output& out, std::string* why) {
   Options options;
   options.backend = BackendKind::Sdl;
   options.forceFullscreen = true;
@@ -48,10 +81,14 @@ bool ColumnWidths(ScalingMode mode, ScalingFilter filter, std::map<int, int>& wi
     IdleUntil(Ticks() + 10);
   }
   std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
   const bool ok = detail::ReadSdlWindowPixels(pixels, w, h);
   root.Destroy();
   Shutdown();
-  if (!ok) return false;
+  if (!ok) {
+    *why = "the window could not be read back";
+    return false;
+  }
   // To look at: KIVORA_SHOT_DIR gets each output as PNG.
   if (const char* dir = std::getenv("KIVORA_SHOT_DIR"); dir && *dir) {
     Bytes png;
@@ -60,44 +97,74 @@ bool ColumnWidths(ScalingMode mode, ScalingFilter filter, std::map<int, int>& wi
                          "_" + std::to_string(static_cast<int>(filter)) + ".png",
                      png);
   }
-  const uint32_t* row = &pixels[static_cast<size_t>(h / 2) * w];
-  int x = 0;
-  while (x < w && row[x] == 0) ++x;  // the bar
-  int last = w;
-  while (last > x && row[last - 1] == 0) --last;
-  // Whole runs only: the first and last column may meet the bars.
-  int start = x;
-  for (int i = x + 1; i <= last; ++i) {
-    if (i == last || row[i] != row[start]) {
-      if (start != x && i != last) ++widths[i - start];
-      start = i;
-    }
-  }
+  out.w = w;
+  out.h = h;
+  out.row.assign(pixels.begin() + static_cast<std::ptrdiff_t>(h / 2) * w,
+                 pixels.begin() + static_cast<std::ptrdiff_t>(h / 2 + 1) * w);
+  out.left = 0;
+  while (out.left < w && out.row[out.left] == 0) ++out.left;
+  out.right = w;
+  while (out.right > out.left && out.row[out.right - 1] == 0) --out.right;
+  // Down the middle of the picture, a blue or white column throughout.
+  const int column = (out.left + out.right) / 2;
+  auto at = [&](int y) { return pixels[static_cast<size_t>(y) * w + column]; };
+  out.top = 0;
+  while (out.top < h && at(out.top) == 0) ++out.top;
+  out.bottom = h;
+  while (out.bottom > out.top && at(out.bottom - 1) == 0) --out.bottom;
   return true;
 }
 
-TEST(SdlFullScreen, EveryColumnOfTheWholeNumberScaleIsEquallyWide) {
-  if (std::getenv("DISPLAY") == nullptr)
-    GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
-  std::map<int, int> widths;
-  int w = 0, h = 0;
+TEST(SdlFullScreenScale, EveryColumnOfTheWholeNumberScaleIsEquallyWide) {
+  KIVORA_SKIP_WITHOUT_DISPLAY();
+  Output whole;
   std::string why;
-  ASSERT_TRUE(ColumnWidths(ScalingMode::Integer, ScalingFilter::Sharp, widths, w, h, &why)) << why;
-  if (w != 1920 || h != 1080) GTEST_SKIP() << "the screen is " << w << "x" << h;
+  ASSERT_TRUE(ShowColumns(ScalingMode::Integer, ScalingFilter::Sharp, whole, &why)) << why;
+  if (whole.w != 1920 || whole.h != 1080)
+    GTEST_SKIP() << "the screen is " << whole.w << "x" << whole.h;
+  // Twice the picture, centred: 1280 x 960 at (320, 60).
+  EXPECT_EQ(whole.left, 320);
+  EXPECT_EQ(whole.right, 1600);
+  EXPECT_EQ(whole.top, 60);
+  EXPECT_EQ(whole.bottom, 1020);
+  const std::map<int, int> widths = whole.RunWidths();
   ASSERT_EQ(widths.size(), 1u);
   EXPECT_EQ(widths.begin()->first, 2);
   EXPECT_EQ(widths.begin()->second, 638) << "every column but the two at the edges";
 
-  // Nearest sampling of the fitted picture is what the default replaced.
-  std::map<int, int> uneven;
-  ASSERT_TRUE(ColumnWidths(ScalingMode::Fit, ScalingFilter::Nearest, uneven, w, h, &why)) << why;
+  // Nearest sampling of the fitted picture is what the default replaced:
+  // its columns are two or three pixels wide.
+  Output nearest;
+  ASSERT_TRUE(ShowColumns(ScalingMode::Fit, ScalingFilter::Nearest, nearest, &why)) << why;
+  const std::map<int, int> uneven = nearest.RunWidths();
   EXPECT_EQ(uneven.size(), 2u);
   EXPECT_TRUE(uneven.count(2) && uneven.count(3));
 
-  // The sharp filter draws the fitted picture through its whole-number step.
-  std::map<int, int> sharp;
-  ASSERT_TRUE(ColumnWidths(ScalingMode::Fit, ScalingFilter::Sharp, sharp, w, h, &why)) << why;
-  EXPECT_FALSE(sharp.empty()) << "a picture is shown";
+  // The sharp filter fits the picture in the same place: the whole height,
+  // 1440 wide at x 240. Each of its 640 columns is 2.25 pixels wide, only
+  // the pixels where two meet being blended: no column is a pixel wider than
+  // another, as nearest sampling makes them.
+  Output sharp;
+  ASSERT_TRUE(ShowColumns(ScalingMode::Fit, ScalingFilter::Sharp, sharp, &why)) << why;
+  EXPECT_EQ(sharp.left, 240);
+  EXPECT_EQ(sharp.right, 1680);
+  EXPECT_EQ(sharp.top, 0);
+  EXPECT_EQ(sharp.bottom, 1080);
+  const std::vector<double> edges = sharp.ColumnEdges();
+  ASSERT_EQ(edges.size(), 639u) << "one edge between every two columns";
+  for (size_t i = 1; i < edges.size(); ++i) {
+    const double width = edges[i] - edges[i - 1];
+    ASSERT_GE(width, 1.75) << "column " << i << " at x " << edges[i - 1];
+    ASSERT_LE(width, 2.75) << "column " << i << " at x " << edges[i - 1];
+  }
+  EXPECT_NEAR((edges.back() - edges.front()) / 638, 2.25, 0.01);
+  // The same measure finds the uneven columns of nearest sampling.
+  const std::vector<double> nearestEdges = nearest.ColumnEdges();
+  ASSERT_EQ(nearestEdges.size(), 639u);
+  double widest = 0;
+  for (size_t i = 1; i < nearestEdges.size(); ++i)
+    widest = std::max(widest, nearestEdges[i] - nearestEdges[i - 1]);
+  EXPECT_GT(widest, 2.75);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A real SDL window for the back end's tests: started at scale 1 in a window,
-// skipped without a display (ctest runs these under xvfb-run).
+// skipped without a display (ctest runs these under xvfb-run); with one,
+// a window that does not open fails.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "tests/window/DisplayGiven.h"
 
 namespace platform {
 
@@ -18,15 +20,14 @@ template <class Root>
 class SdlWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-      GTEST_SKIP() << "no display (ctest runs this under xvfb-run)";
+    KIVORA_SKIP_WITHOUT_DISPLAY();
     Options options;
     options.backend = BackendKind::Sdl;
     options.scale = 1;
     options.forceWindow = true;
     options.windowTitle = "Kivora test";
     std::string error;
-    if (!Initialize(options, &error)) GTEST_SKIP() << error;
+    ASSERT_TRUE(Initialize(options, &error)) << error;
     started_ = true;
     ASSERT_TRUE(
         root_.Create(nullptr, {0, 0, kDisplayWidth, kDisplayHeight}, WS_PICTURE | WS_VISIBLE));

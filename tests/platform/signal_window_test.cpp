@@ -53,8 +53,10 @@ class SignalWindow : public ::testing::Test {
   }
 
   void Start() {
+    // A real desktop session: see kivora_x_session_test.
     std::vector<std::string> env{"XDG_CONFIG_HOME=" + home_ + "/config", "SDL_AUDIODRIVER=dummy",
-                                 std::string("DISPLAY=") + std::getenv("DISPLAY")};
+                                 std::string("DISPLAY=") + std::getenv("DISPLAY"),
+                                 "ASAN_OPTIONS=detect_leaks=0"};
     if (const char* xauth = std::getenv("XAUTHORITY"))
       env.push_back(std::string("XAUTHORITY=") + xauth);
     std::vector<std::string> args{kPlayer, "--window", "--scale", "1", "--log", log(), kDemo};

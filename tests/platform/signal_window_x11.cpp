@@ -1,6 +1,7 @@
 #include "signal_window_x11.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace kvtest {
 
@@ -49,6 +50,32 @@ void XSession::SendClose(unsigned long window) {
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, window, False, NoEventMask, &e);
   XFlush(d);
+}
+
+bool XSession::Geometry(unsigned long window, int& x, int& y, int& w, int& h) {
+  auto* d = static_cast<Display*>(display_);
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, window, &a)) return false;
+  Window child = 0;
+  if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child)) return false;
+  w = a.width;
+  h = a.height;
+  return true;
+}
+
+void XSession::ScreenSize(int& w, int& h) {
+  auto* d = static_cast<Display*>(display_);
+  w = DisplayWidth(d, DefaultScreen(d));
+  h = DisplayHeight(d, DefaultScreen(d));
+}
+
+bool XSession::ScreenPixel(int x, int y, uint32_t& rgb) {
+  auto* d = static_cast<Display*>(display_);
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  rgb = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+  XDestroyImage(image);
+  return true;
 }
 
 }  // namespace kvtest

@@ -1,6 +1,8 @@
 // Event sources compile into the event file the field and the interpreter
 // read, and every event file an editor could leave comes back from its dump
 // byte for byte; a damaged one is kept as it is.
+#include "tools/pack/Events.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +47,12 @@ data::EventFile CompileEvent(const std::string& source, const std::string& name 
   TempDir t;
   WriteFile(t.Sub("src/game.txt"), kGame);
   WriteFile(t.Sub("src/maps/001.txt"), kMap);
+  // What the commands below name: a wide map 3, a map 6 and a music file.
+  std::string wide = "name \"町\"\nsize 50 30\nlegend . 0\ntiles\n";
+  for (int y = 0; y < 30; ++y) wide += std::string(50, '.') + "\n";
+  WriteFile(t.Sub("src/maps/003.txt"), wide);
+  WriteFile(t.Sub("src/maps/006.txt"), kMap);
+  WriteFile(t.Sub("src/files/TOWN.mid"), std::string("MThd"));
   WriteFile(t.Sub("src/events/" + name), source);
   pack::CompileResult r = pack::CompileGame(t.Sub("src"), t.Sub("game"));
   EXPECT_TRUE(r.ok) << r.error;
@@ -101,7 +109,7 @@ TEST(EventSource, CommandsBecomeRecordsAndTextsTakeFreeSlots) {
       "    cmd 0x0C 0 0 0 label=2 depth=-1  # raw record\n"
       "    message \"ようこそ\"\n"
       "    message \"さようなら\" flags=4\n"
-      "    board\n    leave\n    cmd -5 -1 2147483647 -2147483648\n    end\n"
+      "    board\n    alight\n    cmd -5 -1 2147483647 -2147483648\n    end\n"
       "string 1 \"\\x81\"\n");
   // Slot 1 is taken by the explicit text; one text used twice shares a slot.
   const std::vector<Cmd> want = {
@@ -136,56 +144,79 @@ TEST(EventSource, ChoiceBlocksGetTheirDepthsAndLabels) {
   EXPECT_EQ(Commands(e, 0), want);
 }
 
+struct ReadableCase {
+  const char* source;
+  Cmd want;
+};
+const ReadableCase kReadableCases[] = {
+    {"gold set 10 20", {0x0A, 10, 20, 0}},
+    {"experience set 7 hero=1", {0x0B, 7, 7, 2}},
+    {"hp add -5 hero=3", {0x10, -5, -5, 7}},
+    {"mp set 0", {0x11, 0, 0, 0}},
+    {"level add 1", {0x13, 1, 1, 1}},
+    {"item 12 add 1 3", {0x14, 1, 3, 25}},
+    {"flag 7 on", {0x0F, 7, 1, 0}},
+    {"flag 7 off", {0x0F, 7, 0, 0}},
+    {"wait 15", {0x0D, 15, 0, 0}},
+    {"battle 3 5 no-escape=1", {0x04, 3, 5, 1}},
+    {"learn 9 hero=2", {0x12, 2, 9, 0}},
+    {"status paralysis", {0x16, 0, 2, 0}},
+    {"party set 1 3", {0x17, 5, 2, 0}},
+    {"recover 3 hero=8", {0x18, 8, 3, 0}},
+    {"tint 2 0x646464", {0x1D, 2, 0x646464, 0}},
+    {"game-end", {0x1E, 0, 0, 0}},
+    {"erase 4", {0x1F, 4, 0, 0}},
+    {"field-music", {0x20, 0, 0, 0}},
+    {"player-route 2", {0x21, 2, 0, 0}},
+    {"return-town 4", {0x22, 4, 0, 0}},
+    {"own-route 0", {0x23, 0, 0, 0}},
+    {"hold-player", {0x24, 0, 0, 0}},
+    {"hold-player-own", {0x25, 0, 0, 0}},
+    {"hold-events", {0x26, 0, 0, 0}},
+    {"release", {0x27, 0, 0, 0}},
+    {"party-graphic 300", {0x28, 0, 300, 0}},
+    {"player-speed add -2", {0x29, -2, -2, 1}},
+    {"own-graphic 5", {0x2A, 0, 5, 0}},
+    {"own-speed set 4", {0x2B, 4, 4, 0}},
+    {"own-movement 3", {0x2C, 3, 0, 0}},
+    {"town add 6", {0x2D, 6, 1, 0}},
+    {"teleport-lock 1", {0x2E, 1, 0, 0}},
+    {"transition battle-end 9", {0x32, 2, 9, 0}},
+    {"restore-graphics", {0x33, 0, 0, 0}},
+    {"save forbid", {0x34, 11, 0, 0}},
+    {"save dialog", {0x34, 0, 0, 0}},
+    {"vehicle-kind 4", {0x35, 4, 0, 0}},
+    {"clear-vehicles 2", {0x36, 2, 0, 0}},
+};
+
 TEST(EventSource, ReadableCommandsGiveTheirRecords) {
-  struct Case {
-    const char* source;
-    Cmd want;
-  } cases[] = {
-      {"gold set 10 20", {0x0A, 10, 20, 0}},
-      {"experience set 7 hero=1", {0x0B, 7, 7, 2}},
-      {"hp add -5 hero=3", {0x10, -5, -5, 7}},
-      {"mp set 0", {0x11, 0, 0, 0}},
-      {"level add 1", {0x13, 1, 1, 1}},
-      {"item 12 add 1 3", {0x14, 1, 3, 25}},
-      {"flag 7 on", {0x0F, 7, 1, 0}},
-      {"flag 7 off", {0x0F, 7, 0, 0}},
-      {"wait 15", {0x0D, 15, 0, 0}},
-      {"battle 3 5 no-escape=1", {0x04, 3, 5, 1}},
-      {"learn 9 hero=2", {0x12, 2, 9, 0}},
-      {"status paralysis", {0x16, 0, 2, 0}},
-      {"party set 1 3", {0x17, 5, 2, 0}},
-      {"recover 3 hero=8", {0x18, 8, 3, 0}},
-      {"tint 2 0x646464", {0x1D, 2, 0x646464, 0}},
-      {"game-end", {0x1E, 0, 0, 0}},
-      {"erase 4", {0x1F, 4, 0, 0}},
-      {"field-music", {0x20, 0, 0, 0}},
-      {"player-route 2", {0x21, 2, 0, 0}},
-      {"return-town 4", {0x22, 4, 0, 0}},
-      {"own-route 0", {0x23, 0, 0, 0}},
-      {"hold-player", {0x24, 0, 0, 0}},
-      {"hold-player-own", {0x25, 0, 0, 0}},
-      {"hold-events", {0x26, 0, 0, 0}},
-      {"release", {0x27, 0, 0, 0}},
-      {"party-graphic 300", {0x28, 0, 300, 0}},
-      {"player-speed add -2", {0x29, -2, -2, 1}},
-      {"own-graphic 5", {0x2A, 0, 5, 0}},
-      {"own-speed set 4", {0x2B, 4, 4, 0}},
-      {"own-movement 3", {0x2C, 3, 0, 0}},
-      {"town add 6", {0x2D, 6, 1, 0}},
-      {"teleport-lock 1", {0x2E, 1, 0, 0}},
-      {"transition battle-end 9", {0x32, 2, 9, 0}},
-      {"restore-graphics", {0x33, 0, 0, 0}},
-      {"save forbid", {0x34, 11, 0, 0}},
-      {"save dialog", {0x34, 0, 0, 0}},
-      {"vehicle-kind 4", {0x35, 4, 0, 0}},
-      {"clear-vehicles 2", {0x36, 2, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    const data::EventFile e =
-        CompileEvent(std::string("page 0\n  commands\n    ") + c.source + "\n");
+  for (const ReadableCase& c : kReadableCases) {
+    const data::EventFile e = CompileEvent(std::string("page 0\n  commands\n    ") + c.source +
+                                           "\nroute-table 0 1\nroute-table 1 1\nroute-table 2 1\n");
     const auto cmds = Commands(e, 0);
     ASSERT_EQ(cmds.size(), 1u) << c.source;
     EXPECT_EQ(cmds[0], c.want) << c.source;
+  }
+}
+
+// The dump writes a command without texts by its name, and the name gives
+// the same record back.
+TEST(EventSource, DumpNamesCommandsWithoutTexts) {
+  for (const ReadableCase& c : kReadableCases) {
+    data::EventFile e;
+    e.header.pages = data::EventPageTable::Defaults();
+    data::EventCommandRecord r{};
+    const int32_t words[] = {c.want.op, c.want.a, c.want.b, c.want.c};
+    for (size_t w = 0; w < 4; ++w)
+      for (size_t i = 0; i < 4; ++i)
+        r[4 * w + i] = static_cast<uint8_t>(static_cast<uint32_t>(words[w]) >> (8 * i));
+    e.commands[0] = {r};
+    const auto text = pack::EventSourceText(data::WriteEventFile(e), "eve00012.dat", 12);
+    ASSERT_TRUE(text) << c.source;
+    const std::string_view source(c.source);
+    const std::string name(source.substr(0, source.find(' ')));
+    EXPECT_NE(text->find("\n    " + name), std::string::npos) << c.source << " in:\n" << *text;
+    EXPECT_EQ(text->find("cmd "), std::string::npos) << c.source << " in:\n" << *text;
   }
 }
 
@@ -245,6 +276,88 @@ TEST(EventSource, AnEventPlacedWithoutItsFileIsReported) {
     if (w.find("places event") != std::string::npos) events.push_back(w);
   EXPECT_EQ(events,
             std::vector<std::string>{"map 1 places event 5, but nothing writes eve00005.dat"});
+}
+
+// ---- what events refer to ----
+
+// A little game: map 1 (2 x 2), party 1, item 0, the picture a.bmp.
+struct ReferenceCase {
+  const char* command;  // one statement of event 12's page 0, line 3 of its file
+  bool error;           // the pack fails on it; else it warns
+  const char* fragment;
+};
+
+const ReferenceCase kReferenceCases[] = {
+    {"transfer 4 0 0", true, "transfer: map 4 does not exist"},
+    {"transfer 1 5 0", true, "(5, 0) is not a place on map 1"},
+    {"battle 2", true, "battle: enemy party 2 has no monsters"},
+    {"battle 1 3", false, "enemy parties 1..3 are not all in db/parties.txt"},
+    {"shop \"ようこそ\" 0 7", false, "shop: item 7 has no record"},
+    {"shop \"ようこそ\" 7 8 buy-only", true, "items 7, 8 have no record"},
+    {"picture \"b.bmp\"", true, "picture: the file \"b.bmp\" is not in the game folder"},
+    {"movie \"op.avi\"", true, "movie: the file \"op.avi\""},
+    {"sound \"SE\\\\ding.wav\"", true, "sound: the file \"SE\\ding.wav\""},
+    {"music \"town.mid\"", true, "music: the file \"town.mid\""},
+    {"system-music 3 \"sea.mid\"", false, "system-music: the file \"sea.mid\""},
+    {"player-route 1", true, "player-route: route 1 is not in the route table"},
+    {"town add 9", true, "town: map 9 does not exist"},
+    {"return-town 9", false, "return-town: map 9 does not exist"},
+    // Raw records are the author's own: only a warning.
+    {"cmd 0x05 4 0 0", false, "transfer: map 4 does not exist"},
+    {"cmd 0x1A 1 0 0", false, "picture: the file \"b.bmp\""},
+};
+
+TEST(EventReferences, WhatAnEventNamesIsCheckedWithItsLine) {
+  for (const ReferenceCase& c : kReferenceCases) {
+    TempDir t;
+    WriteFile(t.Sub("src/game.txt"), kGame);
+    WriteFile(t.Sub("src/maps/001.txt"), kMap);
+    WriteFile(t.Sub("src/db/parties.txt"), "party 1\n  monster 0 100 100\n");
+    WriteFile(t.Sub("src/db/items.txt"), "item 0\n  name \"やくそう\"\n");
+    WriteFile(t.Sub("src/files/a.bmp"), std::string("BM"));
+    WriteFile(t.Sub("src/events/e00012.txt"),
+              std::string("page 0\n  commands\n    ") + c.command +
+                  "\n    picture \"a.bmp\"\n    transfer 1 1 1\n    battle 1\n"
+                  "    shop \"ようこそ\" 0\nroute-table 0 1\nstring 1 \"b.bmp\"\n");
+    const pack::CompileResult r = pack::CompileGame(t.Sub("src"), t.Sub("game"));
+    std::vector<std::string> events;
+    for (const std::string& w : r.warnings)
+      if (w.rfind("events/", 0) == 0) events.push_back(w);
+    if (c.error) {
+      EXPECT_FALSE(r.ok) << c.command;
+      EXPECT_EQ(r.error.rfind("events/e00012.txt:3: ", 0), 0u) << c.command << ": " << r.error;
+      EXPECT_NE(r.error.find(c.fragment), std::string::npos) << c.command << ": " << r.error;
+      EXPECT_FALSE(fs::exists(t.Sub("game/eve00012.dat"))) << c.command;
+    } else {
+      ASSERT_TRUE(r.ok) << c.command << ": " << r.error;
+      ASSERT_EQ(events.size(), 1u) << c.command;
+      EXPECT_EQ(events[0].rfind("events/e00012.txt:3: ", 0), 0u) << events[0];
+      EXPECT_NE(events[0].find(c.fragment), std::string::npos) << c.command << ": " << events[0];
+    }
+  }
+}
+
+// A file an earlier pack left in the game folder, and one the sound folder
+// makes, count as there; the dump of a game whose command names a missing
+// map keeps that command raw, so the game packs again.
+TEST(EventReferences, FilesAlreadyThereAndDumpsOfFlawedGames) {
+  TempDir t;
+  WriteFile(t.Sub("src/game.txt"), kGame);
+  WriteFile(t.Sub("src/maps/001.txt"), kMap);
+  WriteFile(t.Sub("src/events/e00012.txt"),
+            "page 0\n  commands\n    picture \"old.bmp\"\n    sound \"ding.wav\"\n"
+            "    cmd 0x05 4 0 0\n");
+  WriteFile(t.Sub("src/sound/ding.wav"), std::string("RIFF"));
+  WriteFile(t.Sub("game/old.bmp"), std::string("BM"));
+  const pack::CompileResult r = pack::CompileGame(t.Sub("src"), t.Sub("game"));
+  ASSERT_TRUE(r.ok) << r.error;
+  dump::DumpResult d = dump::DumpGame(t.Sub("game"), t.Sub("dump"));
+  ASSERT_TRUE(d.ok) << d.error;
+  auto text = platform::ReadWholeFile(t.Sub("dump/events/e00012.txt"));
+  ASSERT_TRUE(text);
+  const std::string s(text->begin(), text->end());
+  EXPECT_NE(s.find("    cmd 0x05 4 0 0  # transfer\n"), std::string::npos) << s;
+  EXPECT_TRUE(pack::CompileGame(t.Sub("dump"), t.Sub("again")).ok);
 }
 
 // ---- event files an editor could leave, through dump and pack ----
@@ -394,16 +507,17 @@ TEST(EventFiles, TheDumpReadsLikeTheSource) {
   auto text = platform::ReadWholeFile(t.Sub("dump/events/e00031.txt"));
   ASSERT_TRUE(text);
   const std::string s(text->begin(), text->end());
-  for (const char* line : {"  trigger touch\n", "  graphic 8 facing left\n", "  layer below\n",
-                           "  vehicle boat\n", "  condition flag 3\n", "    cmd 0x01 1 0 0\n",
-                           "    cmd 0x2F 0 0 0\n", "string 1 \"のる？\"\n"})
+  for (const char* line :
+       {"  trigger touch\n", "  graphic 8 facing left\n", "  layer below\n", "  vehicle boat\n",
+        "  condition flag 3\n", "    cmd 0x01 1 0 0  # message\n", "    board\n",
+        "string 1 \"のる？\"\n"})
     EXPECT_NE(s.find(line), std::string::npos) << line << "in:\n" << s;
 }
 
 // What the demo shows with its events: every event a map places has its
 // file (the field drops the others without a word), and the village has
 // villagers walking about, a boat and an airship.
-TEST(DemoEvents, EveryPlacedEventHasItsFileAndTheVillageIsLively) {
+TEST(DemoEventFiles, EveryPlacedEventHasItsFileAndTheVillageIsLively) {
   TempDir t;
   pack::CompileResult c =
       pack::CompileGame(std::string(KIVORA_SOURCE_DIR) + "/demo", t.Sub("game"));

@@ -42,18 +42,13 @@ class TestGameWindow : public platform::Window {
 
   intptr_t WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) override {
     using namespace platform;
+    if (ui::Toolkit::IsListMessage(msg)) {
+      received.push_back({msg, wparam, lparam});
+      toolkit->HandleListMessage(msg, wparam, lparam);
+      return 0;
+    }
     switch (msg) {
-      case ui::WM_TOOLKIT_SELECT:
-        received.push_back({msg, wparam, lparam});
-        toolkit->OnSelect(static_cast<int>(wparam), static_cast<int>(lparam));
-        return 0;
-      case ui::WM_TOOLKIT_CANCEL:
-        received.push_back({msg, wparam, lparam});
-        toolkit->OnCancel(static_cast<int>(wparam));
-        return 0;
       case WM_USER + 4:
-      case ui::WM_TOOLKIT_PAGE_BACK:
-      case ui::WM_TOOLKIT_PAGE_FORWARD:
         received.push_back({msg, wparam, lparam});
         return 0;
       case WM_LBUTTONDOWN:

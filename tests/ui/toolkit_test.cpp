@@ -3,23 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "ToolkitFixture.h"
 #include "platform/Keys.h"
 
 // A host whose answers the test sets.
 struct ScriptedHost : ui::ToolkitHost {
-  std::function<bool()> stop, menu, movie;
-  std::function<void(int, int)> select;
-  std::function<void(int)> cancel;
+  std::function<bool()> stop, movie;
   bool StopRequested() const override { return stop && stop(); }
-  bool MenuOrBattleActive() const override { return menu && menu(); }
   bool MovieWindowOpen() const override { return movie && movie(); }
-  void DispatchSelect(int slot, int value) override {
-    if (select) select(slot, value);
-  }
-  void DispatchCancel(int slot) override {
-    if (cancel) cancel(slot);
+};
+
+// What waits for the lists: records what reaches it.
+struct RecordingClient : ui::ListClient {
+  std::vector<std::pair<int, int>> got;  // (slot, value), value -1 for a cancel
+  void OnListSelect(int slot, int value) override { got.push_back({slot, value}); }
+  void OnListCancel(int slot) override { got.push_back({slot, -1}); }
+  bool OnListPage(int slot, int page) override {
+    got.push_back({slot, 100 + page});
+    return true;
   }
 };
 
@@ -303,13 +306,7 @@ TEST_F(ListWindowTest, OpenListWindowPlacesSizesAndKeepsAnOccupiedSlot) {
 
 // The game window's side: which selections and cancels count.
 TEST_F(ListWindowTest, SelectAndCancelRulesOfTheGameWindow) {
-  std::vector<std::pair<int, int>> dispatched;
-  bool inMenu = false;
-  ScriptedHost host;
-  host.menu = [&] { return inMenu; };
-  host.select = [&](int slot, int value) { dispatched.push_back({slot, value}); };
-  host.cancel = [&](int slot) { dispatched.push_back({slot, -1}); };
-  toolkit_->SetHost(&host);
+  RecordingClient menu;
 
   struct Case {
     const char* what;
@@ -334,8 +331,9 @@ TEST_F(ListWindowTest, SelectAndCancelRulesOfTheGameWindow) {
       toolkit_->OpenListWindow(-1, 100, 140, 2, "a\nb", 0, ui::kWrapCentre, ui::kChoiceSlot, 0);
     else
       toolkit_->CloseWindowSlot(ui::kChoiceSlot, false);
-    inMenu = c.menu;
-    dispatched.clear();
+    std::optional<ui::ListWait> waiting;
+    if (c.menu) waiting.emplace(*toolkit_, menu);
+    menu.got.clear();
     toolkit_->Selection = -7;
     toolkit_->ConfirmFlag = false;
     toolkit_->KeyReleased = true;
@@ -345,8 +343,41 @@ TEST_F(ListWindowTest, SelectAndCancelRulesOfTheGameWindow) {
       toolkit_->OnCancel(c.slot);
     EXPECT_EQ(toolkit_->Selection, c.selection) << c.what;
     EXPECT_EQ(toolkit_->ConfirmFlag, c.confirm) << c.what;
-    EXPECT_EQ(dispatched.size(), c.dispatch ? 1u : 0u) << c.what;
+    EXPECT_EQ(menu.got.size(), c.dispatch ? 1u : 0u) << c.what;
   }
+}
+
+// The list windows' messages as the game window gets them reach the one that
+// waits now (a battle started from an event over a shop, say), and the one
+// before it again once it is done; with nobody waiting they stop at the
+// toolkit.
+TEST_F(ListWindowTest, ListMessagesReachWhatWaitsNow) {
+  RecordingClient outer, inner;
+  auto post = [&](uint32_t msg, int slot, int value) {
+    PostMessage(game_.get(), msg, static_cast<uintptr_t>(slot), value);
+    Pump();
+  };
+  post(ui::WM_TOOLKIT_SELECT, ui::kChoiceSlot, 1002);
+  EXPECT_EQ(toolkit_->Selection, 2);
+  {
+    const ui::ListWait first(*toolkit_, outer);
+    post(ui::WM_TOOLKIT_PAGE_FORWARD, ui::kShopListSlot, 1);
+    {
+      const ui::ListWait second(*toolkit_, inner);
+      EXPECT_EQ(toolkit_->Waiting(), &inner);
+      post(ui::WM_TOOLKIT_SELECT, ui::kBattleCommandSlot, 1003);
+      post(ui::WM_TOOLKIT_CANCEL, ui::kMagicListSlot, 0);
+      post(ui::WM_TOOLKIT_PAGE_BACK, ui::kMagicListSlot, 0);
+    }
+    post(ui::WM_TOOLKIT_CANCEL, ui::kItemListSlot, 0);
+  }
+  post(ui::WM_TOOLKIT_CANCEL, ui::kItemListSlot, 0);
+  EXPECT_EQ(toolkit_->Waiting(), nullptr);
+  using Got = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(outer.got, (Got{{ui::kShopListSlot, 101}, {ui::kItemListSlot, -1}}));
+  EXPECT_EQ(
+      inner.got,
+      (Got{{ui::kBattleCommandSlot, 3}, {ui::kMagicListSlot, -1}, {ui::kMagicListSlot, 100}}));
 }
 
 TEST_F(ListWindowTest, PopupAfterAMouseChoiceSitsAtThePointer) {

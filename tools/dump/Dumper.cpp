@@ -10,11 +10,13 @@
 #include <sstream>
 
 #include "game/data/Database.h"
+#include "game/data/EventFile.h"
 #include "game/data/MonsterPicture.h"
 #include "game/data/ProjectFile.h"
 #include "game/data/SaveFile.h"
 #include "game/data/SystemText.h"
 #include "game/data/TileAttributes.h"
+#include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "tools/pack/Bmp.h"
 #include "tools/pack/Compiler.h"
@@ -93,6 +95,7 @@ class Dumper {
     std::string project;
     for (const std::string& n : top)
       if (EndsWithNoCase(n, ".rpg")) project = n;
+    IndexGame(top, project);
 
     std::set<std::string> taken;  // lower-case names a source file already reproduces
     auto claim = [&](const std::string& n) { return taken.insert(Lower(n)).second; };
@@ -133,6 +136,28 @@ class Dumper {
   }
 
  private:
+  // What the game holds that its events name, as the packer will see it.
+  void IndexGame(const std::vector<std::string>& top, const std::string& project) {
+    for (const std::string& n : top) {
+      const std::string low = Lower(n);
+      if (n == project && data::ReadProjectFile(Read(n), indexProject_)) {
+        index_.project = &indexProject_;
+      } else if (low == "eparty.dat") {
+        data::ReadEnemyPartyFile(Read(n), indexParties_);
+        index_.parties = &indexParties_;
+      } else if (low == "item.dat") {
+        data::ReadItemFile(Read(n), indexItems_);
+        index_.items = &indexItems_;
+      }
+    }
+    index_.hasFile = [this](std::string_view cp932) {
+      const size_t slash = platform::FindLastSingleByte(cp932, '\\');
+      const std::string_view tail =
+          slash == std::string_view::npos ? cp932 : cp932.substr(slash + 1);
+      return platform::ResolveInFolder(game_.string(), tail).has_value();
+    };
+  }
+
   Bytes Read(const std::string& name) {
     auto b = platform::ReadWholeFile((game_ / name).string());
     if (!b) throw std::runtime_error((game_ / name).string() + ": cannot be read");
@@ -377,7 +402,15 @@ class Dumper {
     // Two names of one number ("eve00012.dat", "eve012.dat"): the second is copied.
     if (fs::exists(src_ / rel)) return false;
     const Bytes bytes = Read(name);
-    const auto text = pack::EventSourceText(bytes, name, number);
+    // A command whose name the packer would refuse (it names what the game
+    // lacks, so it does nothing) stays a raw record.
+    std::set<std::pair<int, size_t>> keepRaw;
+    data::EventFile e;
+    if (data::ReadEventFile(bytes, e) == data::EventReadResult::Ok) {
+      for (const pack::ReferenceProblem& p : pack::CheckEventReferences(e, index_))
+        if (p.fatal) keepRaw.insert({p.page, p.index});
+    }
+    const auto text = pack::EventSourceText(bytes, name, number, keepRaw);
     if (!text) {
       r_.warnings.push_back(name +
                             " is damaged (its source would not give the same bytes back); "
@@ -537,6 +570,10 @@ class Dumper {
   fs::path game_;
   fs::path src_;
   DumpResult& r_;
+  data::ProjectFile indexProject_;
+  data::EnemyPartyFile indexParties_;
+  data::ItemFile indexItems_;
+  pack::GameIndex index_;
   bool projectWritten_ = false;
   std::set<std::string> savesWritten_;  // lower-case source names under saves/
 };

@@ -4,6 +4,7 @@
 
 #include "tools/dump/Dumper.h"
 #include "tools/pack/ToolMain.h"
+#include "tools/texts/TextsCommand.h"
 
 int main(int argc, char** argv) {
   const tools::ToolSpec tool{
@@ -14,8 +15,15 @@ int main(int argc, char** argv) {
       "into the same files, byte for byte (checked before it reports success).\n"
       "SOURCE_DIR must not exist yet or be empty. Given a saved game, writes it as\n"
       "one readable source file (which must not exist yet) instead.\n"
+      "  --texts GAME_FOLDER FILE.pot\n"
+      "            writes every text a player sees as a PO catalogue for translators\n"
+      "            (.pot or .po; see kivora-pack --texts)\n"
       "  --help      show this text\n"
       "  --version   show the version\n"};
+  if (argc == 4 && std::string(argv[1]) == "--texts") {
+    texts::CommandResult r = texts::ExportTexts(argv[2], argv[3]);
+    return tools::Report(tool, r.ok, r.warnings, r.error);
+  }
   std::string folders[2];
   if (int status = tools::ReadTwoFolders(tool, argc, argv, folders); status >= 0) return status;
   std::error_code ec;

@@ -98,8 +98,9 @@ int NamedOrNumber(Args& a, const char* const* names, size_t count, int64_t lo, i
 
 class Compiler {
  public:
-  Compiler(const std::string& sourceDir, std::map<std::string, Bytes>& files, CompileResult& result)
-      : src_(sourceDir), files_(files), result_(result) {}
+  Compiler(const std::string& sourceDir, std::map<std::string, Bytes>& files, CompileResult& result,
+           const std::string& gameDir)
+      : src_(sourceDir), files_(files), result_(result), gameDir_(gameDir) {}
 
   void Run() {
     if (!fs::is_directory(src_)) Fail(src_, "is not a folder");
@@ -125,6 +126,7 @@ class Compiler {
     if (!Has("CHARA.BMP"))
       result_.warnings.push_back("no CHARA.BMP: the field has no character sheet");
     CheckProject();
+    CheckEvents();
   }
 
  private:
@@ -958,7 +960,8 @@ class Compiler {
         Fail(rel, "event sources are named eNNNNN.txt after their event number");
       SourceFile f = Open(rel);
       CompiledEvent e = CompileEventSource(f, number);
-      Add(e.output, std::move(e.bytes), rel);
+      Add(e.output, e.bytes, rel);
+      events_.push_back(std::move(e));
     }
   }
 
@@ -991,9 +994,70 @@ class Compiler {
     }
   }
 
+  // ---- what events refer to ----
+
+  // The compiled file of that name (any case), or null.
+  const Bytes* Output(const std::string& name) const {
+    for (const auto& [n, bytes] : files_)
+      if (Lower(n) == Lower(name)) return &bytes;
+    return nullptr;
+  }
+
+  // A file a command names, as the player looks for it: the part after the
+  // last backslash, in the game folder.
+  bool GameHasFile(std::string_view cp932) const {
+    const size_t slash = platform::FindLastSingleByte(cp932, '\\');
+    const std::string_view tail = slash == std::string_view::npos ? cp932 : cp932.substr(slash + 1);
+    if (const auto utf8 = platform::Cp932ToUtf8Strict(tail)) {
+      if (Has(*utf8)) return true;
+#ifdef KIVORA_HAVE_PACK_SOUND
+      // sound/ is compiled into the game folder after the rest.
+      for (const std::string& n : FilesIn(src_ / "sound")) {
+        std::string out = n;
+        if (EndsWithNoCase(n, ".notes")) out = n.substr(0, n.size() - 6) + ".mid";
+        if (EndsWithNoCase(n, ".wave")) out = n.substr(0, n.size() - 5) + ".wav";
+        if (Lower(out) == Lower(*utf8)) return true;
+      }
+#endif
+    }
+    // Files an earlier pack left in the game folder stay there.
+    return !gameDir_.empty() && platform::ResolveInFolder(gameDir_, tail).has_value();
+  }
+
+  // A command that names what the game lacks: a warning naming its line, or
+  // an error when the command was written by name and could do nothing.
+  void CheckEvents() {
+    data::EnemyPartyFile parties;
+    data::ItemFile items;
+    GameIndex index;
+    if (projectWritten_) index.project = &project_;
+    if (const Bytes* b = Output("EPARTY.DAT")) {
+      data::ReadEnemyPartyFile(*b, parties);
+      index.parties = &parties;
+    }
+    if (const Bytes* b = Output("ITEM.DAT")) {
+      data::ReadItemFile(*b, items);
+      index.items = &items;
+    }
+    index.hasFile = [this](std::string_view name) { return GameHasFile(name); };
+    for (const CompiledEvent& compiled : events_) {
+      data::EventFile e;
+      if (data::ReadEventFile(compiled.bytes, e) != data::EventReadResult::Ok) continue;
+      for (const ReferenceProblem& p : CheckEventReferences(e, index)) {
+        const auto& origins = compiled.origins[static_cast<size_t>(p.page)];
+        if (p.index >= origins.size()) continue;
+        const CompiledEvent::Origin& o = origins[p.index];
+        if (p.fatal && o.byName) Fail(o.where, p.message + ": the command would do nothing");
+        result_.warnings.push_back(o.where + ": " + p.message);
+      }
+    }
+  }
+
   fs::path src_;
   std::map<std::string, Bytes>& files_;
   CompileResult& result_;
+  std::string gameDir_;  // where the game goes (files there count as present), or empty
+  std::vector<CompiledEvent> events_;
   std::map<std::string, std::string> names_;  // lower-case name -> source that writes it
   std::map<std::string, std::string> outputNames_;
   std::map<std::string, NamedPalette> palettes_;
@@ -1005,9 +1069,9 @@ class Compiler {
 }  // namespace
 
 bool CompileToMemory(const std::string& sourceDir, std::map<std::string, Bytes>& files,
-                     CompileResult& result) {
+                     CompileResult& result, const std::string& gameDir) {
   try {
-    Compiler c(sourceDir, files, result);
+    Compiler c(sourceDir, files, result, gameDir);
     c.Run();
   } catch (const SourceError& e) {
     result.error = e.what();
@@ -1040,7 +1104,7 @@ CompileResult CompileSaveFile(const std::string& sourceFile, const std::string& 
 CompileResult CompileGame(const std::string& sourceDir, const std::string& gameDir) {
   CompileResult result;
   std::map<std::string, Bytes> files;
-  if (!CompileToMemory(sourceDir, files, result)) return result;
+  if (!CompileToMemory(sourceDir, files, result, gameDir)) return result;
   for (const auto& [name, bytes] : files) {
     const fs::path target = fs::path(gameDir) / name;
     std::error_code ec;

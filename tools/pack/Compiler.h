@@ -40,8 +40,9 @@ CompileResult CompileGame(const std::string& sourceDir, const std::string& gameD
 // One saved game: a save source file (see SaveSource.h) into a .sav file.
 CompileResult CompileSaveFile(const std::string& sourceFile, const std::string& saveFile);
 
-// The same, into memory: file name in the game folder -> contents.
+// The same, into memory: file name in the game folder -> contents. Files
+// already in gameDir (when given) count as present for what events name.
 bool CompileToMemory(const std::string& sourceDir, std::map<std::string, Bytes>& files,
-                     CompileResult& result);
+                     CompileResult& result, const std::string& gameDir = "");
 
 }  // namespace pack

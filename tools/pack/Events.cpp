@@ -2,13 +2,16 @@
 // string table and the route table of one event file, written as statements.
 #include "tools/pack/Events.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "game/data/EventCommands.h"
 #include "game/data/EventFile.h"
+#include "platform/Cp932.h"
 
 namespace pack {
 
@@ -34,16 +37,6 @@ const std::set<std::string> kPageSettings = {"trigger", "condition", "conditions
                                              "gold",    "flag",      "party-mask", "graphic",
                                              "display", "layer",     "movement",   "animation",
                                              "speed",   "vehicle",   "route",      "commands"};
-
-// Opcodes of the commands that have a readable form.
-constexpr int32_t kOpEnd = 0x00;
-constexpr int32_t kOpMessage = 0x01;
-constexpr int32_t kOpChoices = 0x02;
-constexpr int32_t kOpBlockEnd = 0x03;
-constexpr int32_t kOpCase = 0x0C;
-constexpr int32_t kOpTransfer = 0x05;
-constexpr int32_t kOpBoard = 0x2F;
-constexpr int32_t kOpLeave = 0x30;
 
 // Slot 26 is the string table's end byte; the player reads it as a slot only
 // right after slot 25, so texts we number ourselves never take it.
@@ -312,185 +305,236 @@ class EventCompiler {
   // hero=N (1..8), or every party member.
   static int32_t Target(Args& a) { return static_cast<int32_t>(a.Option("hero", 0, 0, 8)); }
 
+  // One statement of a page's commands, and where its records came from.
   void Command(Args& a) {
-    auto& list = file_.commands[page_];
+    const size_t before = file_.commands[page_].size();
+    CommandRecords(a);
+    for (size_t i = before; i < file_.commands[page_].size(); ++i)
+      out_.origins[page_].push_back({a.Where(), a.Keyword() != "cmd"});
+  }
+
+  void CommandRecords(Args& a) {
     const std::string& k = a.Keyword();
-    // Commands without values.
-    static const std::map<std::string, int32_t> kPlain = {
-        {"end", kOpEnd},           {"board", kOpBoard},   {"leave", kOpLeave},
-        {"game-end", 0x1E},        {"field-music", 0x20}, {"hold-player", 0x24},
-        {"hold-player-own", 0x25}, {"hold-events", 0x26}, {"release", 0x27},
-        {"restore-graphics", 0x33}};
-    // Commands with one number in a.
-    static const std::map<std::string, int32_t> kOneNumber = {
-        {"wait", 0x0D},          {"erase", 0x1F},        {"player-route", 0x21},
-        {"return-town", 0x22},   {"own-route", 0x23},    {"own-movement", 0x2C},
-        {"teleport-lock", 0x2E}, {"vehicle-kind", 0x35}, {"clear-vehicles", 0x36}};
-    if (auto it = kPlain.find(k); it != kPlain.end()) {
-      Push(it->second);
-    } else if (auto one = kOneNumber.find(k); one != kOneNumber.end()) {
-      Push(one->second, static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the value")));
-    } else if (k == "cmd") {
-      const auto op = static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the opcode"));
-      int32_t v[3] = {0, 0, 0};
-      static const char* const kNames[] = {"a", "b", "c"};
-      for (int i = 0; i < 3 && a.More(); ++i)
-        v[i] = static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, kNames[i]));
-      const auto label = static_cast<int16_t>(a.Option("label", 0, -32768, 32767));
-      const auto depth = static_cast<int16_t>(a.Option("depth", 0, -32768, 32767));
-      list.push_back(Record(op, v[0], v[1], v[2], label, depth));
-    } else if (k == "message") {
-      // Flag bit 0 waits for a confirm instead of the timed wait; bit 1 shows
-      // the window at the bottom.
-      TextAt(a, 4, "the message");
-      auto flags = static_cast<int32_t>(a.Option("flags", 0, INT32_MIN, INT32_MAX));
-      while (a.More()) {
-        const std::string w = a.Word("confirm or bottom");
-        if (w == "confirm")
-          flags |= 1;
-        else if (w == "bottom")
-          flags |= 2;
-        else
-          a.Error("unknown message option '" + w + "' (confirm, bottom, flags=N)");
-      }
-      Push(kOpMessage, 0, flags);
-    } else if (k == "choices") {
-      // The labels go into c a byte each, the first choice's label highest.
-      TextAt(a, 4, "the choices");
-      std::vector<int64_t> labels;
-      while (a.More()) labels.push_back(a.Int(0, 255, "a case label"));
-      if (labels.empty() || labels.size() > 4) a.Error("a choice has one to four case labels");
-      uint32_t packed = 0;
-      for (size_t i = 0; i < labels.size(); ++i)
-        packed |= static_cast<uint32_t>(labels[i]) << (8 * (3 - i));
-      Push(kOpChoices, 0, static_cast<int32_t>(labels.size()), static_cast<int32_t>(packed));
-      blocks_.push_back(a.Where());
-    } else if (k == "case") {
-      if (blocks_.empty()) a.Error("'case' belongs inside 'choices' ... 'end-choices'");
-      const auto label = static_cast<int16_t>(a.Int(0, 255, "the case label"));
-      list.push_back(Record(kOpCase, label, 0, 0, label, static_cast<int16_t>(depth())));
-    } else if (k == "end-choices") {
-      if (blocks_.empty()) a.Error("'end-choices' without 'choices'");
-      blocks_.pop_back();
-      Push(kOpBlockEnd, depth());
-    } else if (k == "battle") {
-      const auto first = static_cast<int32_t>(a.Int(0, INT32_MAX, "the enemy party"));
-      const auto last = a.More() && !a.NextIsQuoted()
-                            ? static_cast<int32_t>(a.Int(0, INT32_MAX, "the last enemy party"))
-                            : first;
-      Push(0x04, first, last, static_cast<int32_t>(a.Option("no-escape", 0, 0, 1)));
-    } else if (k == "transfer") {
-      const auto map = static_cast<int32_t>(a.Int(0, 0xFFFF, "the map"));
-      const auto x = static_cast<int32_t>(a.Int(0, 0xFFFF, "x"));
-      const auto y = static_cast<int32_t>(a.Int(0, 0xFFFF, "y"));
-      Push(kOpTransfer, map, x, y);
-    } else if (k == "music" || k == "sound" || k == "movie" || k == "picture") {
-      static const std::map<std::string, int32_t> kOps = {
-          {"music", 0x06}, {"sound", 0x15}, {"movie", 0x0E}, {"picture", 0x1A}};
-      TextAt(a, 4, "the file name");
-      const auto b = static_cast<int32_t>(a.More() ? a.Int(INT32_MIN, INT32_MAX, "b") : 0);
-      const auto c = static_cast<int32_t>(a.More() ? a.Int(INT32_MIN, INT32_MAX, "c") : 0);
-      Push(kOps.at(k), 0, b, c);
-    } else if (k == "gold") {
-      const bool add = AddOrSet(a);
-      const auto [lo, hi] = Range(a, "the gold");
-      Push(0x0A, lo, hi, add ? 1 : 0);
-    } else if (k == "experience" || k == "hp" || k == "mp" || k == "level") {
-      static const std::map<std::string, int32_t> kOps = {
-          {"experience", 0x0B}, {"hp", 0x10}, {"mp", 0x11}, {"level", 0x13}};
-      const bool add = AddOrSet(a);
-      const auto [lo, hi] = Range(a, "the value");
-      Push(kOps.at(k), lo, hi, Target(a) * 2 + (add ? 1 : 0));
-    } else if (k == "item") {
-      const auto item = static_cast<int32_t>(a.Int(0, 99, "the item number"));
-      const bool add = AddOrSet(a);
-      const auto [lo, hi] = Range(a, "the count");
-      Push(0x14, lo, hi, item * 2 + (add ? 1 : 0));
-    } else if (k == "flag") {
-      const auto n = static_cast<int32_t>(a.Int(0, 1023, "the flag number"));
-      Push(0x0F, n, static_cast<int32_t>(a.Flag("on or off") ? 1 : 0));
-    } else if (k == "learn") {
-      Push(0x12, Target(a), static_cast<int32_t>(a.Int(0, 99, "the magic number")));
-    } else if (k == "status") {
-      static const Named kKinds[] = {{"cure", 0}, {"poison", 1}, {"paralysis", 2}, {"down", 3}};
-      const int kind = NamedValue(a, kKinds, "status");
-      Push(0x16, Target(a), kind);
-    } else if (k == "party") {
-      static const Named kModes[] = {{"add", 0}, {"remove", 1}, {"set", 2}};
-      const int mode = NamedValue(a, kModes, "party change");
-      int32_t mask = 0;
-      while (a.More()) mask |= 1 << (a.Int(1, 8, "a hero number 1..8") - 1);
-      Push(0x17, mask, mode);
-    } else if (k == "recover") {
-      Push(0x18, Target(a), static_cast<int32_t>(a.Int(0, 3, "the step (0 full .. 3 a quarter)")));
-    } else if (k == "inn") {
-      // The three lines, the price, what the night cures.
-      TextAt(a, 4, "the inn's lines");
-      const auto price = static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the price"));
-      auto flags = static_cast<int32_t>(a.Option("flags", 0, INT32_MIN, INT32_MAX));
-      static const std::map<std::string, int32_t> kCures = {{"cure-poison", 1},
-                                                            {"cure-paralysis", 2},
-                                                            {"restore-mp", 0x2000},
-                                                            {"restore-hp", 0x4000}};
-      while (a.More()) {
-        const std::string w = a.Word("what the night does");
-        auto it = kCures.find(w);
-        if (it == kCures.end())
-          a.Error("unknown inn option '" + w +
-                  "' (cure-poison, cure-paralysis, restore-mp, restore-hp)");
-        flags |= it->second;
-      }
-      Push(0x1B, 0, price, flags);
-    } else if (k == "shop") {
-      // The shop's lines, then the items it sells; buy-only leaves out selling.
-      TextAt(a, 8, "the shop's lines");
-      std::string goods(100, '.');
-      bool buyOnly = false;
-      while (a.More()) {
-        if (a.NextIsQuoted()) a.Error("the shop's items are numbers 0..99");
-        const std::string w = a.Word("an item number or buy-only");
-        int64_t n = 0;
-        if (w == "buy-only")
-          buyOnly = true;
-        else if (ParseNumber(w, n) && n >= 0 && n <= 99)
-          goods[static_cast<size_t>(n)] = 'X';
-        else
-          a.Error("'" + w + "' is not an item number 0..99 or buy-only");
-      }
-      pendingTexts_.push_back({page_, list.size(), 4, goods, a.Where()});
-      Push(0x1C, 0, 0, buyOnly ? 1 : 0);
-    } else if (k == "tint") {
-      const auto mode = static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the tint mode"));
-      Push(0x1D, mode, static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the tint bytes")));
-    } else if (k == "party-graphic" || k == "own-graphic") {
-      Push(k == "party-graphic" ? 0x28 : 0x2A, 0,
-           static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the graphic")));
-    } else if (k == "player-speed" || k == "own-speed") {
-      const bool add = AddOrSet(a);
-      const auto [lo, hi] = Range(a, "the speed");
-      Push(k == "player-speed" ? 0x29 : 0x2B, lo, hi, add ? 1 : 0);
-    } else if (k == "town") {
-      static const Named kModes[] = {{"remove", 0}, {"add", 1}};
-      const int mode = NamedValue(a, kModes, "town list change");
-      Push(0x2D, static_cast<int32_t>(a.Int(0, 0xFFFF, "the map")), mode);
-    } else if (k == "system-music") {
-      const auto entry = static_cast<int32_t>(a.Int(0, 11, "the system music entry"));
-      TextAt(a, 4, "the file name");
-      const auto b = static_cast<int32_t>(a.More() ? a.Int(INT32_MIN, INT32_MAX, "b") : 0);
-      Push(0x31, 0, b, entry << 8);
-    } else if (k == "transition") {
-      static const Named kWhich[] = {{"map", 0}, {"battle-start", 1}, {"battle-end", 2}};
-      const int which = NamedValue(a, kWhich, "transition");
-      Push(0x32, which, static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the effect")));
-    } else if (k == "save") {
-      static const Named kModes[] = {{"forbid", 11}, {"allow", 12}, {"dialog", 0}};
-      Push(0x34, NamedValue(a, kModes, "save"));
-    } else if (kPageSettings.count(k)) {
-      a.Error("'" + k + "' is a page setting: page settings come before 'commands'");
-    } else {
+    if (k == "cmd") return RawCommand(a);
+    const data::EventCommandInfo* info = data::FindEventCommand(k);
+    if (!info) {
+      if (kPageSettings.count(k))
+        a.Error("'" + k + "' is a page setting: page settings come before 'commands'");
       a.Error("unknown command '" + k +
               "' (see tools/pack/README.md, or cmd OPCODE A B C label= depth=)");
     }
+    const int32_t op = info->opcode;
+    using data::EventArgs;
+    switch (info->args) {
+      case EventArgs::None:
+        Push(op);
+        break;
+      case EventArgs::Number:
+        Push(op, static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the value")));
+        break;
+      case EventArgs::Message:
+        Message(a, op);
+        break;
+      case EventArgs::Choices:
+        Choices(a, op);
+        break;
+      case EventArgs::Case: {
+        if (blocks_.empty()) a.Error("'case' belongs inside 'choices' ... 'end-choices'");
+        const auto label = static_cast<int16_t>(a.Int(0, 255, "the case label"));
+        file_.commands[page_].push_back(
+            Record(op, label, 0, 0, label, static_cast<int16_t>(depth())));
+        break;
+      }
+      case EventArgs::BlockEnd:
+        if (blocks_.empty()) a.Error("'end-choices' without 'choices'");
+        blocks_.pop_back();
+        Push(op, depth());
+        break;
+      case EventArgs::Battle: {
+        const auto first = static_cast<int32_t>(a.Int(0, INT32_MAX, "the enemy party"));
+        const auto last = a.More() && !a.NextIsQuoted()
+                              ? static_cast<int32_t>(a.Int(0, INT32_MAX, "the last enemy party"))
+                              : first;
+        Push(op, first, last, static_cast<int32_t>(a.Option("no-escape", 0, 0, 1)));
+        break;
+      }
+      case EventArgs::Place: {
+        const auto map = static_cast<int32_t>(a.Int(0, 0xFFFF, "the map"));
+        const auto x = static_cast<int32_t>(a.Int(0, 0xFFFF, "x"));
+        const auto y = static_cast<int32_t>(a.Int(0, 0xFFFF, "y"));
+        Push(op, map, x, y);
+        break;
+      }
+      case EventArgs::File: {
+        TextAt(a, 4, "the file name");
+        const auto b = static_cast<int32_t>(a.More() ? a.Int(INT32_MIN, INT32_MAX, "b") : 0);
+        const auto c = static_cast<int32_t>(a.More() ? a.Int(INT32_MIN, INT32_MAX, "c") : 0);
+        Push(op, 0, b, c);
+        break;
+      }
+      case EventArgs::Amount: {
+        const bool add = AddOrSet(a);
+        const auto [lo, hi] = Range(a, "the value");
+        Push(op, lo, hi, add ? 1 : 0);
+        break;
+      }
+      case EventArgs::MemberAmount: {
+        const bool add = AddOrSet(a);
+        const auto [lo, hi] = Range(a, "the value");
+        Push(op, lo, hi, Target(a) * 2 + (add ? 1 : 0));
+        break;
+      }
+      case EventArgs::Item: {
+        const auto item = static_cast<int32_t>(a.Int(0, 99, "the item number"));
+        const bool add = AddOrSet(a);
+        const auto [lo, hi] = Range(a, "the count");
+        Push(op, lo, hi, item * 2 + (add ? 1 : 0));
+        break;
+      }
+      case EventArgs::Flag: {
+        const auto n = static_cast<int32_t>(a.Int(0, 1023, "the flag number"));
+        Push(op, n, static_cast<int32_t>(a.Flag("on or off") ? 1 : 0));
+        break;
+      }
+      case EventArgs::Learn:
+        Push(op, Target(a), static_cast<int32_t>(a.Int(0, 99, "the magic number")));
+        break;
+      case EventArgs::Status: {
+        static const Named kKinds[] = {{"cure", 0}, {"poison", 1}, {"paralysis", 2}, {"down", 3}};
+        const int kind = NamedValue(a, kKinds, "status");
+        Push(op, Target(a), kind);
+        break;
+      }
+      case EventArgs::Party: {
+        static const Named kModes[] = {{"add", 0}, {"remove", 1}, {"set", 2}};
+        const int mode = NamedValue(a, kModes, "party change");
+        int32_t mask = 0;
+        while (a.More()) mask |= 1 << (a.Int(1, 8, "a hero number 1..8") - 1);
+        Push(op, mask, mode);
+        break;
+      }
+      case EventArgs::Recover:
+        Push(op, Target(a), static_cast<int32_t>(a.Int(0, 3, "the step (0 full .. 3 a quarter)")));
+        break;
+      case EventArgs::Inn:
+        Inn(a, op);
+        break;
+      case EventArgs::Shop:
+        Shop(a, op);
+        break;
+      case EventArgs::Tint: {
+        const auto mode = static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the tint mode"));
+        Push(op, mode, static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the tint bytes")));
+        break;
+      }
+      case EventArgs::Graphic:
+        Push(op, 0, static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the graphic")));
+        break;
+      case EventArgs::Town: {
+        static const Named kModes[] = {{"remove", 0}, {"add", 1}};
+        const int mode = NamedValue(a, kModes, "town list change");
+        Push(op, static_cast<int32_t>(a.Int(0, 0xFFFF, "the map")), mode);
+        break;
+      }
+      case EventArgs::SystemMusic: {
+        const auto entry = static_cast<int32_t>(a.Int(0, 11, "the system music entry"));
+        TextAt(a, 4, "the file name");
+        const auto b = static_cast<int32_t>(a.More() ? a.Int(INT32_MIN, INT32_MAX, "b") : 0);
+        Push(op, 0, b, entry << 8);
+        break;
+      }
+      case EventArgs::Transition: {
+        static const Named kWhich[] = {{"map", 0}, {"battle-start", 1}, {"battle-end", 2}};
+        const int which = NamedValue(a, kWhich, "transition");
+        Push(op, which, static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the effect")));
+        break;
+      }
+      case EventArgs::Save: {
+        static const Named kModes[] = {{"forbid", 11}, {"allow", 12}, {"dialog", 0}};
+        Push(op, NamedValue(a, kModes, "save"));
+        break;
+      }
+    }
+  }
+
+  // cmd OPCODE [A [B [C]]] [label=L] [depth=D]: any record as stored.
+  void RawCommand(Args& a) {
+    const auto op = static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the opcode"));
+    int32_t v[3] = {0, 0, 0};
+    static const char* const kNames[] = {"a", "b", "c"};
+    for (int i = 0; i < 3 && a.More(); ++i)
+      v[i] = static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, kNames[i]));
+    const auto label = static_cast<int16_t>(a.Option("label", 0, -32768, 32767));
+    const auto depth = static_cast<int16_t>(a.Option("depth", 0, -32768, 32767));
+    file_.commands[page_].push_back(Record(op, v[0], v[1], v[2], label, depth));
+  }
+
+  // Flag bit 0 waits for a confirm instead of the timed wait; bit 1 shows the
+  // window at the bottom.
+  void Message(Args& a, int32_t op) {
+    TextAt(a, 4, "the message");
+    auto flags = static_cast<int32_t>(a.Option("flags", 0, INT32_MIN, INT32_MAX));
+    while (a.More()) {
+      const std::string w = a.Word("confirm or bottom");
+      if (w == "confirm")
+        flags |= 1;
+      else if (w == "bottom")
+        flags |= 2;
+      else
+        a.Error("unknown message option '" + w + "' (confirm, bottom, flags=N)");
+    }
+    Push(op, 0, flags);
+  }
+
+  // The labels go into c a byte each, the first choice's label highest.
+  void Choices(Args& a, int32_t op) {
+    TextAt(a, 4, "the choices");
+    std::vector<int64_t> labels;
+    while (a.More()) labels.push_back(a.Int(0, 255, "a case label"));
+    if (labels.empty() || labels.size() > 4) a.Error("a choice has one to four case labels");
+    uint32_t packed = 0;
+    for (size_t i = 0; i < labels.size(); ++i)
+      packed |= static_cast<uint32_t>(labels[i]) << (8 * (3 - i));
+    Push(op, 0, static_cast<int32_t>(labels.size()), static_cast<int32_t>(packed));
+    blocks_.push_back(a.Where());
+  }
+
+  // The three lines, the price, what the night cures.
+  void Inn(Args& a, int32_t op) {
+    TextAt(a, 4, "the inn's lines");
+    const auto price = static_cast<int32_t>(a.Int(INT32_MIN, INT32_MAX, "the price"));
+    auto flags = static_cast<int32_t>(a.Option("flags", 0, INT32_MIN, INT32_MAX));
+    static const std::map<std::string, int32_t> kCures = {
+        {"cure-poison", 1}, {"cure-paralysis", 2}, {"restore-mp", 0x2000}, {"restore-hp", 0x4000}};
+    while (a.More()) {
+      const std::string w = a.Word("what the night does");
+      auto it = kCures.find(w);
+      if (it == kCures.end())
+        a.Error("unknown inn option '" + w +
+                "' (cure-poison, cure-paralysis, restore-mp, restore-hp)");
+      flags |= it->second;
+    }
+    Push(op, 0, price, flags);
+  }
+
+  // The shop's lines, then the items it sells; buy-only leaves out selling.
+  void Shop(Args& a, int32_t op) {
+    TextAt(a, 8, "the shop's lines");
+    std::string goods(100, '.');
+    bool buyOnly = false;
+    while (a.More()) {
+      if (a.NextIsQuoted()) a.Error("the shop's items are numbers 0..99");
+      const std::string w = a.Word("an item number or buy-only");
+      int64_t n = 0;
+      if (w == "buy-only")
+        buyOnly = true;
+      else if (ParseNumber(w, n) && n >= 0 && n <= 99)
+        goods[static_cast<size_t>(n)] = 'X';
+      else
+        a.Error("'" + w + "' is not an item number 0..99 or buy-only");
+    }
+    pendingTexts_.push_back({page_, file_.commands[page_].size(), 4, goods, a.Where()});
+    Push(op, 0, 0, buyOnly ? 1 : 0);
   }
 
   // A choice block left open ends the page's commands.
@@ -555,8 +599,150 @@ bool AllZero(const std::array<uint8_t, N>& a) {
   return true;
 }
 
+// The record as stored: `cmd OPCODE A B C [label=L] [depth=D]`, the
+// command's name in a comment.
+std::string RawCommandText(const data::EventCommandRecord& r) {
+  std::ostringstream q;
+  q << "cmd " << Opcode(GetS32(r, 0)) << " " << GetS32(r, 4) << " " << GetS32(r, 8) << " "
+    << GetS32(r, 12);
+  if (GetS16(r, 16)) q << " label=" << GetS16(r, 16);
+  if (GetS16(r, 18)) q << " depth=" << GetS16(r, 18);
+  if (const data::EventCommandInfo* info = data::FindEventCommand(GetS32(r, 0)))
+    q << "  # " << info->name;
+  return q.str();
+}
+
+// The readable statement of a record whose arguments hold no text and no
+// choice block; empty when the shape has none.
+std::string ReadableCommandText(const data::EventCommandInfo& info,
+                                const data::EventCommandRecord& r) {
+  const int32_t a = GetS32(r, 4), b = GetS32(r, 8), c = GetS32(r, 12);
+  std::ostringstream q;
+  q << info.name;
+  auto hero = [&](int32_t target) {
+    if (target) q << " hero=" << target;
+  };
+  auto range = [&](int32_t lo, int32_t hi) {
+    q << " " << lo;
+    if (hi != lo) q << " " << hi;
+  };
+  auto addOrSet = [&](int32_t bit) { q << ((bit & 1) ? " add" : " set"); };
+  using data::EventArgs;
+  switch (info.args) {
+    case EventArgs::None:
+      break;
+    case EventArgs::Number:
+      q << " " << a;
+      break;
+    case EventArgs::Battle:
+      q << " " << a;
+      if (b != a) q << " " << b;
+      if (c) q << " no-escape=" << c;
+      break;
+    case EventArgs::Place:
+      q << " " << a << " " << b << " " << c;
+      break;
+    case EventArgs::Amount:
+      addOrSet(c);
+      range(a, b);
+      break;
+    case EventArgs::MemberAmount:
+      addOrSet(c);
+      range(a, b);
+      hero(c / 2);
+      break;
+    case EventArgs::Item:
+      q << " " << c / 2;
+      addOrSet(c);
+      range(a, b);
+      break;
+    case EventArgs::Flag:
+      q << " " << a << (b == 1 ? " on" : " off");
+      break;
+    case EventArgs::Learn:
+    case EventArgs::Recover:
+      q << " " << b;
+      hero(a);
+      break;
+    case EventArgs::Status: {
+      static const Named kKinds[] = {{"cure", 0}, {"poison", 1}, {"paralysis", 2}, {"down", 3}};
+      q << " " << NameOf(kKinds, b);
+      hero(a);
+      break;
+    }
+    case EventArgs::Party: {
+      static const Named kModes[] = {{"add", 0}, {"remove", 1}, {"set", 2}};
+      q << " " << NameOf(kModes, b);
+      for (int h = 0; h < 8; ++h)
+        if (a & (1 << h)) q << " " << h + 1;
+      break;
+    }
+    case EventArgs::Tint:
+      q << " " << a << " " << b;
+      break;
+    case EventArgs::Graphic:
+      q << " " << b;
+      break;
+    case EventArgs::Town:
+      q << (b == 0 ? " remove " : " add ") << a;
+      break;
+    case EventArgs::Transition: {
+      static const Named kWhich[] = {{"map", 0}, {"battle-start", 1}, {"battle-end", 2}};
+      q << " " << NameOf(kWhich, a) << " " << b;
+      break;
+    }
+    case EventArgs::Save: {
+      static const Named kModes[] = {{"forbid", 11}, {"allow", 12}, {"dialog", 0}};
+      q << " " << NameOf(kModes, a);
+      break;
+    }
+    default:  // texts and choice blocks: their slots and depths are the file's own
+      return {};
+  }
+  return q.str();
+}
+
+// The compiled record of one readable statement outside any choice block.
+std::optional<data::EventCommandRecord> CompileOne(const std::string& statement) {
+  try {
+    SourceFile f =
+        SourceFile::FromText("page 0\n  commands\n    " + statement + "\n", "events/check.txt");
+    const CompiledEvent back = CompileEventSource(f, 0);
+    data::EventFile e;
+    if (data::ReadEventFile(back.bytes, e) != data::EventReadResult::Ok) return std::nullopt;
+    if (e.commands[0].size() != 1 || !e.strings.empty()) return std::nullopt;
+    return e.commands[0][0];
+  } catch (const SourceError&) {
+    return std::nullopt;
+  }
+}
+
+// A record by its name when that gives exactly this record back.
+std::string CommandText(const data::EventCommandRecord& r, bool byName) {
+  if (byName) {
+    if (const data::EventCommandInfo* info = data::FindEventCommand(GetS32(r, 0))) {
+      std::string text = ReadableCommandText(*info, r);
+      if (!text.empty() && CompileOne(text) == r) return text;
+    }
+  }
+  return RawCommandText(r);
+}
+
+bool CompilesInto(const std::string& text, std::span<const uint8_t> bytes,
+                  const std::string& fileName, int number) {
+  try {
+    SourceFile f = SourceFile::FromText(text, "events/check.txt");
+    const CompiledEvent back = CompileEventSource(f, number);
+    return back.output == fileName && back.bytes.size() == bytes.size() &&
+           std::equal(back.bytes.begin(), back.bytes.end(), bytes.begin());
+  } catch (const SourceError&) {
+    return false;
+  }
+}
+
 std::string Source(const data::EventFile& e, const Bytes& trailing, bool sizeDiffers,
-                   const std::string& fileName, int number) {
+                   const std::string& fileName, int number, bool byName,
+                   const std::set<std::pair<int, size_t>>& keepRaw) {
   std::ostringstream o;
   o << "# event " << number << "\n";
   if (fileName != data::EventFileName(number)) o << "file " << QuoteUtf8(fileName) << "\n";
@@ -611,13 +797,8 @@ std::string Source(const data::EventFile& e, const Bytes& trailing, bool sizeDif
     if (!route.empty()) q << "  route " << ListText(route.data(), route.size()) << "\n";
     if (!e.commands[p].empty()) {
       q << "  commands\n";
-      for (const auto& r : e.commands[p]) {
-        q << "    cmd " << Opcode(GetS32(r, 0)) << " " << GetS32(r, 4) << " " << GetS32(r, 8) << " "
-          << GetS32(r, 12);
-        if (GetS16(r, 16)) q << " label=" << GetS16(r, 16);
-        if (GetS16(r, 18)) q << " depth=" << GetS16(r, 18);
-        q << "\n";
-      }
+      for (size_t i = 0; i < e.commands[p].size(); ++i)
+        q << "    " << CommandText(e.commands[p][i], byName && !keepRaw.count({p, i})) << "\n";
     }
     if (!q.str().empty()) o << "\npage " << p << "\n" << q.str();
   }
@@ -661,7 +842,8 @@ CompiledEvent CompileEventSource(SourceFile& f, int number) {
 }
 
 std::optional<std::string> EventSourceText(std::span<const uint8_t> bytes,
-                                           const std::string& fileName, int number) {
+                                           const std::string& fileName, int number,
+                                           const std::set<std::pair<int, size_t>>& keepRaw) {
   data::EventFile e;
   // Damage the reader noted shows up below: the source would not give the
   // same bytes back.
@@ -673,17 +855,161 @@ std::optional<std::string> EventSourceText(std::span<const uint8_t> bytes,
   const bool sizeDiffers = computed != e.header.stringTableSize;
   Bytes trailing;
   if (bytes.size() > plain.size()) trailing.assign(bytes.begin() + plain.size(), bytes.end());
-  std::string text = Source(e, trailing, sizeDiffers, fileName, number);
-  try {
-    SourceFile f = SourceFile::FromText(text, "events/check.txt");
-    const CompiledEvent back = CompileEventSource(f, number);
-    if (back.output != fileName || back.bytes.size() != bytes.size() ||
-        !std::equal(back.bytes.begin(), back.bytes.end(), bytes.begin()))
-      return std::nullopt;
-  } catch (const SourceError&) {
-    return std::nullopt;
+  // Commands by name where each gives its record back, else every one as it
+  // is stored.
+  for (const bool byName : {true, false}) {
+    std::string text = Source(e, trailing, sizeDiffers, fileName, number, byName, keepRaw);
+    if (CompilesInto(text, bytes, fileName, number)) return text;
   }
-  return text;
+  return std::nullopt;
+}
+
+namespace {
+
+// The checks of one record; each problem starts with the command's name.
+class ReferenceCheck {
+ public:
+  ReferenceCheck(const data::EventFile& e, const GameIndex& g, std::vector<ReferenceProblem>& out)
+      : e_(e), g_(g), out_(out) {}
+
+  void Record(int page, size_t index, const data::EventCommandRecord& r) {
+    page_ = page;
+    index_ = index;
+    op_ = GetS32(r, 0);
+    a_ = GetS32(r, 4);
+    b_ = GetS32(r, 8);
+    c_ = GetS32(r, 12);
+    switch (op_) {
+      case data::kOpBattle:
+        Battle();
+        break;
+      case data::kOpTransfer:
+        Transfer();
+        break;
+      case data::kOpMusic:
+      case data::kOpSystemMusic:
+        // Music without .mid or .wav is a CD track (or the stop name); the
+        // system music table only keeps the name for later.
+        if (Text(a_).find(".mid") != std::string::npos ||
+            Text(a_).find(".wav") != std::string::npos)
+          File(op_ == data::kOpMusic);
+        break;
+      case data::kOpMovie:
+      case data::kOpSound:
+      case data::kOpPicture:
+        File(true);
+        break;
+      case data::kOpShop:
+        Shop();
+        break;
+      case data::kOpPlayerRoute:
+      case data::kOpOwnRoute:
+        if (a_ < 0 || a_ >= static_cast<int32_t>(e_.routes.size()))
+          Problem(true, "route " + std::to_string(a_) + " is not in the route table");
+        break;
+      case data::kOpTown:
+        if (b_ != 0) Map(a_, true);
+        break;
+      case data::kOpReturnTown:
+      case data::kOpClearVehicles:
+        if (a_ != 0) Map(a_, false);
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  void Problem(bool fatal, const std::string& message) {
+    const data::EventCommandInfo* info = data::FindEventCommand(op_);
+    out_.push_back({page_, index_, fatal, std::string(info ? info->name : "cmd") + ": " + message});
+  }
+
+  std::string Text(int32_t n) const {
+    if (n < 0 || n >= static_cast<int32_t>(data::kEventTextSlots)) return {};
+    const auto& t = e_.texts[static_cast<size_t>(n)];
+    return t ? *t : std::string();
+  }
+
+  // False (with a problem) when the map cannot be played.
+  bool Map(int32_t m, bool fatal) {
+    if (!g_.project || (m >= 0 && g_.project->MapExists(static_cast<uint32_t>(m)))) return true;
+    Problem(fatal, "map " + std::to_string(m) + " does not exist");
+    return false;
+  }
+
+  // The party numbers the player can draw (see the battle command).
+  void Battle() {
+    if (!g_.parties) return;
+    int64_t lo = a_, hi = a_;
+    const int64_t span = data::BattlePartySpan(a_, b_);
+    if (span != 0) hi = a_ + (span > 0 ? span : -span) - 1;
+    int64_t present = 0;
+    const int64_t last = static_cast<int64_t>(data::kEnemyPartyCount);
+    for (int64_t n = std::max<int64_t>(lo, 1); n <= std::min(hi, last); ++n)
+      if (g_.parties->records[static_cast<size_t>(n - 1)].SlotsUsed() > 0) ++present;
+    if (present == hi - lo + 1) return;
+    if (lo == hi)
+      Problem(true, "enemy party " + std::to_string(lo) + " has no monsters in db/parties.txt");
+    else
+      Problem(present == 0, "enemy parties " + std::to_string(lo) + ".." + std::to_string(hi) +
+                                (present == 0 ? " have no monsters" : " are not all") +
+                                " in db/parties.txt");
+  }
+
+  void Transfer() {
+    if (!Map(a_, true)) return;
+    if (!g_.project) return;
+    const data::MapRecord& m = g_.project->Map(static_cast<uint32_t>(a_));
+    if (m.IsArea() || b_ < 0 || c_ < 0 || b_ >= m.width || c_ >= m.height)
+      Problem(true, "(" + std::to_string(b_) + ", " + std::to_string(c_) +
+                        ") is not a place on map " + std::to_string(a_));
+  }
+
+  void File(bool fatal) {
+    const std::string name = Text(a_);
+    if (name.empty() || !g_.hasFile || g_.hasFile(name)) return;
+    Problem(fatal, "the file \"" + platform::Cp932ToUtf8(name) + "\" is not in the game folder");
+  }
+
+  // A buy-only shop whose goods all lack records has nothing to offer.
+  void Shop() {
+    if (!g_.items) return;
+    const std::string goods = Text(a_);
+    size_t listed = 0;
+    std::vector<int> missing;
+    for (size_t n = 0; n < goods.size() && n < data::kItemCount; ++n) {
+      if (goods[n] != 'X') continue;
+      ++listed;
+      if (g_.items->records[n].name.View().empty()) missing.push_back(static_cast<int>(n));
+    }
+    if (missing.empty()) return;
+    std::string names;
+    for (int n : missing) names += (names.empty() ? "" : ", ") + std::to_string(n);
+    const bool many = missing.size() > 1;
+    Problem(missing.size() == listed && c_ == 1, std::string(many ? "items " : "item ") + names +
+                                                     (many ? " have" : " has") +
+                                                     " no record in db/items.txt");
+  }
+
+  const data::EventFile& e_;
+  const GameIndex& g_;
+  std::vector<ReferenceProblem>& out_;
+  int page_ = 0;
+  size_t index_ = 0;
+  int32_t op_ = 0, a_ = 0, b_ = 0, c_ = 0;
+};
+
+}  // namespace
+
+std::vector<ReferenceProblem> CheckEventReferences(const data::EventFile& e, const GameIndex& g) {
+  std::vector<ReferenceProblem> out;
+  ReferenceCheck check(e, g, out);
+  for (int p = 0; p < data::kPageCount; ++p) {
+    const auto& records = e.commands[static_cast<size_t>(p)];
+    for (size_t i = 0; i < records.size(); ++i) check.Record(p, i, records[i]);
+  }
+  return out;
 }
 
 bool EventSourceNumber(const std::string& fileName, int& number) {

@@ -7,6 +7,7 @@
 
 #include "game/data/Battler.h"
 #include "game/data/Database.h"
+#include "game/data/MagicKinds.h"
 #include "game/data/ProjectFile.h"
 #include "tools/pack/SourceText.h"
 
@@ -125,11 +126,6 @@ inline const char* const kItemKindNames[18] = {
     "cure-poison",   "cure-status",    "revive",         "raise-max-hp",
     "raise-max-mp",  "raise-strength", "raise-vitality", "raise-intelligence",
     "raise-agility", "raise-luck"};
-inline const char* const kMagicKindNames[22] = {
-    "damage",        "damage-all", "poison",         "paralysis",     "silence",
-    "confusion",     "sleep",      "instant-down",   "lower-attack",  "lower-defence",
-    "lower-agility", "restore-hp", "restore-hp-all", "restore-mp",    "cure-poison",
-    "cure-status",   "revive",     "raise-attack",   "raise-defence", "raise-agility",
-    "teleport",      "return"};
+inline const char* const* const kMagicKindNames = data::kMagicKindNames.data();
 
 }  // namespace pack

@@ -4,6 +4,7 @@
 
 #include "tools/pack/Compiler.h"
 #include "tools/pack/ToolMain.h"
+#include "tools/texts/TextsCommand.h"
 
 int main(int argc, char** argv) {
   const tools::ToolSpec tool{
@@ -13,8 +14,17 @@ int main(int argc, char** argv) {
       "Compiles a Kivora game source (game.txt, maps/, tilesets/, db/, strings.txt,\n"
       "art/, events/, saves/, files/, sound/) into a game folder the player runs.\n"
       "Given one source file, compiles it as a saved game (as kivora-dump writes it).\n"
+      "A texts/ folder in the source holds translations (*.po) put into the game.\n"
+      "  --texts FILE.po GAME_FOLDER OUT_FOLDER\n"
+      "            writes GAME_FOLDER with the catalogue's translations into\n"
+      "            OUT_FOLDER (absent or empty); lines that do not fit their window\n"
+      "            are warnings\n"
       "  --help      show this text\n"
       "  --version   show the version\n"};
+  if (argc == 5 && std::string(argv[1]) == "--texts") {
+    texts::CommandResult r = texts::ImportTexts(argv[2], argv[3], argv[4]);
+    return tools::Report(tool, r.ok, r.warnings, r.error);
+  }
   std::string folders[2];
   if (int status = tools::ReadTwoFolders(tool, argc, argv, folders); status >= 0) return status;
   std::error_code ec;
@@ -23,5 +33,11 @@ int main(int argc, char** argv) {
     return tools::Report(tool, r.ok, r.warnings, r.error);
   }
   pack::CompileResult r = pack::CompileGame(folders[0], folders[1]);
+  if (r.ok) {
+    texts::CommandResult t = texts::ApplySourceTexts(folders[0], folders[1]);
+    r.warnings.insert(r.warnings.end(), t.warnings.begin(), t.warnings.end());
+    r.ok = t.ok;
+    r.error = t.error;
+  }
   return tools::Report(tool, r.ok, r.warnings, r.error);
 }

@@ -158,8 +158,8 @@ uint32_t HeadlessBackend::GameTimeAtScript(uint32_t ms) const {
 uint32_t HeadlessBackend::NextStop() const {
   uint32_t stop = std::numeric_limits<uint32_t>::max();
   if (next_ < timeline_.size()) stop = std::min(stop, GameTimeAtScript(timeline_[next_].time));
-  if (deadline_ && !overrunPosted_) stop = std::min(stop, *deadline_);
-  if (hardStop_ && !hardStopped_) stop = std::min(stop, *hardStop_);
+  if (deadline_ && !overrunPosted_) stop = std::min(stop, GameTimeAtScript(*deadline_));
+  if (hardStop_ && !hardStopped_) stop = std::min(stop, GameTimeAtScript(*hardStop_));
   return stop;
 }
 
@@ -170,12 +170,13 @@ void HeadlessBackend::AdvanceTo(uint32_t ticks) {
   // Sound keeps to the game clock, so that sounds and music end when the
   // game expects them to; the real device skips ahead instead (SdlAudio).
   if (audio_) audio_->AdvanceTo(now_);
-  if (deadline_ && !overrunPosted_ && now_ >= *deadline_) {
+  if (deadline_ && !overrunPosted_ && ScriptMs() >= *deadline_) {
     overrunPosted_ = true;
-    host_->Log("headless run still going at " + std::to_string(now_) + " ms: posting WM_QUIT");
+    host_->Log("headless run still going at " + std::to_string(ScriptMs()) +
+               " ms: posting WM_QUIT");
     host_->PostQuit();
   }
-  if (hardStop_ && !hardStopped_ && now_ >= *hardStop_) {
+  if (hardStop_ && !hardStopped_ && ScriptMs() >= *hardStop_) {
     hardStopped_ = true;
     host_->HardStop();
   }
@@ -190,9 +191,9 @@ void HeadlessBackend::BusyWait(uint32_t ms) {
   uint32_t t = static_cast<uint32_t>(target);
   while (now_ < t) {
     uint32_t step = t;
-    if (deadline_ && !overrunPosted_ && *deadline_ > now_) step = std::min(step, *deadline_);
-    if (hardStop_ && !hardStopped_ && *hardStop_ > now_) step = std::min(step, *hardStop_);
-    AdvanceTo(step);
+    if (deadline_ && !overrunPosted_) step = std::min(step, GameTimeAtScript(*deadline_));
+    if (hardStop_ && !hardStopped_) step = std::min(step, GameTimeAtScript(*hardStop_));
+    AdvanceTo(std::max(step, now_ + 1));
   }
 }
 

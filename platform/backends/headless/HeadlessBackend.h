@@ -117,8 +117,10 @@ class HeadlessBackend : public Backend {
   uint32_t NextStop() const;      // earliest time the clock must stop at
 
   bool safetyNet_ = true;
-  std::optional<uint32_t> deadline_;  // safety net: WM_QUIT at this time
-  std::optional<uint32_t> hardStop_;  // and the hard stop at this one
+  // The safety net, on the script's clock as --until is: WM_QUIT at this
+  // time, and the hard stop at the next.
+  std::optional<uint32_t> deadline_;
+  std::optional<uint32_t> hardStop_;
   bool overrunPosted_ = false;
   bool hardStopped_ = false;
   bool quitRequested_ = false;

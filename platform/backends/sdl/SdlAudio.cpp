@@ -3,6 +3,7 @@
 // When no device opens, a silent device takes its place: it keeps pulling the
 // mix on a timer of its own, so sounds still end and music still loops.
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +21,19 @@ namespace {
 
 constexpr int kWantedRate = 44100;
 constexpr int kMaxFrames = 1024;
+
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// While SDL looks for a sound device, the sound library's own error lines
+// (eight of them on a machine without a sound card) stay unsaid: they tell
+// a player nothing to act on, and our one line says what it means.
+class QuietAlsa {
+ public:
+  QuietAlsa() { snd_lib_error_set_handler(IgnoreAlsaError); }
+  ~QuietAlsa() { snd_lib_error_set_handler(nullptr); }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+};
 
 class SdlDevice : public AudioDevice {
  public:
@@ -140,19 +154,21 @@ class SilentDevice : public AudioDevice {
   std::thread thread_;
 };
 
+std::unique_ptr<AudioDevice> Silent(const char* why) {
+  Log(std::string("kivora: no sound device (") + why + "): the game plays silently");
+  return std::make_unique<SilentDevice>();
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> CreateSdlAudioDevice(const Options&) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
-    return std::make_unique<SilentDevice>();
-  }
+  QuietAlsa quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Silent(SDL_GetError());
   auto device = std::make_unique<SdlDevice>();
   if (!device->Open(kMaxFrames)) {
-    Log(std::string("audio: cannot open the sound device (") + SDL_GetError() +
-        "); playing silently");
+    const std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return std::make_unique<SilentDevice>();
+    return Silent(why.c_str());
   }
   // A card slower than 44.1 kHz would make 1024 frames longer than 23 ms:
   // ask again with a smaller block.
@@ -163,10 +179,9 @@ std::unique_ptr<AudioDevice> CreateSdlAudioDevice(const Options&) {
       frames /= 2;
     device->Close();
     if (!device->Open(frames)) {
-      Log(std::string("audio: cannot open the sound device (") + SDL_GetError() +
-          "); playing silently");
+      const std::string why = SDL_GetError();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return std::make_unique<SilentDevice>();
+      return Silent(why.c_str());
     }
   }
   device->Start();

@@ -24,6 +24,7 @@
 #include "platform/backends/SystemInternal.h"
 #include "platform/backends/sdl/SdlCursors.h"
 #include "platform/backends/sdl/SdlInput.h"
+#include "platform/backends/sdl/SdlX11.h"
 #include "platform/window/InputSink.h"
 
 namespace platform::detail {
@@ -614,6 +615,9 @@ bool SdlBackend::ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int&
 void SdlBackend::ApplyWindowMode() {
   if (fullscreen_) {
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0)
+      CoverDisplayWithoutWindowManager(window_, display);
     pointerHidden_ = true;
   } else {
     SDL_SetWindowFullscreen(window_, 0);
@@ -813,6 +817,11 @@ Point SdlBackend::ToDisplay(int x, int y) {
 }
 
 void SdlBackend::UpdateCursor() {
+  // A box or the file dialog wants the pointer, full screen or not.
+  if (PanelInputActive()) {
+    cursors_.Show(Cursor::Arrow);
+    return;
+  }
   if (fullscreen_ && pointerHidden_) {
     cursors_.Show(Cursor::Hidden);
     return;

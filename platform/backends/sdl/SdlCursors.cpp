@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/Canvas.h"
+
 namespace platform::detail {
 
 namespace {
@@ -139,19 +141,9 @@ SDL_Surface* CreateProgramIcon(int size) {
   if (s == nullptr) return nullptr;
   auto* px = static_cast<uint32_t*>(s->pixels);
   const int pitch = s->pitch / 4;
-  const float c = (size - 1) / 2.0f, r = size / 2.0f;
+  // Canvas pixels are ARGB already, transparent as 0.
   for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      const float dx = x - c, dy = y - c;
-      const float d = std::sqrt(dx * dx + dy * dy) / r;  // 0 centre .. 1 edge
-      // The star: |dx|^(1/2) + |dy|^(1/2) below a bound gives four points.
-      const float star = std::sqrt(std::fabs(dx) / r) + std::sqrt(std::fabs(dy) / r);
-      uint32_t color = 0;                                                 // transparent
-      if (d < 1.0f) color = 0xFF1A2A6Cu;                                  // night blue
-      if (d < 0.9f && d > 0.72f) color = 0xFFE0B040u;                     // gold ring
-      if (star < 0.95f) color = star < 0.5f ? 0xFFC080F0u : 0xFF8040B0u;  // violet star
-      px[y * pitch + x] = color;
-    }
+    for (int x = 0; x < size; ++x) px[y * pitch + x] = ProgramIconPixel(x, y, size);
   return s;
 }
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "game/events/EventServices.h"
 #include "game/events/Interpreter.h"
 #include "game/ui/Toolkit.h"
 #include "platform/Cp932.h"
@@ -20,6 +19,7 @@
 #include "platform/Keys.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "tests/events/StandInEventServices.h"
 #include "tests/field/FieldWorld.h"
 #include "tests/ui/HeadlessWindows.h"
 
@@ -61,18 +61,8 @@ class PlayerWindow : public platform::Window {
 
   intptr_t WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) override {
     using namespace platform;
+    if (toolkit->HandleListMessage(msg, wparam, lparam)) return 0;
     switch (msg) {
-      case ui::WM_TOOLKIT_SELECT:
-        toolkit->OnSelect(static_cast<int>(wparam), static_cast<int>(lparam));
-        return 0;
-      case ui::WM_TOOLKIT_CANCEL:
-        toolkit->OnCancel(static_cast<int>(wparam));
-        return 0;
-      case ui::WM_TOOLKIT_PAGE_BACK:
-      case ui::WM_TOOLKIT_PAGE_FORWARD:
-        if (interpreter)
-          interpreter->OnPageChange(static_cast<int>(wparam), static_cast<int>(lparam));
-        return 0;
       case WM_TIMER:
         if (wparam == kPlayerTimer) Respond();
         return 0;
@@ -232,7 +222,7 @@ class EventTest : public ::testing::Test {
 
   fieldtest::World w_;
   StopHost host_;
-  events::StandInEventServices services_;
+  StandInEventServices services_;
   std::unique_ptr<platform::Window> root_;
   std::unique_ptr<PlayerWindow> game_;
   std::unique_ptr<ui::Toolkit> toolkit_;

@@ -1,4 +1,4 @@
-#include "game/state/PartyChange.h"
+#include "game/state/PartyRosterChange.h"
 
 #include <algorithm>
 #include <vector>

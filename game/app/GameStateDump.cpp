@@ -89,9 +89,10 @@ void GameWindow::FillStateDump(platform::Json& state) {
   }
   state.Set("windows", std::move(windows));
   FillFieldState(state);
-  // The events' messages first: the battle adds its own to them.
-  if (interpreter_) interpreter_->FillState(state, &eventServices_->calls);
-  battle::FillBattleState(state);
+  // The events' texts, then the battle's state and the message window's
+  // texts of both in the order shown.
+  if (interpreter_) interpreter_->FillState(state);
+  battle::FillBattleState(state, state_, battle_.get());
 }
 
 void GameWindow::FillFieldState(platform::Json& state) {

@@ -1,0 +1,149 @@
+// Catalogues are gettext's compiled .mo files, read by ourselves rather than
+// through the C library's gettext: that one follows the process locale, and a
+// desktop without an English locale installed (or a `language = en` setting
+// under a Japanese desktop) would then never get the English texts.
+#include "platform/Translation.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/Cp932.h"
+#include "platform/Files.h"
+
+namespace platform {
+
+namespace {
+
+struct Catalogue {
+  bool loaded = false;
+  std::unordered_map<std::string, std::string> texts;  // UTF-8 msgid -> msgstr
+};
+
+struct TranslationState {
+  std::mutex mutex;
+  Language language = Language::Japanese;
+  std::string folder;  // set by tests
+  Catalogue english;
+};
+
+TranslationState& T() {
+  static TranslationState* state = new TranslationState;
+  return *state;
+}
+
+uint32_t U32(const Bytes& b, size_t at) {
+  if (at + 4 > b.size()) return 0;
+  return b[at] | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
+         (uint32_t(b[at + 3]) << 24);
+}
+
+// The .mo format: a magic number, the count, and two tables of (length,
+// offset) pairs for the originals and the translations.
+bool ReadMo(const Bytes& b, std::unordered_map<std::string, std::string>& out) {
+  if (U32(b, 0) != 0x950412deu) return false;  // only little-endian files are written here
+  const uint32_t count = U32(b, 8), originals = U32(b, 12), translations = U32(b, 16);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t ol = U32(b, originals + 8 * i), oo = U32(b, originals + 8 * i + 4);
+    const uint32_t tl = U32(b, translations + 8 * i), to = U32(b, translations + 8 * i + 4);
+    if (uint64_t{oo} + ol > b.size() || uint64_t{to} + tl > b.size()) return false;
+    std::string id(b.begin() + oo, b.begin() + oo + ol);
+    std::string str(b.begin() + to, b.begin() + to + tl);
+    if (!id.empty() && !str.empty()) out.emplace(std::move(id), std::move(str));
+  }
+  return true;
+}
+
+std::vector<std::string> CatalogueFolders(const TranslationState& t) {
+  if (!t.folder.empty()) return {t.folder};
+  std::vector<std::string> out;
+  if (const char* env = std::getenv("KIVORA_LOCALEDIR"); env && *env) out.emplace_back(env);
+  // Installed: PREFIX/bin/kivora and PREFIX/share/locale.
+  out.push_back(ProgramFolder() + "/../share/locale");
+#ifdef KIVORA_BUILD_LOCALEDIR
+  out.emplace_back(KIVORA_BUILD_LOCALEDIR);
+#endif
+  return out;
+}
+
+const Catalogue& English(TranslationState& t) {
+  if (t.english.loaded) return t.english;
+  t.english.loaded = true;
+  for (const std::string& folder : CatalogueFolders(t)) {
+    if (std::optional<Bytes> mo = ReadWholeFile(folder + "/en/LC_MESSAGES/kivora.mo")) {
+      std::unordered_map<std::string, std::string> texts;
+      if (ReadMo(*mo, texts)) {
+        t.english.texts = std::move(texts);
+        break;
+      }
+    }
+  }
+  return t.english;
+}
+
+std::optional<std::string> Lookup(std::string_view utf8) {
+  TranslationState& t = T();
+  std::lock_guard lock(t.mutex);
+  if (t.language == Language::Japanese) return std::nullopt;
+  const Catalogue& c = English(t);
+  auto it = c.texts.find(std::string(utf8));
+  if (it == c.texts.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
+Language ChooseLanguage(std::string_view setting,
+                        const std::function<const char*(const char*)>& env, bool* known) {
+  if (known) *known = setting.empty() || setting == "ja" || setting == "en";
+  if (setting == "ja") return Language::Japanese;
+  if (setting == "en") return Language::English;
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = env ? env(name) : nullptr;
+    if (value == nullptr || *value == '\0') continue;
+    const std::string_view v(value);
+    if (v.rfind("ja", 0) == 0) return Language::Japanese;
+    if (v == "C" || v == "POSIX" || v.rfind("C.", 0) == 0) return Language::Japanese;
+    return Language::English;
+  }
+  return Language::Japanese;
+}
+
+const char* EnvironmentVariable(const char* name) { return std::getenv(name); }
+
+void SetLanguage(Language language) {
+  TranslationState& t = T();
+  std::lock_guard lock(t.mutex);
+  t.language = language;
+}
+
+Language CurrentLanguage() {
+  TranslationState& t = T();
+  std::lock_guard lock(t.mutex);
+  return t.language;
+}
+
+std::string Tr(std::string_view cp932) {
+  if (CurrentLanguage() == Language::Japanese) return std::string(cp932);
+  const std::optional<std::string> utf8 = Cp932ToUtf8Strict(cp932);
+  if (!utf8) return std::string(cp932);
+  const std::optional<std::string> found = Lookup(*utf8);
+  if (!found) return std::string(cp932);
+  // The English texts are plain ASCII; anything else converts as it can.
+  return Utf8ToCp932(*found);
+}
+
+std::string TrUtf8(std::string_view utf8) {
+  const std::optional<std::string> found = Lookup(utf8);
+  return found ? *found : std::string(utf8);
+}
+
+void SetCatalogueFolder(const std::string& folder) {
+  TranslationState& t = T();
+  std::lock_guard lock(t.mutex);
+  t.folder = folder;
+  t.english = Catalogue{};
+}
+
+}  // namespace platform

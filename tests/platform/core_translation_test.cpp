@@ -1,0 +1,100 @@
+// The player's own texts in the player's language: which language a setting
+// and the desktop's variables choose, the English catalogue as built, and
+// catalogues that are missing or damaged.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "platform/Cp932.h"
+#include "platform/Files.h"
+#include "platform/Translation.h"
+
+namespace {
+
+using platform::Language;
+
+struct LanguageCase {
+  const char* setting;
+  std::map<std::string, std::string> env;
+  Language expected;
+};
+
+TEST(Translation, TheSettingWinsAndTheDesktopChoosesOtherwise) {
+  const LanguageCase cases[] = {
+      {"ja", {{"LANG", "en_US.UTF-8"}}, Language::Japanese},
+      {"en", {{"LANG", "ja_JP.UTF-8"}}, Language::English},
+      {"", {{"LANG", "ja_JP.UTF-8"}}, Language::Japanese},
+      {"", {{"LANG", "en_US.UTF-8"}}, Language::English},
+      {"", {{"LANG", "de_DE.UTF-8"}}, Language::English},
+      // C and POSIX choose no language: the texts as written.
+      {"", {{"LANG", "C.UTF-8"}}, Language::Japanese},
+      {"", {{"LANG", "C"}}, Language::Japanese},
+      {"", {{"LC_ALL", "POSIX"}, {"LANG", "en_US.UTF-8"}}, Language::Japanese},
+      {"", {}, Language::Japanese},
+      // The first variable that is set decides: LANGUAGE, LC_ALL, LC_MESSAGES, LANG.
+      {"", {{"LANGUAGE", "en"}, {"LC_ALL", "ja_JP.UTF-8"}}, Language::English},
+      {"", {{"LC_MESSAGES", "ja_JP.eucJP"}, {"LANG", "en_GB.UTF-8"}}, Language::Japanese},
+      {"", {{"LANGUAGE", ""}, {"LANG", "en_US.UTF-8"}}, Language::English},
+  };
+  for (const LanguageCase& c : cases) {
+    auto env = [&](const char* name) -> const char* {
+      auto it = c.env.find(name);
+      return it == c.env.end() ? nullptr : it->second.c_str();
+    };
+    bool known = false;
+    EXPECT_EQ(platform::ChooseLanguage(c.setting, env, &known), c.expected)
+        << c.setting << " " << (c.env.empty() ? "" : c.env.begin()->second);
+    EXPECT_TRUE(known);
+  }
+  bool known = true;
+  EXPECT_EQ(platform::ChooseLanguage("fr", nullptr, &known), Language::Japanese);
+  EXPECT_FALSE(known);
+}
+
+TEST(Translation, TheEnglishCatalogueTranslatesTheInstallersTexts) {
+  platform::SetCatalogueFolder(std::string(KIVORA_BINARY_DIR) + "/locale");
+  // "ｷｬﾝｾﾙ" and "ﾌｧｲﾙ %s が壊れています。" in the installer's code page.
+  const std::string cancel = "\xb7\xac\xdd\xbe\xd9";
+  const std::string damaged = platform::Utf8ToCp932("ﾌｧｲﾙ %s が壊れています。");
+  platform::SetLanguage(Language::Japanese);
+  EXPECT_EQ(platform::Tr(cancel), cancel);
+  platform::SetLanguage(Language::English);
+  EXPECT_EQ(platform::Tr(cancel), "Cancel");
+  EXPECT_EQ(platform::Tr(damaged), "The file %s is damaged.");
+  // A text the catalogue lacks, and one already translated, stay as they are.
+  const std::string other = platform::Utf8ToCp932("カタログにない文");
+  EXPECT_EQ(platform::Tr(other), other);
+  EXPECT_EQ(platform::Tr("Cancel"), "Cancel");
+  platform::SetLanguage(Language::Japanese);
+  platform::SetCatalogueFolder("");
+}
+
+TEST(Translation, AMissingOrDamagedCatalogueLeavesTheTexts) {
+  const std::string cancel = "\xb7\xac\xdd\xbe\xd9";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kv_mo_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "en/LC_MESSAGES");
+  const std::string mo = (dir / "en/LC_MESSAGES/kivora.mo").string();
+  // The real catalogue, then cut short and with a wrong magic number.
+  const std::optional<platform::Bytes> good =
+      platform::ReadWholeFile(std::string(KIVORA_BINARY_DIR) + "/locale/en/LC_MESSAGES/kivora.mo");
+  ASSERT_TRUE(good);
+  platform::Bytes cut(good->begin(), good->begin() + static_cast<std::ptrdiff_t>(good->size() / 2));
+  platform::Bytes wrong = *good;
+  wrong[0] ^= 0xFF;
+  platform::SetLanguage(Language::English);
+  for (const platform::Bytes* bytes : {&cut, &wrong}) {
+    ASSERT_TRUE(platform::WriteWholeFile(mo, *bytes));
+    platform::SetCatalogueFolder(dir.string());
+    EXPECT_EQ(platform::Tr(cancel), cancel);
+  }
+  platform::SetCatalogueFolder((dir / "nothing").string());
+  EXPECT_EQ(platform::Tr(cancel), cancel);
+  platform::SetLanguage(Language::Japanese);
+  platform::SetCatalogueFolder("");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
