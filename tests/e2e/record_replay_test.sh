@@ -101,7 +101,7 @@ replay = json.load(open(sys.argv[2]))
 script = open(sys.argv[3]).read()
 bad = False
 for key in ["map", "leader", "party", "gold", "items", "flags", "messages", "message_boxes",
-            "in_battle", "riding", "vehicles", "screen_state"]:
+            "in_battle", "riding", "vehicles", "screen_state", "ticks", "time_ms"]:
     if live.get(key) != replay.get(key):
         bad = True
         print("FAIL: the replay differs in %s:\n  live:   %s\n  replay: %s"
@@ -114,6 +114,8 @@ if saves != replayed:
     bad = True
     print("FAIL: the live run saved %s, the replay %s in its own copy of the game"
           % (saves, replayed))
+print("clock: live %s ms, %s ticks; replay %s ms, %s ticks"
+      % (live.get("time_ms"), live.get("ticks"), replay.get("time_ms"), replay.get("ticks")))
 print("route: %d messages, flags %s, leader %s, party exp %s, %d saves, %d dialog lines, %d key lines"
       % (len(live.get("messages", [])), live.get("flags"), live.get("leader"),
          [h.get("exp") for h in live.get("party", [])], len(saves),
