@@ -208,7 +208,7 @@ std::optional<std::string> RunFileDialog(FileDialogPanel& panel) {
   }
   const bool accepted = panel.GetState() == FileDialogPanel::State::Accepted && panel.Result();
   backend.FileDialogAnswered(accepted ? panel.Result() : std::nullopt);
-  if (closeRequested) InputCloseRequest();
+  if (closeRequested) PassOnCloseRequest();
   if (!accepted) {
     Log("file dialog cancelled");
     return std::nullopt;

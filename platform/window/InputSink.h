@@ -63,13 +63,17 @@ void SetInputObserver(InputObserver* observer);  // nullptr: none
 // deliver to the game (with InputKey, InputMouseMove, InputMouseButton)
 // when it next delivers input.
 struct DeferredInput {
-  enum class Kind { Key, Move, Button } kind;
+  enum class Kind { Key, Move, Button, Close } kind;
   int code;  // the key, or the button (0 left, 1 right)
   bool down;
   Point at;
 };
 void SetPanelsKeepGameState(bool keep);
 std::vector<DeferredInput> TakePanelAftermath();
+// A close request a panel took, for the game once the panel is gone: at once
+// (InputCloseRequest), or, while panels keep the game's state, with the
+// panel's aftermath.
+void PassOnCloseRequest();
 
 // A back end's wait ended because input is waiting: the next message or
 // key-state query asks the back end for input again at once, even within

@@ -867,6 +867,14 @@ void SetPanelsKeepGameState(bool keep) {
   s.aftermath.clear();
 }
 
+void PassOnCloseRequest() {
+  State& s = S();
+  if (s.panelsKeepState)
+    s.aftermath.push_back({DeferredInput::Kind::Close, 0, false, {}});
+  else
+    InputCloseRequest();
+}
+
 std::vector<DeferredInput> TakePanelAftermath() {
   std::vector<DeferredInput> out;
   out.swap(S().aftermath);

@@ -93,6 +93,12 @@ TEST(RecordingInput, PanelsKeepTheGamesStateAndHandBackWhatChanged) {
   EXPECT_EQ(after[2].kind, detail::DeferredInput::Kind::Move);
   EXPECT_EQ(after[2].at, (Point{300, 200}));
   EXPECT_TRUE(detail::TakePanelAftermath().empty());
+  // The window closed from the file dialog: the game hears of it with the rest.
+  detail::PassOnCloseRequest();
+  EXPECT_EQ(seen.log.size(), 3u);
+  const std::vector<detail::DeferredInput> close = detail::TakePanelAftermath();
+  ASSERT_EQ(close.size(), 1u);
+  EXPECT_EQ(close[0].kind, detail::DeferredInput::Kind::Close);
 
   detail::SetInputObserver(nullptr);
   detail::SetPanelsKeepGameState(false);

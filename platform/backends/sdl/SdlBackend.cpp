@@ -1016,6 +1016,9 @@ void SdlBackend::DeliverHeldInput() {
       case DeferredInput::Kind::Button:
         InputMouseButton(d.code, d.down, d.at.x, d.at.y);
         break;
+      case DeferredInput::Kind::Close:
+        InputCloseRequest();
+        break;
     }
   }
   std::vector<SDL_Event> events;
