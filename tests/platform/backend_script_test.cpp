@@ -236,3 +236,31 @@ TEST(InputScriptWriter, RefusesWhatNoLineCanCarry) {
 
 }  // namespace
 }  // namespace platform::detail
+
+namespace platform::detail {
+namespace {
+
+// A recorded controller replays as the game read it: the state a "joy" line
+// stands for reads back as its bits, a stick past a third of its way and the
+// second pair of buttons included.
+TEST(InputScriptJoystick, BitsAndStatesReadBackAsTheGameReadsThem) {
+  for (int bits = 0; bits < 64; ++bits) {
+    int expected = bits;
+    if ((expected & 3) == 3) expected &= ~2;    // left and right at once: left
+    if ((expected & 12) == 12) expected &= ~8;  // up and down at once: up
+    EXPECT_EQ(JoystickBitsOf(JoystickStateOfBits(bits)), expected) << bits;
+  }
+  struct Case {
+    JoystickState state;
+    int bits;
+  };
+  const Case cases[] = {
+      {{32767, 32767, 0}, 0},    {{9999, 32767, 0}, 1},     {{10000, 32767, 0}, 0},
+      {{50001, 32767, 0}, 2},    {{32767, 0, 0x8}, 4 | 16}, {{32767, 65535, 0x4}, 8 | 32},
+      {{32767, 32767, 0x3}, 48},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JoystickBitsOf(c.state), c.bits) << c.bits;
+}
+
+}  // namespace
+}  // namespace platform::detail
