@@ -47,11 +47,15 @@ struct Comforts {
   // "" = the built-in synthesizer; "alsa:CLIENT:PORT" = an ALSA sequencer
   // port; "none" = no MIDI.
   std::string midiOut;
+  // The player's own texts: "ja", "en", or "" for the desktop's language.
+  std::string language;
   int musicVolume = 100;  // percent of what the game sets
   int effectVolume = 100;
   int fastForwardSpeed = 4;
   bool muteOnFocusLoss = false;
   bool pauseOnFocusLoss = false;
+  // Short notices over the picture: a save, a screenshot, the speed.
+  bool notices = true;
   // Per action: our virtual-key codes, and controller buttons (0..14).
   std::array<std::vector<int>, kPlayerActionCount> keys;
   std::array<std::vector<int>, kPlayerActionCount> pad;

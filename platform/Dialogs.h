@@ -1,6 +1,7 @@
 // Message boxes and file dialogs. Texts are CP932, as the game has them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,11 @@ struct FileDialogRequest {
   std::string initialFolder;  // native path
   std::string pattern;        // "*.sav"
   std::string title;          // CP932
+  // A short line about a file listed (CP932, "" for none), given its native
+  // path; each file row shows it after the file's date and time.
+  std::function<std::string(const std::string& path)> describe;
+  // The list starts on the newest file of the folder (a load dialog).
+  bool startOnNewest = false;
 };
 std::optional<std::string> FileDialog(Window* owner, const FileDialogRequest& request);
 

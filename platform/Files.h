@@ -51,6 +51,10 @@ bool MakeDirectories(const std::string& path);
 // byte values. Like FindFirstFile, "*.rpg" matches "x.RPG".
 std::vector<std::string> ListFolder(const std::string& folder, std::string_view cp932Pattern);
 
+// Native names of the folders in folder (links to folders included, hidden
+// ones left out), sorted by their bytes.
+std::vector<std::string> ListSubfolders(const std::string& folder);
+
 // Joins native path parts with '/'.
 std::string JoinPath(const std::string& a, const std::string& b);
 std::string ParentFolder(const std::string& path);

@@ -41,6 +41,13 @@ std::string ScreenshotFolder();  // $XDG_PICTURES_DIR/Kivora, else ~/Pictures/Ki
 // and comment as it was; a new text starts with comments on every key.
 std::string UpdateSettingsText(std::string_view text, std::string_view section,
                                std::string_view key, std::string_view value);
+// The game folders the launcher lists: every "game = FOLDER" line before any
+// section, in order, without repeats ("~/" stands for the home folder).
+std::vector<std::string> LauncherFolders(std::string_view text);
+// The text with those lines replaced by one line per folder, where the first
+// stood (else before the first section); every other line stays as it was.
+std::string UpdateLauncherFolders(std::string_view text, const std::vector<std::string>& folders);
+
 // Writes remembered values (the window) into this game's section of the
 // settings file; false when it cannot be written.
 bool RememberSettings(const Options& options,

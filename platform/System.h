@@ -49,6 +49,10 @@ struct Options {
 bool Initialize(const Options& options, std::string* error);
 void Shutdown();
 const Options& CurrentOptions();
+// A game chosen once the platform runs (the launcher's): its settings, the
+// window title and the screen mode asked for take over; the test
+// interface's options (--input, --until, --dump-state, ...) stay as started.
+void ChangeGameSettings(const Options& options);
 // Whether the back end these options name runs on the virtual clock with
 // scripted input: such a run is the same on every machine, so the user's
 // settings file has no say in it.
@@ -122,6 +126,14 @@ bool ReadJoystick(JoystickState& state);
 // ---- logging ---------------------------------------------------------------
 // One line to stderr and the --log file.
 void Log(const std::string& line);
+
+// ---- notices ---------------------------------------------------------------
+// A short notice for the player (UTF-8: "saved as save03.sav"), shown over
+// the scaled picture of a real window and fading after about two seconds. It
+// is never part of the game's picture, so screenshots and state dumps stay
+// the game's own; the setting notices = no turns them off. The log gets it
+// too.
+void ShowNotice(const std::string& text);
 
 // ---- hooks for the game ----------------------------------------------------
 // Called when a run must end as a quit request would end it (--until, the

@@ -20,7 +20,8 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CALL = re.compile(r'\bTr(Utf8)?\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\)')
 NAMED = re.compile(r'\bTr\(\s*(?:\w+::)*(k\w+)\s*\)')
-OWN_TEXT_FILES = ('setup/SetupTexts.h',)
+OWN_TEXT_FILES = ('setup/SetupTexts.h', 'platform/backends/MessageBoxPanel.cpp',
+                  'platform/backends/FileDialogPanel.cpp')
 # Constants of those files that are no text to translate (a font face, names).
 # References name files without lines, so that edits elsewhere in a file
 # leave the template as it is.
@@ -67,19 +68,24 @@ def sources():
 
 def collect():
     texts = {}
+    files = dict(sources())
+    # Every text constant, by file and name.
     constants = {}
-    for rel, source in sources():
+    for rel, source in files.items():
         for m in re.finditer(r'constexpr\s+char\s+(k\w+)\[\]\s*=\s*((?:"(?:[^"\\]|\\.)*"\s*)+);',
                              source):
-            constants.setdefault(m.group(1),
-                                 (rel, decode(''.join(LITERAL.findall(m.group(2))), False)))
-    for name, (rel, text) in constants.items():
+            constants[(rel, m.group(1))] = decode(''.join(LITERAL.findall(m.group(2))), False)
+    for (rel, name), text in constants.items():
         if rel in OWN_TEXT_FILES and name not in NOT_TEXTS and text.strip():
             texts.setdefault(text, []).append(rel)
-    for rel, source in sources():
+    for rel, source in files.items():
+        # A name given to Tr is the file's own constant, else one of a header it includes.
+        included = [h for h in re.findall(r'#include\s+"([^"]+)"', source) if h in files]
         for m in NAMED.finditer(source):
-            if m.group(1) in constants:
-                texts.setdefault(constants[m.group(1)][1], []).append(rel)
+            for where in [rel] + included:
+                if (where, m.group(1)) in constants:
+                    texts.setdefault(constants[(where, m.group(1))], []).append(rel)
+                    break
         for m in CALL.finditer(source):
             text = decode(''.join(LITERAL.findall(m.group(2))), m.group(1) is not None)
             if text.strip():

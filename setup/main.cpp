@@ -9,6 +9,7 @@
 
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "platform/Translation.h"
 #include "setup/BatchFrontEnd.h"
 #include "setup/SetupWindow.h"
 
@@ -135,7 +136,11 @@ int main(int argc, char** argv) {
     char resolved[PATH_MAX];
     env.sourceFolder = realpath(cl.source.c_str(), resolved) ? std::string(resolved) : cl.source;
   }
-  if (cl.batch)
+  // The terminal's language for the pages' texts; a window run takes it as
+  // the platform starts.
+  if (cl.batch) {
+    platform::SetLanguage(platform::ChooseLanguage("", &platform::EnvironmentVariable));
     return setup::RunBatch(cl.batchOptions, std::move(env), std::cin, std::cout, std::cerr);
+  }
   return RunWindow(cl, std::move(env));
 }

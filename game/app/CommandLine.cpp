@@ -17,7 +17,7 @@ std::string OptionOf(const std::string& key) {
 }
 
 bool IsFlagSetting(const std::string& key) {
-  return key == "mute_on_focus_loss" || key == "pause_on_focus_loss";
+  return key == "mute_on_focus_loss" || key == "pause_on_focus_loss" || key == "notices";
 }
 
 // The setting an option sets with the value that follows it ("" when the
@@ -26,7 +26,7 @@ std::string SettingOfOption(const std::string& option) {
   for (const platform::SettingKey& k : platform::SettingKeys()) {
     const std::string key = k.name;
     if (key.find('.') != std::string::npos || key == "window" || key == "fullscreen" ||
-        IsFlagSetting(key))
+        key == "game" || IsFlagSetting(key))
       continue;
     if (OptionOf(key) == option) return key;
   }
@@ -39,7 +39,8 @@ std::string UsageText() {
   std::string text =
       "Usage: kivora [GAME_FOLDER] [options]\n"
       "Plays the game in GAME_FOLDER (default: the program's folder when it holds a\n"
-      "*.rpg file, else the current directory).\n"
+      "*.rpg file, else the current directory). Without a game there, a launcher\n"
+      "lists the installed games and the folders added to it.\n"
       "\n"
       "  --window            start in a window\n"
       "  --fullscreen        start full-screen\n"
@@ -54,6 +55,7 @@ std::string UsageText() {
       "  --fast-forward-speed N  2-16, how much faster fast-forward runs (default 4)\n"
       "  --mute-on-focus-loss, --no-mute-on-focus-loss\n"
       "  --pause-on-focus-loss, --no-pause-on-focus-loss\n"
+      "  --notices, --no-notices  short notices over the picture (default on)\n"
       "  --key ACTION=KEYS   bind keys to an action, e.g. --key confirm=Z,Enter\n"
       "  --pad ACTION=BUTTONS  bind controller buttons, e.g. --pad fast_forward=leftshoulder\n"
       "                      actions: up down left right confirm cancel mode_switch\n"
@@ -123,7 +125,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
       if (!setting(a.substr(2) + "." + v.substr(0, eq), v.substr(eq + 1))) break;
     } else if (a == "--mute-on-focus-loss" || a == "--pause-on-focus-loss" ||
-               a == "--no-mute-on-focus-loss" || a == "--no-pause-on-focus-loss") {
+               a == "--no-mute-on-focus-loss" || a == "--no-pause-on-focus-loss" ||
+               a == "--notices" || a == "--no-notices") {
       const bool off = a.rfind("--no-", 0) == 0;
       std::string key = a.substr(off ? 5 : 2);
       for (char& c : key)
@@ -173,9 +176,10 @@ std::vector<std::string> ApplySettings(CommandLine& cl, const std::string& gameF
   std::vector<std::string> problems;
   platform::Comforts& c = cl.options.comforts;
   c.playerControls = true;
-  c.settingsSection = platform::GameSectionName(gameFolder);
+  // No folder: the launcher, which has no section of its own.
+  c.settingsSection = gameFolder.empty() ? "" : platform::GameSectionName(gameFolder);
   c.gameName = c.settingsSection;
-  cl.options.windowTitle = c.gameName + " - Kivora";
+  cl.options.windowTitle = gameFolder.empty() ? "Kivora" : c.gameName + " - Kivora";
   c.settingsFile = settingsPath;
   if (settingsPath.empty()) return problems;
   if (platform::FileExists(settingsPath)) {

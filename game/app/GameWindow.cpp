@@ -28,6 +28,7 @@
 #include "platform/Files.h"
 #include "platform/Keys.h"
 #include "platform/System.h"
+#include "platform/Translation.h"
 
 namespace app {
 
@@ -131,7 +132,8 @@ void GameWindow::SetupWindow() {
 }
 
 bool GameWindow::CanClose() {
-  if (AskYesNo(texts::kQuitQuestion, platform::MB_ICONQUESTION) == platform::IDYES) RequestQuit();
+  if (AskYesNo(platform::Tr(texts::kQuitQuestion), platform::MB_ICONQUESTION) == platform::IDYES)
+    RequestQuit();
   // The frame closes only once the game has ended and posted its exit code.
   return false;
 }
@@ -142,7 +144,7 @@ void GameWindow::RequestQuit() {
   state_.run.tickInterrupted = true;
 }
 
-int GameWindow::AskYesNo(const char* cp932Text, unsigned icon) {
+int GameWindow::AskYesNo(std::string_view cp932Text, unsigned icon) {
   return platform::MessageBox(this, cp932Text, texts::kCaption, platform::MB_YESNO | icon);
 }
 
@@ -160,7 +162,8 @@ intptr_t GameWindow::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam)
         state_.run.firstPaintPending = false;
         toolkit_->ConfirmFlag = false;
         if (state_.run.noProject) {
-          platform::MessageBox(this, texts::kNoProject, texts::kNoProjectCaption, platform::MB_OK);
+          platform::MessageBox(this, platform::Tr(texts::kNoProject), texts::kNoProjectCaption,
+                               platform::MB_OK);
         } else if (state_.run.setupComplete) {
           RunGame();
         }
@@ -233,7 +236,7 @@ void GameWindow::RunGame() {
 
   screen_ = std::make_unique<graphics::Screen>(this, fullScreen_);
   if (!screen_->Ok()) {
-    platform::MessageBox(this, texts::kCannotRun, texts::kCaption,
+    platform::MessageBox(this, platform::Tr(texts::kCannotRun), texts::kCaption,
                          platform::MB_OK | platform::MB_ICONSTOP);
     platform::PostQuitMessage(0);
     return;
@@ -310,7 +313,7 @@ void GameWindow::ContinueGame() {
     return;
   }
   // Cancelled or not loaded: the player is asked whether to stop.
-  if (AskYesNo(texts::kAbortQuestion, platform::MB_ICONQUESTION) == platform::IDYES) {
+  if (AskYesNo(platform::Tr(texts::kAbortQuestion), platform::MB_ICONQUESTION) == platform::IDYES) {
     state_.run.quitRequest = 1;
     return;
   }

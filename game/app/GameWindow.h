@@ -192,7 +192,7 @@ class GameWindow : public platform::Window,
   void ShowPicture(const graphics::Bitmap& bitmap);
   void ClearPicture();
   void FillStateDump(platform::Json& state);
-  int AskYesNo(const char* cp932Text, unsigned icon);
+  int AskYesNo(std::string_view cp932Text, unsigned icon);
   bool WaitConfirmOrTimeout(uint32_t ms);
   bool QuitRequested() const { return state_.run.QuitRequested(); }
 

@@ -18,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Keys.h"
 #include "platform/System.h"
+#include "platform/Translation.h"
 
 namespace app {
 
@@ -46,8 +47,9 @@ void GameWindow::EnterStartMapAndRunEventZero() {
     // Without a map there is nothing to play: say so and end in order.
     // "スタート地点のマップがありません"
     platform::MessageBox(this,
-                         "\x83\x58\x83\x5e\x81\x5b\x83\x67\x92\x6e\x93\x5f\x82\xcc\x83\x7d"
-                         "\x83\x62\x83\x76\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1",
+                         platform::Tr("\x83\x58\x83\x5e\x81\x5b\x83\x67\x92\x6e\x93\x5f\x82\xcc"
+                                      "\x83\x7d\x83\x62\x83\x76\x82\xaa\x82\xa0\x82\xe8\x82\xdc"
+                                      "\x82\xb9\x82\xf1"),
                          texts::kCaption, platform::MB_OK | platform::MB_ICONSTOP);
     state_.run.quitRequest = 1;
     return;

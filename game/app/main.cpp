@@ -1,10 +1,12 @@
 // kivora: plays a finished game from its folder.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/app/CommandLine.h"
 #include "game/app/GameApplication.h"
+#include "game/app/LauncherWindow.h"
 #include "platform/Files.h"
 #include "platform/Media.h"
 #include "platform/Settings.h"
@@ -36,11 +38,18 @@ int main(int argc, char** argv) {
   // The game changes to its folder once it runs; every later lookup must
   // still find the same folder.
   folder = platform::AbsolutePath(folder);
+  // Started without a game (from the desktop menu, in the home folder): the
+  // launcher lets the player choose one.
+  const bool launcher =
+      cl.gameFolder.empty() && platform::ListFolder(folder, "*.rpg").empty() && !cl.listMidi;
+  const app::CommandLine given = cl;
 
-  // Headless runs stay the same on every machine: no settings file.
+  // Headless runs stay the same on every machine: no settings file for the
+  // game. The launcher's list is no setting of a game: it is read there too,
+  // so that the launcher can be tested as it is used.
   const bool reproducible = platform::RunsReproducibly(cl.options);
-  for (const std::string& problem :
-       app::ApplySettings(cl, folder, reproducible ? "" : platform::SettingsFilePath()))
+  const std::string settingsFile = reproducible ? "" : platform::SettingsFilePath();
+  for (const std::string& problem : app::ApplySettings(cl, launcher ? "" : folder, settingsFile))
     std::fprintf(stderr, "kivora: %s\n", problem.c_str());
   if (cl.listMidi) return platform::ListMidiOutputs();
 
@@ -48,6 +57,20 @@ int main(int argc, char** argv) {
   if (!platform::Initialize(cl.options, &error)) {
     std::fprintf(stderr, "kivora: %s\n", error.c_str());
     return 2;
+  }
+  if (launcher) {
+    std::optional<std::string> chosen = app::RunLauncher(platform::SettingsFilePath());
+    if (!chosen) {
+      platform::FinishRun();
+      platform::Shutdown();
+      return 0;
+    }
+    folder = *chosen;
+    // The chosen game's own section of the settings file now holds.
+    cl = given;
+    for (const std::string& problem : app::ApplySettings(cl, folder, settingsFile))
+      std::fprintf(stderr, "kivora: %s\n", problem.c_str());
+    platform::ChangeGameSettings(cl.options);
   }
   app::GameApplication application(folder);
   int status = application.Run();

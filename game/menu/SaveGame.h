@@ -88,4 +88,9 @@ std::optional<data::SaveData> ReadSaveGame(const std::string& path, const game::
                                            LoadFailure* failure = nullptr,
                                            SaveProblem* problem = nullptr);
 
+// A line about a save file for the save and load dialogs (CP932): where the
+// party stands (the map's name) and the leader's level, or that this game
+// cannot load it.
+std::string DescribeSaveFile(const std::string& path, const game::GameData& data);
+
 }  // namespace menu

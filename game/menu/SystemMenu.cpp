@@ -12,6 +12,7 @@
 #include "platform/Keys.h"
 #include "platform/System.h"
 #include "platform/Text.h"
+#include "platform/Translation.h"
 #include "platform/Window.h"
 
 namespace menu {
@@ -56,7 +57,11 @@ std::optional<std::string> SystemMenu::AskForFile(bool save) {
   request.save = save;
   request.initialFolder = DialogStartFolder(p_.data);
   request.pattern = "*.sav";
-  request.title = save ? kSaveTitle : kLoadTitle;
+  request.title = save ? platform::Tr(kSaveTitle) : platform::Tr(kLoadTitle);
+  // Each save shows where its party stands; a load starts on the last one.
+  const game::GameData& data = p_.data;
+  request.describe = [&data](const std::string& file) { return DescribeSaveFile(file, data); };
+  request.startOnNewest = !save;
   std::optional<std::string> path = platform::FileDialog(p_.owner, request);
   if (!here.empty()) platform::SetCurrentDirectory(here);
   return path;
@@ -67,9 +72,16 @@ void SystemMenu::SaveGameDialog() {
   if (std::optional<std::string> path = AskForFile(true)) {
     if (!WriteSaveGame(*path, WorldOf(p_))) {
       platform::Log("kivora: the game cannot be saved to " + *path);
-      platform::MessageBox(p_.owner, kCannotWrite, kCaption, platform::MB_OK);
+      platform::MessageBox(p_.owner, platform::Tr(kCannotWrite), kCaption, platform::MB_OK);
     } else {
       platform::Log("kivora: game saved to " + *path);
+      // "%s に保存しました"
+      std::string notice = platform::TrUtf8(
+          "%s "
+          "\xe3\x81\xab\xe4\xbf\x9d\xe5\xad\x98\xe3\x81\x97\xe3\x81\xbe\xe3\x81\x97\xe3\x81\x9f");
+      if (const size_t at = notice.find("%s"); at != std::string::npos)
+        notice.replace(at, 2, platform::FileNameOf(*path));
+      platform::ShowNotice(notice);
     }
   }
   if (p_.owner) p_.owner->Invalidate();
@@ -90,7 +102,7 @@ bool SystemMenu::LoadGameDialog() {
     platform::Log("kivora: " + *path + " cannot be loaded: " +
                   (failure == LoadFailure::CannotOpen ? std::string("it cannot be opened")
                                                       : SaveProblemText(problem)));
-    platform::MessageBox(p_.owner, kCannotOpen, kCaption, platform::MB_OK);
+    platform::MessageBox(p_.owner, platform::Tr(kCannotOpen), kCaption, platform::MB_OK);
     return false;
   }
   if (p_.screen) {

@@ -6,6 +6,7 @@
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Translation.h"
 
 namespace game {
 
@@ -23,9 +24,9 @@ std::optional<Bytes> ReadGameFile(const std::string& folder, std::string_view cp
 
 void ShowMissingFile(std::string_view cp932Name) {
   // "ﾌｧｲﾙ[%s]が見つかりません" (file [%s] not found)
-  std::string text = "\xcc\xa7\xb2\xd9[";
-  text += cp932Name;
-  text += "]\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+  std::string text = platform::Tr(
+      "\xcc\xa7\xb2\xd9[%s]\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1");
+  if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, cp932Name);
   platform::MessageBox(nullptr, text, kCaption, platform::MB_OK | platform::MB_ICONSTOP);
 }
 

@@ -76,6 +76,11 @@ class Backend {
   // window for a screen-mode switch and tells the back end which mode it wants).
   virtual void SetFullscreen(bool fullscreen) = 0;
   virtual bool ShowsFullscreen() const { return false; }
+  // A notice over the picture (ShowNotice); a back end without a window has
+  // nowhere to show it.
+  virtual void ShowNotice(const std::string& text) { (void)text; }
+  // The game's settings changed under a running back end (ChangeGameSettings).
+  virtual void SettingsChanged(const Options& options) { (void)options; }
 };
 
 // A back end as it registers: its name, its priority when none is named

@@ -1,9 +1,11 @@
 // The player's own file and folder dialog: listing, input, layout, painting.
 #include "platform/backends/FileDialogPanel.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -12,6 +14,7 @@
 #include "platform/Cp932.h"
 #include "platform/Keys.h"
 #include "platform/Text.h"
+#include "platform/Translation.h"
 #include "platform/Window.h"
 #include "platform/backends/PanelDrawing.h"
 
@@ -53,6 +56,7 @@ constexpr int kLineHeight = 18;
 constexpr int kScrollWidth = 16;
 constexpr int kWheelRows = 3;
 constexpr size_t kMaxNameBytes = 255;
+constexpr int kNameColumn = 120;  // the name's share of a row that has facts
 
 const Font& TextFont() {
   static std::shared_ptr<Font> font = Font::Create(FontSpec{-12, 400, ""});
@@ -212,13 +216,26 @@ void EntryIcon(Canvas& c, int x, int y, bool folder) {
   }
 }
 
+// The head of a long text, shown as "head..." so that it fits.
+std::string FitRight(const std::string& cp932, int width) {
+  if (TextFont().MeasureWidth(cp932) <= width) return cp932;
+  std::string shown;
+  size_t pos = 0;
+  while (pos < cp932.size()) {
+    const size_t n = std::max<size_t>(1, Cp932CharLength(cp932, pos));
+    if (TextFont().MeasureWidth(cp932.substr(0, pos + n) + "...") > width) break;
+    pos += n;
+  }
+  return cp932.substr(0, pos) + "...";
+}
+
 // The tail of a long path, shown as "...tail" so that it fits.
 std::string FitPathLeft(const std::string& cp932, int width) {
   if (TextFont().MeasureWidth(cp932) <= width) return cp932;
   size_t pos = 0;
   while (pos < cp932.size()) {
     pos += std::max<size_t>(1, Cp932CharLength(cp932, pos));
-    const std::string shown = "..." + cp932.substr(pos);
+    std::string shown = "..." + cp932.substr(pos);
     if (TextFont().MeasureWidth(shown) <= width) return shown;
   }
   return "...";
@@ -343,10 +360,12 @@ std::vector<JoystickKeys::Press> JoystickKeys::Read(const JoystickState& state, 
 // ---- the panel ------------------------------------------------------------------
 
 FileDialogPanel::FileDialogPanel(const FileDialogRequest& request) : request_(request) {
+  // The panel's own texts come in the player's language; a title the game
+  // gives is its own to translate.
   title_ = !request.title.empty() ? request.title
-           : request.folder       ? kFolderTitle
-           : request.save         ? kSaveTitle
-                                  : kOpenTitle;
+           : request.folder       ? Tr(kFolderTitle)
+           : request.save         ? Tr(kSaveTitle)
+                                  : Tr(kOpenTitle);
   LayOut();
   std::string start = ExistingFolderFor(request.initialFolder);
   // A folder that exists but cannot be read: go up until one can be.
@@ -414,30 +433,93 @@ bool FileDialogPanel::Enter(const std::string& folder) {
   std::optional<std::vector<FileDialogEntry>> listed =
       ListDialogFolder(folder, request_.pattern, !request_.folder);
   if (!listed) {
-    note_ = kCannotOpen;
+    note_ = Tr(kCannotOpen);
     return false;
   }
   const std::string from = folder_;
   folder_ = CleanAbsolute(folder);
   entries_ = std::move(*listed);
+  facts_.assign(entries_.size(), {});
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].folder) continue;
+    const std::string path = Join(folder_, entries_[i].name);
+    FileFacts& f = facts_[i];
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+      f.modified = static_cast<int64_t>(st.st_mtime);
+      const std::time_t t = st.st_mtime;
+      std::tm local{};
+      char text[32] = "";
+      if (localtime_r(&t, &local) != nullptr)
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+      f.when = text;
+    }
+    if (request_.describe) f.detail = request_.describe(path);
+  }
   note_.clear();
   top_ = 0;
   selected_ = entries_.empty() ? -1 : 0;
   // Coming up from a sub-folder: that folder is selected.
+  bool fromChild = false;
   if (!from.empty() && Parent(from) == folder_ && from != folder_) {
     const std::string child = from.substr(from.rfind('/') + 1);
     for (size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].folder && entries_[i].name == child) selected_ = static_cast<int>(i);
+      if (entries_[i].folder && entries_[i].name == child) {
+        selected_ = static_cast<int>(i);
+        fromChild = true;
+      }
+  }
+  // A load starts on the game saved last, not on "..".
+  if (request_.startOnNewest && !fromChild) {
+    int64_t newest = -1;
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (!entries_[i].folder && facts_[i].modified > newest) {
+        newest = facts_[i].modified;
+        selected_ = static_cast<int>(i);
+      }
   }
   ScrollTo(selected_ - VisibleRows() / 2);
   if (request_.save && !request_.folder && (suggested_ || name_.empty())) Suggest();
   return true;
 }
 
+const std::string& FileDialogPanel::When(int index) const {
+  static const std::string none;
+  return index >= 0 && index < static_cast<int>(facts_.size()) ? facts_[index].when : none;
+}
+
+const std::string& FileDialogPanel::Detail(int index) const {
+  static const std::string none;
+  return index >= 0 && index < static_cast<int>(facts_.size()) ? facts_[index].detail : none;
+}
+
 void FileDialogPanel::Suggest() {
   // A name that is free here, so that a controller alone can save: the
-  // first "saveNN" with the pattern's extension. Typing replaces it.
+  // "saveNN" after the highest one of the folder, with the pattern's
+  // extension, so that saves follow each other in the list; the first free
+  // one once they reach 999. Typing replaces it.
   const std::string ext = DefaultExtension();
+  int highest = 0;
+  for (const FileDialogEntry& e : entries_) {
+    if (e.folder || e.name.size() < 5 || e.name.compare(0, 4, "save") != 0) continue;
+    size_t digits = 4;
+    while (digits < e.name.size() && digits < 7 && e.name[digits] >= '0' && e.name[digits] <= '9')
+      ++digits;
+    if (digits == 4) continue;
+    const std::string rest = e.name.substr(digits);
+    if (rest != (ext.empty() ? "" : "." + ext)) continue;
+    highest = std::max(highest, std::stoi(e.name.substr(4, digits - 4)));
+  }
+  for (int n = highest + 1; n <= 999; ++n) {
+    std::string name = std::string("save") + (n < 10 ? "0" : "") + std::to_string(n);
+    if (!ext.empty()) name += "." + ext;
+    if (!Exists(Join(folder_, name))) {
+      name_ = name;
+      caret_ = name_.size();
+      suggested_ = true;
+      return;
+    }
+  }
   for (int n = 1; n <= 999; ++n) {
     std::string name = std::string("save") + (n < 10 ? "0" : "") + std::to_string(n);
     if (!ext.empty()) name += "." + ext;
@@ -532,9 +614,9 @@ void FileDialogPanel::Accept() {
     typedPath_.reset();
     if (request_.save && !request_.folder && Exists(path) && !IsFolder(path)) {
       pendingPath_ = path;
-      question_ =
-          LayoutMessageBox(Shown(path.substr(path.rfind('/') + 1)) + kExists + "\n" + kOverwrite,
-                           title_, MB_YESNO | MB_ICONEXCLAMATION);
+      question_ = LayoutMessageBox(
+          Shown(path.substr(path.rfind('/') + 1)) + Tr(kExists) + "\n" + Tr(kOverwrite), title_,
+          MB_YESNO | MB_ICONEXCLAMATION);
       question_->focus = 1;
       return;
     }
@@ -573,7 +655,7 @@ void FileDialogPanel::AcceptName() {
   }
   // A name is one file of this folder: no separators, nothing hidden.
   if (name == "." || name[0] == '.' || name.find('/') != std::string::npos) {
-    note_ = kBadName;
+    note_ = Tr(kBadName);
     return;
   }
   std::string path = Join(folder_, name);
@@ -594,14 +676,14 @@ void FileDialogPanel::AcceptName() {
     name += "." + ext;
     path = Join(folder_, name);
     if (IsFolder(path)) {
-      note_ = kBadName;
+      note_ = Tr(kBadName);
       return;
     }
   }
   if (Exists(path)) {
     // An existing file is only replaced when the user says so.
     pendingPath_ = path;
-    question_ = LayoutMessageBox(Shown(name) + kExists + "\n" + kOverwrite, title_,
+    question_ = LayoutMessageBox(Shown(name) + Tr(kExists) + "\n" + Tr(kOverwrite), title_,
                                  MB_YESNO | MB_ICONEXCLAMATION);
     // No is the default: a second press of Enter must not cost the old file.
     question_->focus = 1;
@@ -919,7 +1001,7 @@ void FileDialogPanel::Paint(std::vector<uint32_t>& frame) const {
 
   // The current folder.
   Rect label = local(l.folderLabel);
-  DrawText(c, TextFont(), kFolderLabel, label, oneLine, text);
+  DrawText(c, TextFont(), Tr(kFolderLabel), label, oneLine, text);
   const Rect folderBox = local(l.folderBox);
   Sunken(c, folderBox, face);
   Rect folderText = Inset(folderBox, 4);
@@ -944,8 +1026,23 @@ void FileDialogPanel::Paint(std::vector<uint32_t>& frame) const {
       if (focus_ == Focus::List) ink = {255, 255, 255};
     }
     EntryIcon(c, row.left + 3, row.top + 2, e.folder);
-    Rect name{row.left + 24, row.top, row.right - 2, row.bottom};
-    DrawText(c, TextFont(), Shown(e.name), name, oneLine, ink);
+    const std::string& when = When(index);
+    const std::string& detail = Detail(index);
+    if (when.empty() && detail.empty()) {
+      Rect name{row.left + 24, row.top, row.right - 2, row.bottom};
+      DrawText(c, TextFont(), Shown(e.name), name, oneLine, ink);
+    } else {
+      // A file with facts: its name, when it was written, and what it holds.
+      const int dateWidth = TextFont().MeasureWidth("0000-00-00 00:00");
+      const int nameRight = std::min(row.right - 2, row.left + 24 + kNameColumn);
+      Rect name{row.left + 24, row.top, nameRight - 6, row.bottom};
+      DrawText(c, TextFont(), FitRight(Shown(e.name), name.Width()), name, oneLine, ink);
+      Rect date{nameRight, row.top, std::min(row.right - 2, nameRight + dateWidth), row.bottom};
+      DrawText(c, TextFont(), when, date, oneLine, ink);
+      Rect about{date.right + 10, row.top, row.right - 4, row.bottom};
+      if (about.right > about.left)
+        DrawText(c, TextFont(), FitRight(detail, about.Width()), about, oneLine, ink);
+    }
     if (chosen && focus_ == Focus::List) Dotted(c, row, {255, 255, 0});
   }
   const Rect track = local(l.scrollTrack);
@@ -959,7 +1056,7 @@ void FileDialogPanel::Paint(std::vector<uint32_t>& frame) const {
   // The name box when saving.
   if (!l.nameBox.Empty()) {
     Rect nl = local(l.nameLabel);
-    DrawText(c, TextFont(), kNameLabel, nl, oneLine, text);
+    DrawText(c, TextFont(), Tr(kNameLabel), nl, oneLine, text);
     const Rect box = local(l.nameBox);
     Sunken(c, box, {255, 255, 255});
     const std::string shown = Shown(name_);
@@ -987,8 +1084,8 @@ void FileDialogPanel::Paint(std::vector<uint32_t>& frame) const {
   }
   if (!l.patternLabel.Empty()) {
     Rect pl = local(l.patternLabel);
-    const std::string line = std::string(kPatternLabel) + " " +
-                             (request_.pattern.empty() ? std::string("*") : request_.pattern);
+    const std::string line =
+        Tr(kPatternLabel) + " " + (request_.pattern.empty() ? std::string("*") : request_.pattern);
     DrawText(c, TextFont(), line, pl, oneLine, text);
   }
   if (!note_.empty()) {
@@ -997,14 +1094,17 @@ void FileDialogPanel::Paint(std::vector<uint32_t>& frame) const {
   }
 
   // OK and Cancel; the default button has the black outline.
-  const char* okLabel = request_.folder ? "OK" : request_.save ? kSaveButton : kOpenButton;
+  const std::string okLabel = request_.folder ? "OK"
+                              : request_.save ? Tr(kSaveButton)
+                                              : Tr(kOpenButton);
+  const std::string cancelLabel = Tr(kCancelButton);
   const struct {
     Rect rect;
-    const char* label;
+    const std::string& label;
     bool focused, isDefault, down;
   } buttons[] = {
       {l.ok, okLabel, focus_ == Focus::Ok, focus_ != Focus::Cancel, pressed_ == 0},
-      {l.cancel, kCancelButton, focus_ == Focus::Cancel, focus_ == Focus::Cancel, pressed_ == 1},
+      {l.cancel, cancelLabel, focus_ == Focus::Cancel, focus_ == Focus::Cancel, pressed_ == 1},
   };
   for (const auto& b : buttons)
     PaintPushButton(c, local(b.rect), TextFont(), b.label, b.isDefault, b.down, b.focused);

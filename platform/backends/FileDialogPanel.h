@@ -98,6 +98,10 @@ class FileDialogPanel {
   const std::optional<std::string>& Result() const { return result_; }
   const std::string& Folder() const { return folder_; }
   const std::vector<FileDialogEntry>& Entries() const { return entries_; }
+  // For a file entry: its date and time of last change ("2026-12-19 01:14",
+  // local time) and the request's line about it (CP932); "" for folders.
+  const std::string& When(int index) const;
+  const std::string& Detail(int index) const;
   int Selected() const { return selected_; }  // -1 for none
   int TopRow() const { return top_; }
   Focus GetFocus() const { return focus_; }
@@ -151,6 +155,12 @@ class FileDialogPanel {
   std::string title_;  // CP932
   std::string folder_;
   std::vector<FileDialogEntry> entries_;
+  struct FileFacts {
+    int64_t modified = 0;  // seconds since the epoch; 0 unknown
+    std::string when;
+    std::string detail;
+  };
+  std::vector<FileFacts> facts_;  // one per entry
   int selected_ = -1;
   int top_ = 0;
   Focus focus_ = Focus::List;

@@ -6,6 +6,7 @@
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
 #include "platform/Text.h"
+#include "platform/Translation.h"
 #include "platform/Window.h"
 #include "platform/backends/PanelDrawing.h"
 
@@ -30,13 +31,19 @@ struct Label {
   const char* text;
   char mnemonic;
 };
+constexpr char kCancelText[] = "\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b";  // キャンセル
+constexpr char kYesText[] = "\x82\xcd\x82\xa2(Y)";                          // はい(Y)
+constexpr char kNoText[] = "\x82\xa2\x82\xa2\x82\xa6(N)";                   // いいえ(N)
+constexpr char kRetryText[] = "\x8d\xc4\x8e\x8e\x8d\x73(R)";                // 再試行(R)
+constexpr char kAbortText[] = "\x92\x86\x8e\x7e(A)";                        // 中止(A)
+constexpr char kIgnoreText[] = "\x96\xb3\x8e\x8b(I)";                       // 無視(I)
 constexpr Label kOk{IDOK, "OK", 0};
-constexpr Label kCancel{IDCANCEL, "\x83\x4c\x83\x83\x83\x93\x83\x5a\x83\x8b", 0};  // キャンセル
-constexpr Label kYes{IDYES, "\x82\xcd\x82\xa2(Y)", 'Y'};                           // はい(Y)
-constexpr Label kNo{IDNO, "\x82\xa2\x82\xa2\x82\xa6(N)", 'N'};                     // いいえ(N)
-constexpr Label kRetry{IDRETRY, "\x8d\xc4\x8e\x8e\x8d\x73(R)", 'R'};               // 再試行(R)
-constexpr Label kAbort{IDABORT, "\x92\x86\x8e\x7e(A)", 'A'};                       // 中止(A)
-constexpr Label kIgnore{IDIGNORE, "\x96\xb3\x8e\x8b(I)", 'I'};                     // 無視(I)
+constexpr Label kCancel{IDCANCEL, kCancelText, 0};
+constexpr Label kYes{IDYES, kYesText, 'Y'};
+constexpr Label kNo{IDNO, kNoText, 'N'};
+constexpr Label kRetry{IDRETRY, kRetryText, 'R'};
+constexpr Label kAbort{IDABORT, kAbortText, 'A'};
+constexpr Label kIgnore{IDIGNORE, kIgnoreText, 'I'};
 
 std::vector<Label> LabelsFor(unsigned type) {
   switch (type & 0xF) {
@@ -138,7 +145,8 @@ MessageBoxPanel LayoutMessageBox(const std::string& cp932Text, const std::string
   const int buttonTop = p.frame.bottom - 3 - kMargin - kPanelButtonHeight;
   int bx = left + (width - buttonsWidth) / 2;
   for (const Label& l : labels) {
-    p.buttons.push_back({l.id, l.text,
+    // The labels in the player's language (their texts are in the catalogue).
+    p.buttons.push_back({l.id, Tr(l.text),
                          Rect::FromSize(bx, buttonTop, kPanelButtonWidth, kPanelButtonHeight),
                          l.mnemonic});
     bx += kPanelButtonWidth + kButtonGap;

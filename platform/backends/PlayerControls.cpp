@@ -12,6 +12,7 @@
 #include "platform/Keys.h"
 #include "platform/Settings.h"
 #include "platform/System.h"
+#include "platform/Translation.h"
 #include "platform/backends/PngWriter.h"
 #include "platform/window/InputSink.h"
 
@@ -55,6 +56,7 @@ bool IsGameInput(PlayerAction a) { return GameKeyOf(a) != 0; }
 
 void Act(PlayerAction action, bool down, bool repeat) {
   ControlsState& c = C();
+  const int speedBefore = g_speed.load(std::memory_order_relaxed);
   switch (action) {
     case PlayerAction::FastForward:
       if (repeat) return;
@@ -71,6 +73,21 @@ void Act(PlayerAction action, bool down, bool repeat) {
       break;
   }
   UpdateSpeed();
+  // Fast-forward says how fast; the toggle also says when it is off again
+  // (letting go of the held key is plain enough).
+  const int speed = g_speed.load(std::memory_order_relaxed);
+  if (speed != speedBefore) {
+    if (speed > 1) {
+      // "早送り x%s"
+      std::string text = TrUtf8("\xe6\x97\xa9\xe9\x80\x81\xe3\x82\x8a x%s");
+      if (const size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(speed));
+      ShowNotice(text);
+    } else if (action == PlayerAction::FastForwardToggle) {
+      ShowNotice(
+          TrUtf8("\xe9\x80\x9a\xe5\xb8\xb8\xe3\x81\xae\xe9\x80\x9f\xe3\x81\x95"));  // "通常の速さ"
+    }
+  }
 }
 
 }  // namespace
@@ -187,6 +204,13 @@ std::string TakeScreenshot() {
     return {};
   }
   Log("screenshot: " + path);
+  // "スクリーンショット %s"
+  std::string notice = TrUtf8(
+      "\xe3\x82\xb9\xe3\x82\xaf\xe3\x83\xaa\xe3\x83\xbc\xe3\x83\xb3\xe3\x82\xb7\xe3\x83\xa7"
+      "\xe3\x83\x83\xe3\x83\x88 %s");
+  if (const size_t at = notice.find("%s"); at != std::string::npos)
+    notice.replace(at, 2, FileNameOf(path));
+  ShowNotice(notice);
   c.notice = "Screenshot saved: " + FileNameOf(path);
   c.noticeNew = true;
   return path;

@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Display.h"
 #include "platform/Files.h"
+#include "platform/Translation.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/backends/Backend.h"
 #include "platform/backends/DialogLoop.h"
@@ -220,6 +221,7 @@ bool Initialize(const Options& options, std::string* error) {
 
   // The back end named, or the first of the others that starts.
   std::unique_ptr<detail::Backend> backend;
+  bool virtualClock = false;
   std::string startError = "no back end named " + s.options.backend;
   for (const detail::BackendEntry& entry : detail::RegisteredBackends()) {
     if (s.options.backend.empty() ? entry.priority <= 0 : s.options.backend != entry.name) continue;
@@ -227,6 +229,7 @@ bool Initialize(const Options& options, std::string* error) {
     startError.clear();
     if (candidate->Start(s.options, &startError)) {
       backend = std::move(candidate);
+      virtualClock = entry.virtualClock;
       break;
     }
   }
@@ -237,6 +240,7 @@ bool Initialize(const Options& options, std::string* error) {
     s.logFile = nullptr;
     return false;
   }
+<<<<<<< HEAD
   // A recording names the window mode and the seed it was played with; the
   // command line's own seed wins.
   if (backend->ScriptStartsInWindow()) s.options.forceWindow = true;
@@ -249,6 +253,15 @@ bool Initialize(const Options& options, std::string* error) {
           "; playing it with --seed " + std::to_string(s.options.seed));
     }
   }
+=======
+  // The player's own texts: the setting, else the desktop's language. A run
+  // on the virtual clock reads nothing of the desktop: without the setting
+  // its texts stay as written, whatever the machine's locale.
+  SetLanguage(ChooseLanguage(s.options.comforts.language,
+                             virtualClock
+                                 ? std::function<const char*(const char*)>()
+                                 : std::function<const char*(const char*)>(&EnvironmentVariable)));
+>>>>>>> main
   s.ending = false;
   g_signal.store(0);
   InstallEndSignals();
@@ -274,6 +287,26 @@ void Shutdown() {
 }
 
 const Options& CurrentOptions() { return S().options; }
+
+void ShowNotice(const std::string& text) {
+  if (text.empty()) return;
+  Log("notice: " + text);
+  if (!S().options.comforts.notices) return;
+  detail::CurrentBackendObject().ShowNotice(text);
+}
+
+void ChangeGameSettings(const Options& options) {
+  SystemState& s = S();
+  s.options.comforts = options.comforts;
+  s.options.windowTitle = options.windowTitle;
+  s.options.forceWindow = options.forceWindow;
+  s.options.forceFullscreen = options.forceFullscreen;
+  s.options.soundfont = options.soundfont;
+  MakeAbsolute(s.options.soundfont);
+  detail::ConfigurePlayerControls(s.options.comforts);
+  detail::SetPlayerVolumes(s.options.comforts.musicVolume, s.options.comforts.effectVolume);
+  detail::CurrentBackendObject().SettingsChanged(s.options);
+}
 
 bool RunsReproducibly(const Options& options) {
   for (const detail::BackendEntry& entry : detail::RegisteredBackends())

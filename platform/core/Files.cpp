@@ -266,6 +266,16 @@ std::vector<std::string> ListFolder(const std::string& folder, std::string_view 
   return names;
 }
 
+std::vector<std::string> ListSubfolders(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& entry : DirectoryEntries(folder))
+    if (!entry.empty() && entry[0] != '.' && IsDirectory(JoinPath(folder, entry)))
+      names.push_back(entry);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
 std::string JoinPath(const std::string& a, const std::string& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;

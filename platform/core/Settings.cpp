@@ -2,8 +2,10 @@
 // values without disturbing what the user wrote.
 #include "platform/Settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "platform/Files.h"
@@ -133,6 +135,8 @@ const std::vector<SettingKey>& SettingKeys() {
       {"scaling", "integer|fit|stretch", "full-screen scaling (default integer)"},
       {"filter", "sharp|nearest|smooth", "how fit and stretch scale (default sharp)"},
       {"text", "solid|smooth", "text look: solid pixels or antialiased (default solid)"},
+      {"language", "ja|en",
+       "language of the player's own boxes and pages (default: the desktop's)"},
       {"soundfont", "FILE", "General MIDI SoundFont for MIDI music"},
       {"midi", "synth|alsa:CLIENT:PORT|none", "where MIDI music goes (--midi list)"},
       {"music_volume", "0-100", "music volume in percent"},
@@ -146,7 +150,9 @@ const std::vector<SettingKey>& SettingKeys() {
       {"pad.ACTION", "BUTTONS",
        "controller buttons of an action (a, b, x, y, back, start, "
        "leftshoulder, rightshoulder, dpup, ...)"},
+      {"notices", "yes|no", "short notices over the picture (saved, screenshot, speed)"},
       {"window", "X,Y,W,H", "where the window was last (remembered per game)"},
+      {"game", "FOLDER", "a game folder the launcher lists (one line each, before any section)"},
   };
   return keys;
 }
@@ -193,6 +199,9 @@ bool ApplySetting(Options& o, std::string_view keyText, std::string_view valueTe
       c.text = TextLook::Smooth;
     else
       return fail("text needs solid or smooth");
+  } else if (key == "language") {
+    if (v != "ja" && v != "en") return fail("language needs ja or en");
+    c.language = std::string(v);
   } else if (key == "soundfont") {
     if (value.empty()) return fail("soundfont needs a file");
     o.soundfont = ExpandHome(value);
@@ -222,6 +231,11 @@ bool ApplySetting(Options& o, std::string_view keyText, std::string_view valueTe
     if (!YesNo(value, c.muteOnFocusLoss)) return fail("mute_on_focus_loss needs yes or no");
   } else if (key == "pause_on_focus_loss") {
     if (!YesNo(value, c.pauseOnFocusLoss)) return fail("pause_on_focus_loss needs yes or no");
+  } else if (key == "notices") {
+    if (!YesNo(value, c.notices)) return fail("notices needs yes or no");
+  } else if (key == "game") {
+    // The launcher's list (LauncherFolders); no setting of a running game.
+    if (value.empty()) return fail("game needs a folder");
   } else if (key.rfind("key.", 0) == 0 || key.rfind("pad.", 0) == 0) {
     const bool pad = key[0] == 'p';
     const int action = ActionFromName(std::string_view(key).substr(4));
@@ -391,6 +405,87 @@ std::string UpdateSettingsText(std::string_view text, std::string_view section,
   }
   std::string out;
   for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+namespace {
+
+// The lines of a text, without their line feeds.
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The folder of a "game = FOLDER" line, nullopt for any other line.
+std::optional<std::string> GameLineFolder(std::string_view raw) {
+  const std::string_view line = Trim(raw);
+  if (line.empty() || line[0] == '#' || line[0] == ';') return std::nullopt;
+  const size_t eq = line.find('=');
+  if (eq == std::string_view::npos || Lower(Trim(line.substr(0, eq))) != "game")
+    return std::nullopt;
+  return std::string(Trim(line.substr(eq + 1)));
+}
+
+}  // namespace
+
+std::vector<std::string> LauncherFolders(std::string_view text) {
+  std::vector<std::string> out;
+  for (const std::string& raw : SplitLines(text)) {
+    const std::string_view line = Trim(raw);
+    if (!line.empty() && line[0] == '[') break;  // the part for every game ends here
+    if (!ValidUtf8(raw)) continue;
+    std::optional<std::string> folder = GameLineFolder(raw);
+    if (!folder || folder->empty()) continue;
+    std::string path = ExpandHome(*folder);
+    if (std::find(out.begin(), out.end(), path) == out.end()) out.push_back(std::move(path));
+  }
+  return out;
+}
+
+std::string UpdateLauncherFolders(std::string_view text, const std::vector<std::string>& folders) {
+  std::vector<std::string> lines;
+  if (text.empty()) {
+    lines = SplitLines(kHeader);
+  } else {
+    lines = SplitLines(text);
+  }
+  // The list goes where its first line stood, else before the first section.
+  std::vector<std::string> kept;
+  long at = -1;
+  bool global = true;
+  for (std::string& l : lines) {
+    const std::string_view line = Trim(l);
+    if (!line.empty() && line[0] == '[') {
+      if (global && at < 0) at = static_cast<long>(kept.size());
+      global = false;
+    }
+    if (global && GameLineFolder(l)) {
+      if (at < 0) at = static_cast<long>(kept.size());
+      continue;
+    }
+    kept.push_back(std::move(l));
+  }
+  if (at < 0) at = static_cast<long>(kept.size());
+  std::vector<std::string> entries;
+  for (const std::string& f : folders) {
+    // A line feed in a folder name would write a line of its own.
+    if (f.empty() || f.find_first_of("\r\n") != std::string::npos) continue;
+    entries.push_back("game = " + f);
+  }
+  // A section that follows keeps a blank line before it.
+  if (!entries.empty() && at < static_cast<long>(kept.size()) && !Trim(kept[at]).empty() &&
+      Trim(kept[at])[0] == '[')
+    entries.emplace_back();
+  kept.insert(kept.begin() + at, entries.begin(), entries.end());
+  std::string out;
+  for (const std::string& l : kept) out += l + "\n";
   return out;
 }
 

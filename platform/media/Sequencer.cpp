@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/Media.h"
 #include "platform/System.h"
+#include "platform/Translation.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/backends/Backend.h"
 #include "platform/media/AlsaMidi.h"
@@ -311,6 +312,11 @@ class Synth : public detail::LineStream {
     if (external) {
       // The synthesizer only keeps the time.
     } else if (font.empty()) {
+      // "SoundFont がないので音楽は鳴りません (README を参照)"
+      ShowNotice(TrUtf8(
+          "SoundFont \xe3\x81\x8c\xe3\x81\xaa\xe3\x81\x84\xe3\x81\xae\xe3\x81\xa7\xe9\x9f\xb3"
+          "\xe6\xa5\xbd\xe3\x81\xaf\xe9\xb3\xb4\xe3\x82\x8a\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93 "
+          "(README \xe3\x82\x92\xe5\x8f\x82\xe7\x85\xa7)"));
       Log(CurrentOptions().soundfont.empty()
               ? "music: no General MIDI SoundFont found, MIDI music is silent: install "
                 "timgm6mb-soundfont or fluid-soundfont-gm, give --soundfont FILE, or send MIDI "

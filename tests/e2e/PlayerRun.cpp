@@ -15,6 +15,27 @@ extern char** environ;
 namespace e2e {
 namespace fs = std::filesystem;
 
+namespace {
+
+// The folders of this test program, removed when it ends (KV_KEEP_TEMP=1
+// keeps them for a look after a failure): runs copy whole games, and a
+// suite that left them would fill the disk over a few hundred runs.
+struct TempFolders {
+  std::vector<std::string> made;
+  ~TempFolders() {
+    if (std::getenv("KV_KEEP_TEMP")) return;
+    std::error_code ec;
+    for (const std::string& f : made) fs::remove_all(f, ec);
+  }
+};
+
+TempFolders& Folders() {
+  static TempFolders folders;
+  return folders;
+}
+
+}  // namespace
+
 std::string MakeTempFolder(const std::string& tag) {
   fs::path base = fs::temp_directory_path() / "kivora-e2e";
   fs::create_directories(base);
@@ -22,7 +43,9 @@ std::string MakeTempFolder(const std::string& tag) {
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   char* made = mkdtemp(buf.data());
-  return made ? std::string(made) : std::string();
+  if (made == nullptr) return std::string();
+  Folders().made.emplace_back(made);
+  return made;
 }
 
 static std::string ReadText(const std::string& path) {

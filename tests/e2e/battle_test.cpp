@@ -61,7 +61,7 @@ std::string BattleGame(const std::string& tag,
 // Title, new game, then a few steps to the right: the encounter follows.
 const char kToBattle[] =
     "8000 key Enter\n"
-    "9500 key Enter\n"
+    "9500 key Enter\n9600 key Enter\n9672 key Enter\n"
     "11000 down Right\n"
     "14000 up Right\n";
 // Auto battle: the fifth command.

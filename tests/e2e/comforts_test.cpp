@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 const std::string kDemo = std::string(KIVORA_BINARY_DIR) + "/demo-game";
 // The title's confirm and the new game's: the party then stands on the field.
-const std::string kToField = "8000 key Enter\n9000 key Enter\n";
+const std::string kToField = "8000 key Enter\n9000 key Enter\n9100 key Enter\n9200 key Enter\n";
 
 int LeaderX(const platform::Json& state) {
   const platform::Json* leader = state.Find("leader");
@@ -39,6 +39,7 @@ TEST(Comforts, FastForwardHeldReachesTheSameStateInAQuarterOfTheTime) {
   // clock. ("key" would hold a key for a fixed time of the script's clock.)
   const std::string script =
       "8000 down Enter\n8040 up Enter\n9000 down Enter\n9040 up Enter\n"
+      "9100 down Enter\n9140 up Enter\n9200 down Enter\n9240 up Enter\n"
       "10400 down Right\n11600 up Right\n12000 down Down\n12800 up Down\n"
       "13200 down Enter\n13240 up Enter\n";
   const e2e::PlayerResult plain =

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 const std::string kDemo = std::string(KIVORA_BINARY_DIR) + "/demo-game";
 // The title picture waits for a key, then the title menu for its choice; the
 // party stands at (14, 11) of map 1 well before 11000 ms.
-const std::string kNewGame = "8000 key Enter\n9500 key Enter\n";
+const std::string kNewGame = "8000 key Enter\n9500 key Enter\n9600 key Enter\n9672 key Enter\n";
 
 int64_t Int(const platform::Json& j, std::initializer_list<const char*> path) {
   const platform::Json* at = &j;

@@ -104,7 +104,7 @@ bool Has(const std::vector<std::string>& v, const std::string& s) {
 }
 
 // Title, new game.
-const char kNewGame[] = "8000 key Enter\n9500 key Enter\n";
+const char kNewGame[] = "8000 key Enter\n9500 key Enter\n9600 key Enter\n9672 key Enter\n";
 
 }  // namespace
 

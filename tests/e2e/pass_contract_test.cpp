@@ -124,7 +124,8 @@ TEST(PassContract, TouchEventsAndAMouseWalkOnAFieldOfEncounters) {
   const std::string game = BuildFixture();
   // New game; then a drag to the right long enough to turn auto-walk on
   // (more than 20 moves the same way), let go, and watch.
-  std::string input = "8000 key Enter\n9500 key Enter\n11000 ldown 100 240\n";
+  std::string input =
+      "8000 key Enter\n9500 key Enter\n9600 key Enter\n9672 key Enter\n11000 ldown 100 240\n";
   for (int i = 1; i <= 24; ++i) {
     input += std::to_string(11000 + 5 * i) + " move " + std::to_string(100 + 3 * i) + " 240\n";
   }
@@ -169,7 +170,8 @@ TEST(EventCommands, LevelStatusAndPartyReachTheirSubsystems) {
       "event-commands", "    cmd 0x13 5 5 0\n    cmd 0x16 0 1 0\n    cmd 0x17 1 2 0\n");
 
   e2e::PlayerResult r =
-      e2e::RunPlayer(game, {"--seed", "2", "--until", "12000"}, "8000 key Enter\n9500 key Enter\n");
+      e2e::RunPlayer(game, {"--seed", "2", "--until", "12000"},
+                     "8000 key Enter\n9500 key Enter\n9600 key Enter\n9672 key Enter\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
   const platform::Json* party = r.state.Find("party");
   ASSERT_TRUE(party && party->AsArray()) << r.stderrText;
@@ -194,7 +196,8 @@ TEST(FieldPoison, AStepDownsThePoisonedPartyAndRunsTheDefeatEvent) {
 
   e2e::PlayerResult r =
       e2e::RunPlayer(game, {"--seed", "2", "--until", "20000"},
-                     "8000 key Enter\n9500 key Enter\n11000 down Left\n11100 up Left\n");
+                     "8000 key Enter\n9500 key Enter\n9600 key Enter\n9672 key Enter\n"
+                     "11000 down Left\n11100 up Left\n");
   ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
   for (const platform::Json& m : *r.state.Find("party")->AsArray()) {
     EXPECT_EQ(Int(m, "hp"), 0) << m.Dump();
@@ -225,9 +228,9 @@ TEST(EventCommands, TheSaveCommandWritesAGameThatLoads) {
   const std::string game = DemoWithStartEvent("event-save", "    cmd 0x34 0 0 0\n");
   const std::string folder = e2e::MakeTempFolder("event-save-files");
   const std::string path = folder + "/event.sav";
-  e2e::PlayerResult first =
-      e2e::RunPlayer(game, {"--seed", "3", "--until", "12000"},
-                     "8000 key Enter\n9000 dialog " + path + "\n9500 key Enter\n");
+  e2e::PlayerResult first = e2e::RunPlayer(
+      game, {"--seed", "3", "--until", "12000"},
+      "8000 key Enter\n9000 dialog " + path + "\n9500 key Enter\n9600 key Enter\n9672 key Enter\n");
   ASSERT_EQ(first.exitStatus, 0) << first.stderrText;
   ASSERT_TRUE(fs::exists(path)) << first.stderrText;
   e2e::PlayerResult second =
@@ -251,8 +254,10 @@ TEST(EventCommands, ASaveUnderAPictureOnBlackStoresTheFieldsPalette) {
     const std::string path = folder + "/" + tag + ".sav";
     e2e::PlayerResult r = e2e::RunPlayer(
         game, {"--seed", "3", "--until", "15000"},
-        "8000 key Enter\n9500 key Enter\n11000 down Right\n11100 up Right\n12000 dialog " + path +
-            "\n12000 down Down\n12100 up Down\n13000 dump " + folder + "/" + tag + ".json\n");
+        "8000 key Enter\n9500 key Enter\n9600 key Enter\n9672 key Enter\n11000 down Right\n"
+        "11100 up Right\n12000 dialog " +
+            path + "\n12000 down Down\n12100 up Down\n13000 dump " + folder + "/" + tag +
+            ".json\n");
     EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
     std::ifstream dump(folder + "/" + tag + ".json");
     std::stringstream ss;

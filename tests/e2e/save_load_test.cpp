@@ -210,12 +210,14 @@ TEST(SaveLoad, ASaveFromTheMenuLoadsInAnotherRun) {
   // New game, three steps right, the menu (Escape), "システム" (Up from the
   // top wraps to it), "ゲームを保存する", the file; a dump after the save.
   const std::string save =
-      "8000 key Enter\n9500 key Enter\n11000 down Right\n11400 up Right\n"
+      "8000 key Enter\n9500 key Enter\n9600 key Enter\n9672 key Enter\n11000 down Right\n11400 up "
+      "Right\n"
       "12500 key Escape\n12700 key Up\n12900 key Enter\n13100 dialog " +
       path + "\n13200 key Enter\n14500 dump " + folder + "/saved.json\n";
   e2e::PlayerResult first = e2e::RunPlayer(kDemo, {"--seed", "3", "--until", "15000"}, save);
   ASSERT_EQ(first.exitStatus, 0) << first.stderrText;
   ASSERT_TRUE(platform::FileExists(path)) << first.stderrText;
+  EXPECT_NE(first.stderrText.find("notice: menu.sav に保存しました"), std::string::npos);
   const platform::Json saved = ReadDump(folder + "/saved.json");
   ASSERT_TRUE(saved.IsObject());
   EXPECT_EQ(*saved.Find("leader")->Find("x")->AsInt(), 17) << "the save was taken after the walk";

@@ -23,7 +23,10 @@ TEST(ExitScreenshot, ShowsTheLastPictureBeforeTheGameCloses) {
   };
   const Case cases[] = {
       // Ended by --until on the field, after the title menu's "new game".
-      {"until", "8000 key Enter\n9500 key Enter\n12000 screenshot " + live + "\n", "12000"},
+      {"until",
+       "8000 key Enter\n9500 key Enter\n9600 key Enter\n9672 key Enter\n12000 screenshot " + live +
+           "\n",
+       "12000"},
       // Ended by the script's quit while the title menu shows.
       {"quit", "8000 key Enter\n9000 screenshot " + live + "\n9000 quit\n", "20000"},
   };

@@ -183,7 +183,7 @@ TEST(Startup, F4AndAltEnterSwitchTheScreenModeOnceOnTheField) {
   // The title is left at 9 s. F4 during the opening pictures does nothing; on
   // the field F4 and Alt+Enter switch, and a held F4's key repeat must not
   // switch back a second time.
-  const std::string toField = "8000 key Enter\n9000 key Enter\n";
+  const std::string toField = "8000 key Enter\n9000 key Enter\n9100 key Enter\n9200 key Enter\n";
   struct Case {
     std::string script;
     bool fullScreen;

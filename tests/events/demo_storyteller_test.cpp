@@ -42,7 +42,8 @@ TEST(DemoStoryteller, PicturesOnBlackTheMovieAndDusk) {
   // The title, the new game, out of the village and along the road into the
   // harbour town (as the shop's run goes); one step left to the storyteller.
   const std::string script =
-      "8000 key Enter\n9500 key Enter\n11000 down Down\n12400 up Down\n14000 down Right\n"
+      "8000 key Enter\n9500 key Enter\n9600 key Enter\n9672 key Enter\n11000 down Down\n12400 up "
+      "Down\n14000 down Right\n"
       "16350 up Right\n17500 down Up\n17600 up Up\n19500 down Left\n19600 up Left\n"
       "21000 key Enter\n"                   // she speaks
       "22500 key Enter\n24500 key Enter\n"  // the island, then the harbour

@@ -11,8 +11,9 @@
 namespace {
 
 const std::string kDemo = std::string(KIVORA_BINARY_DIR) + "/demo-game";
-// The title picture waits for a key, then the title menu for its choice.
-const std::string kNewGame = "8000 key Enter\n9500 key Enter\n";
+// The title picture waits for a key, then the title menu for its choice, then
+// the two pictures of the game's opening.
+const std::string kNewGame = "8000 key Enter\n9500 key Enter\n9600 key Enter\n9672 key Enter\n";
 
 int64_t Int(const platform::Json& j, const char* key) {
   const platform::Json* v = j.Find(key);

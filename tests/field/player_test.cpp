@@ -13,7 +13,7 @@ namespace {
 
 const std::string kDemo = std::string(KIVORA_BINARY_DIR) + "/demo-game";
 // The title picture waits for a key, then the title menu for its choice.
-const std::string kNewGame = "8000 key Enter\n9500 key Enter\n";
+const std::string kNewGame = "8000 key Enter\n9500 key Enter\n9600 key Enter\n9672 key Enter\n";
 
 // A whole number at a path of object members; -999 when it is not there.
 int64_t Int(const platform::Json& j, std::initializer_list<const char*> path) {
@@ -163,8 +163,10 @@ TEST(FieldPlayer, ActionKeyAcrossACounterWithItsCooldown) {
   ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
   const platform::Json* runs = r.state.Find("event_runs");
   ASSERT_TRUE(runs && runs->AsArray());
-  ASSERT_EQ(runs->AsArray()->size(), 2u) << runs->Dump();
-  EXPECT_EQ(Int((*runs->AsArray())[0], {"event"}), 50);
+  // The demo's opening (event 0) runs first; then the clerk twice.
+  int clerkRuns = 0;
+  for (const platform::Json& run : *runs->AsArray()) clerkRuns += Int(run, {"event"}) == 50;
+  EXPECT_EQ(clerkRuns, 2) << runs->Dump();
   EXPECT_EQ(Int(r.state, {"leader", "y"}), y);
 }
 

@@ -438,3 +438,22 @@ TEST(SaveGame, DialogsOpenWhereSavesCanBeWritten) {
   EXPECT_TRUE(platform::IsDirectory(home + "/Kivora/saves/Quest"));
   unsetenv("XDG_DATA_HOME");
 }
+
+TEST(SaveGame, TheDialogsLineNamesTheMapAndTheLeadersLevel) {
+  SaveWorld w;
+  w.Map(1).name.Set("\x91\x90\x8c\xb4");  // 草原
+  ASSERT_TRUE(w.Start(1, 1, 1));
+  w.partySize = 1;
+  w.members[0].level = 7;
+  const std::string path = w.folder + "/line.sav";
+  ASSERT_TRUE(menu::WriteSaveGame(path, w.Link()));
+  const std::string line = menu::DescribeSaveFile(path, w.data);
+  EXPECT_EQ(line, "\x91\x90\x8c\xb4  Lv 7");
+  // A file this game cannot load says so; a missing one too.
+  data::Bytes cut = *platform::ReadWholeFile(path);
+  cut.resize(100);
+  platform::WriteWholeFile(path, cut);
+  const std::string cannot = "\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1";
+  EXPECT_EQ(menu::DescribeSaveFile(path, w.data), cannot);
+  EXPECT_EQ(menu::DescribeSaveFile(w.folder + "/none.sav", w.data), cannot);
+}

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -314,6 +316,62 @@ TEST_F(DialogFolder, TheSuggestedNameIsFreeInTheFolderShown) {
   p.Key(VK_HOME);
   p.Key(VK_RETURN);  // Enter in the name box saves what it holds
   EXPECT_EQ(p.Result(), root_ + "/saves/save01.sa");
+}
+
+TEST_F(DialogFolder, TheSuggestionFollowsTheHighestSaveAndLoadsStartOnTheNewest) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string suggested;
+  };
+  const Case cases[] = {
+      {{"save01.sav", "save05.sav"}, "save06.sav"},  // after the highest, not in the gap
+      {{"save2.sav", "SAVE09.sav", "save10.txt"}, "save03.sav"},
+      {{"save999.sav"}, "save01.sav"},  // no number after 999: the first free one
+  };
+  for (const Case& c : cases) {
+    char pattern[] = "/tmp/kv-suggest-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    for (const std::string& f : c.files) Touch(std::string(pattern) + "/" + f);
+    FileDialogPanel p(Request(true, false, pattern));
+    EXPECT_EQ(p.Name(), c.suggested) << c.files.front();
+    fs::remove_all(pattern);
+  }
+
+  // Each file row has its time and the game's line; folders have neither.
+  const auto setTime = [&](const std::string& name, std::time_t t) {
+    fs::last_write_time(root_ + "/" + name, fs::file_time_type::clock::now() +
+                                                std::chrono::seconds(t - std::time(nullptr)));
+  };
+  setTime("a.sav", 1700000000);
+  setTime("B.SAV", 1700000900);  // the newest
+  setTime("\xe3\x82\xbb\xe3\x83\xbc\xe3\x83\x96.sav", 1600000000);
+  FileDialogRequest load = Request(false, false, root_);
+  load.startOnNewest = true;
+  std::vector<std::string> described;
+  load.describe = [&](const std::string& path) {
+    described.push_back(path);
+    return std::string("about ") + path.substr(path.rfind('/') + 1);
+  };
+  FileDialogPanel p(load);
+  ASSERT_EQ(Names(p)[static_cast<size_t>(p.Selected())], "B.SAV");
+  EXPECT_EQ(described.size(), 3u);
+  for (int i = 0; i < static_cast<int>(p.Entries().size()); ++i) {
+    const FileDialogEntry& e = p.Entries()[static_cast<size_t>(i)];
+    EXPECT_EQ(p.Detail(i), e.folder ? "" : "about " + e.name) << e.name;
+    EXPECT_EQ(p.When(i).empty(), e.folder) << e.name;
+    if (!e.folder) {
+      EXPECT_EQ(p.When(i).size(), 16u) << p.When(i);
+    }
+  }
+  // Coming back up from a folder selects that folder, as before.
+  p.Key(VK_HOME);
+  p.Key(VK_DOWN);  // saves/
+  p.Key(VK_RETURN);
+  p.Key(VK_BACK);
+  EXPECT_EQ(Names(p)[static_cast<size_t>(p.Selected())], "saves/");
+  // Without the wish, the list starts on its first entry.
+  FileDialogPanel plain(Request(false, false, root_));
+  EXPECT_EQ(plain.Selected(), 0);
 }
 
 TEST_F(DialogFolder, SavingOverAFileAsksFirst) {

@@ -30,17 +30,21 @@ TEST(Settings, BadLinesAreReportedByNumberAndTheRestIsUsed) {
       "oth\n"  // 9: not UTF-8
       "filter = smooth\n"
       "pad.cancel = b, start\n"
-      "key.jump = Space\n";  // 12: no such action
+      "key.jump = Space\n"  // 12: no such action
+      "language = fr\n"     // 13: no such catalogue
+      "language = en\n";
   Options o;
   const std::vector<std::string> problems = ApplySettingsText(o, text, "Game", "kivora.ini");
-  ASSERT_EQ(problems.size(), 6u);
+  ASSERT_EQ(problems.size(), 7u);
   const char* expected[] = {"kivora.ini line 3: unknown setting \"volume\"",
                             "kivora.ini line 4: music_volume",
                             "kivora.ini line 6: no key named \"Nowhere\"",
                             "kivora.ini line 8: expected key = value",
                             "kivora.ini line 9: not UTF-8",
-                            "kivora.ini line 12: no action named \"jump\""};
-  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(problems[i].rfind(expected[i], 0), 0u) << problems[i];
+                            "kivora.ini line 12: no action named \"jump\"",
+                            "kivora.ini line 13: language needs ja or en"};
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(problems[i].rfind(expected[i], 0), 0u) << problems[i];
+  EXPECT_EQ(o.comforts.language, "en");
   EXPECT_EQ(o.scale, 3);
   EXPECT_EQ(o.comforts.musicVolume, 100);
   EXPECT_EQ(o.comforts.effectVolume, 40);
@@ -190,3 +194,40 @@ TEST(Scaling, EachModePlacesThePictureAsExpected) {
 
 }  // namespace
 }  // namespace platform
+
+TEST(Settings, TheLaunchersFoldersAreTheGameLinesBeforeAnySection) {
+  const std::string text =
+      "# mine\nscale = 2\ngame = /g/one\nGAME=/g/two\ngame = /g/one\n\n[x]\ngame = /g/in-section\n";
+  EXPECT_EQ(platform::LauncherFolders(text), (std::vector<std::string>{"/g/one", "/g/two"}));
+  // The game lines are no setting of a game, and no problem either.
+  platform::Options o;
+  EXPECT_TRUE(platform::ApplySettingsText(o, text, "x", "kivora.ini").empty());
+
+  struct Case {
+    const char* before;
+    std::vector<std::string> folders;
+    const char* after;
+  };
+  const Case cases[] = {
+      // In place of the old lines, the user's comments and other keys kept.
+      {"# mine\ngame = /a\nscale = 2\ngame = /b\n[x]\ngame = /keep\n",
+       {"/b", "/c"},
+       "# mine\ngame = /b\ngame = /c\nscale = 2\n[x]\ngame = /keep\n"},
+      // None yet: before the first section, a blank line between.
+      {"scale = 2\n[x]\nscale = 1\n", {"/a"}, "scale = 2\ngame = /a\n\n[x]\nscale = 1\n"},
+      {"scale = 2\n", {"/a"}, "scale = 2\ngame = /a\n"},
+      // Emptied, and a name that would write a line of its own is left out.
+      {"game = /a\nscale = 2\n", {}, "scale = 2\n"},
+      {"", {"/a\n[x]", "/b"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string out = platform::UpdateLauncherFolders(c.before, c.folders);
+    if (c.after) {
+      EXPECT_EQ(out, c.after) << c.before;
+    }
+    std::vector<std::string> kept;
+    for (const std::string& f : c.folders)
+      if (f.find('\n') == std::string::npos) kept.push_back(f);
+    EXPECT_EQ(platform::LauncherFolders(out), kept) << out;
+  }
+}

@@ -32,7 +32,10 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is $(field Architecture)"
 [ -n "$(field Version)" ] || fail "no Version"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
-dpkg-deb --info "$deb" | grep -q '^ Description: ' || fail "no Description"
+# Read whole before matching: grep -q ending the pipe early would make
+# dpkg-deb fail on a closed pipe, and pipefail report that.
+info=$(dpkg-deb --info "$deb")
+grep -q '^ Description: ' <<<"$info" || fail "no Description"
 
 depends=$(field Depends)
 # Every name of a package in Depends, alternatives included.
@@ -57,7 +60,9 @@ for prog in kivora kivora-setup kivora-pack kivora-dump; do
     package=
     for path in "$where" "$(readlink -f "$where")" "/usr$where" "${where#/usr}"; do
       [ -n "$path" ] || continue
-      package=$(dpkg -S "$path" 2>/dev/null | head -1 | cut -d: -f1) && [ -n "$package" ] && break
+      owners=$(dpkg -S "$path" 2>/dev/null) || owners=""
+      package=$(head -1 <<<"$owners" | cut -d: -f1)
+      [ -n "$package" ] && break
     done
     [ -n "$package" ] || {
       fail "$prog needs $lib, which no package holds"
@@ -81,7 +86,8 @@ done
 grep -E 'test|bench|fuzz|\.a$|/include/' <<<"$contents" && fail "the package holds build files"
 # Binaries are stripped.
 for prog in kivora kivora-setup; do
-  readelf -S "$tmp/root/usr/bin/$prog" | grep -q '\.debug_info' && fail "$prog is not stripped"
+  sections=$(readelf -S "$tmp/root/usr/bin/$prog")
+  grep -q '\.debug_info' <<<"$sections" && fail "$prog is not stripped"
 done
 
 if command -v lintian >/dev/null; then

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "game/data/EventFile.h"
 #include "game/data/ProjectFile.h"
@@ -515,8 +516,9 @@ TEST(EventFiles, TheDumpReadsLikeTheSource) {
 }
 
 // What the demo shows with its events: every event a map places has its
-// file (the field drops the others without a word), and the village has
-// villagers walking about, a boat and an airship.
+// file (the field drops the others without a word), the village has
+// villagers walking about and a boat, and every kind of vehicle stands
+// somewhere.
 TEST(DemoEventFiles, EveryPlacedEventHasItsFileAndTheVillageIsLively) {
   TempDir t;
   pack::CompileResult c =
@@ -524,7 +526,8 @@ TEST(DemoEventFiles, EveryPlacedEventHasItsFileAndTheVillageIsLively) {
   ASSERT_TRUE(c.ok) << c.error;
   data::ProjectFile p;
   ASSERT_TRUE(data::ReadProjectFile(*platform::ReadWholeFile(t.Sub("game/game.rpg")), p));
-  int walkers = 0, boats = 0, airships = 0;
+  int walkers = 0, boats = 0;
+  std::set<int> vehicles;
   for (const data::MapRecord& m : p.maps) {
     for (uint32_t cell : m.cells) {
       const int number = static_cast<int>(cell >> 16);
@@ -533,16 +536,17 @@ TEST(DemoEventFiles, EveryPlacedEventHasItsFileAndTheVillageIsLively) {
       ASSERT_TRUE(bytes) << "map " << m.number << " places event " << number;
       data::EventFile e;
       ASSERT_EQ(data::ReadEventFile(*bytes, e), data::EventReadResult::Ok) << number;
-      if (m.number != p.startMap) continue;
       const data::EventPageTable& pg = e.header.pages;
+      for (int page = 0; page < 4; ++page)
+        if (pg.vehicle(page) > 0) vehicles.insert(pg.vehicle(page));
+      if (m.number != p.startMap) continue;
       if (pg.movement(0) == 3 && pg.animation(0) == 18 && pg.vehicle(0) == 0) ++walkers;
       if (pg.vehicle(0) == 3) ++boats;
-      if (pg.vehicle(0) == 6) ++airships;
     }
   }
   EXPECT_GE(walkers, 2);
   EXPECT_GE(boats, 1);
-  EXPECT_GE(airships, 1);
+  EXPECT_EQ(vehicles, (std::set<int>{1, 2, 3, 4, 5, 6}));
 }
 
 }  // namespace

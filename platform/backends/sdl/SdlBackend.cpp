@@ -24,6 +24,7 @@
 #include "platform/backends/SystemInternal.h"
 #include "platform/backends/sdl/SdlCursors.h"
 #include "platform/backends/sdl/SdlInput.h"
+#include "platform/backends/sdl/SdlNotice.h"
 #include "platform/backends/sdl/SdlX11.h"
 #include "platform/window/InputSink.h"
 
@@ -78,7 +79,18 @@ class SdlBackend : public Backend {
   bool ReadJoystick(JoystickState& state) override;
   void SetFullscreen(bool fullscreen) override;
   bool ShowsFullscreen() const override { return fullscreen_; }
+<<<<<<< HEAD
   bool DefersSignals() const override { return recorder_ != nullptr; }
+=======
+  void ShowNotice(const std::string& text) override {
+    notice_.Show(text, SDL_GetTicks());
+    if (shown_) presentPending_ = true;
+  }
+  void SettingsChanged(const Options& options) override {
+    comforts_ = options.comforts;
+    if (shown_) Present(true);
+  }
+>>>>>>> main
 
   bool ReadPixels(std::vector<uint32_t>& pixels, int& width, int& height);
   bool ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int& height);
@@ -143,6 +155,7 @@ class SdlBackend : public Backend {
   bool softwareRenderer_ = false;
   std::unique_ptr<AudioDevice> audio_;
   SdlCursors cursors_;
+  SdlNotice notice_;
   Comforts comforts_;
   uint64_t clockReal0_ = 0;
   uint64_t clockGame0_ = 0;
@@ -367,6 +380,7 @@ void SdlBackend::Stop() {
   if (g_active == this) g_active = nullptr;
   StopRecording();
   RememberWindow();
+  notice_.Forget();
   if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
   upscaled_ = nullptr;
   audio_.reset();
@@ -429,6 +443,7 @@ void SdlBackend::Render() {
   }
   if (!drawn) SDL_RenderCopy(renderer_, texture_, nullptr, &box);
   DrawFastForwardMarker(box);
+  notice_.Draw(renderer_, box, SDL_GetTicks());
 }
 
 void SdlBackend::DrawFastForwardMarker(const SDL_Rect& box) {
@@ -505,10 +520,11 @@ void SdlBackend::Present(bool force) {
   std::vector<Rect> areas;
   const bool changed = ComposeFrame(&areas);
   presentPending_ = false;
+  if (notice_.NeedsFrame(SDL_GetTicks())) force = true;
   if (!changed && !force) return;
   // A still field changes a few pixels per frame: sending the whole window
   // to the window system each time is most of the work of an idle game.
-  // The marker of fast-forward is drawn over the whole picture.
+  // The marker of fast-forward is drawn over the whole picture, as is a notice.
   if (GameSpeed() != markerShown_) force = true;
   if (force || !softwareRenderer_ || markerShown_ > 1 || !PresentAreas(areas)) {
     Render();
@@ -637,6 +653,7 @@ void SdlBackend::ApplyWindowMode() {
 
 void SdlBackend::RememberWindow() {
   if (window_ == nullptr || !shown_ || comforts_.settingsFile.empty()) return;
+  if (comforts_.settingsSection.empty()) return;  // the launcher: no game to remember it for
   if (!fullscreen_) {
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(window_, &x, &y);
@@ -785,7 +802,9 @@ void SdlBackend::PollInput() {
   // window thread.
   PollMedia();
   // Fast-forward went on or off: the marker shows or goes with the next frame.
-  if (shown_ && GameSpeed() != markerShown_) presentPending_ = true;
+  // A notice fades frame by frame.
+  if (shown_ && (GameSpeed() != markerShown_ || notice_.NeedsFrame(SDL_GetTicks())))
+    presentPending_ = true;
   PresentIfDue();
   UpdateCursor();
   UpdateTitle();
@@ -926,6 +945,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
       break;
     case SDL_RENDER_DEVICE_RESET:
       // The textures are gone with the device.
+      notice_.Forget();
       if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
       upscaled_ = nullptr;
       if (texture_ != nullptr) SDL_DestroyTexture(texture_);

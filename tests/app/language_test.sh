@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The player's own texts in the player's language: a box of the player and a
+# page line of the installer, in Japanese and in English, chosen by the
+# `language` setting and by the desktop's LANG. Headless runs read nothing of
+# the desktop. The real-window half needs xvfb-run and xdotool.
+#   language_test.sh KIVORA KIVORA_PACK KIVORA_SETUP DEMO_SOURCE
+set -u
+kivora=$1 pack=$2 setup=$3 demo=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+check() {  # what, file, expected text
+  if grep -qF "$3" "$2"; then echo "ok: $1"; else echo "FAIL: $1: no \"$3\" in $2:"; cat "$2"; fail=1; fi
+}
+ja='スタート地点のマップがありません'
+en='The map of the starting place does not exist.'
+
+# A game whose start map is missing: the player says so in a box after the title.
+cp -r "$demo" "$work/src"
+sed -i 's/^start .*/start 77 1 1/' "$work/src/game.txt"
+"$pack" "$work/src" "$work/game" >/dev/null 2>&1 || { echo "FAIL: the game does not compile"; exit 1; }
+printf '8000 key Enter\n9500 key Enter\n11000 key Enter\n' >"$work/keys.txt"
+headless() {  # out, LANG, options...
+  local out=$1 lang=$2
+  shift 2
+  LANG=$lang "$kivora" --headless "$@" --input "$work/keys.txt" --until 20000 \
+    --dump-state "$out" "$work/game" >/dev/null 2>&1
+}
+headless "$work/h-default.json" en_US.UTF-8
+check "a headless run keeps the texts as written whatever LANG says" "$work/h-default.json" "$ja"
+headless "$work/h-en.json" ja_JP.UTF-8 --language en
+check "--language en gives the English box" "$work/h-en.json" "$en"
+
+# The installer in a terminal, in a folder without game data.
+mkdir -p "$work/empty"
+(cd "$work/empty" && LANG=en_US.UTF-8 "$setup" --batch --dest "$work/d1" >"$work/s-en.txt" 2>&1)
+check "kivora-setup --batch under LANG=en_US.UTF-8" "$work/s-en.txt" "The data files were not found."
+(cd "$work/empty" && LANG=ja_JP.UTF-8 "$setup" --batch --dest "$work/d2" >"$work/s-ja.txt" 2>&1)
+check "kivora-setup --batch under LANG=ja_JP.UTF-8" "$work/s-ja.txt" "データファイルが見つかりません。"
+
+# The player in a real window: keys pressed with xdotool, ended by a signal
+# (which answers the box), the dump written at the end.
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
+  window() {  # lang, out
+    LANG=$1 SDL_AUDIODRIVER=dummy xvfb-run -a sh -c '
+      "$0" --window --dump-state "$1" "$2" >/dev/null 2>&1 & p=$!
+      sleep 8; xdotool key Return; sleep 2; xdotool key Return; sleep 3
+      kill -TERM $p; wait $p' "$kivora" "$2" "$work/game"
+  }
+  window en_US.UTF-8 "$work/w-en.json"
+  check "a real window under LANG=en_US.UTF-8" "$work/w-en.json" "$en"
+  window ja_JP.UTF-8 "$work/w-ja.json"
+  check "a real window under LANG=ja_JP.UTF-8" "$work/w-ja.json" "$ja"
+else
+  echo "skipped: the real-window half needs xvfb-run and xdotool"
+fi
+exit $fail
