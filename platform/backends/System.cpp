@@ -240,7 +240,6 @@ bool Initialize(const Options& options, std::string* error) {
     s.logFile = nullptr;
     return false;
   }
-<<<<<<< HEAD
   // A recording names the window mode and the seed it was played with; the
   // command line's own seed wins.
   if (backend->ScriptStartsInWindow()) s.options.forceWindow = true;
@@ -253,7 +252,6 @@ bool Initialize(const Options& options, std::string* error) {
           "; playing it with --seed " + std::to_string(s.options.seed));
     }
   }
-=======
   // The player's own texts: the setting, else the desktop's language. A run
   // on the virtual clock reads nothing of the desktop: without the setting
   // its texts stay as written, whatever the machine's locale.
@@ -261,7 +259,6 @@ bool Initialize(const Options& options, std::string* error) {
                              virtualClock
                                  ? std::function<const char*(const char*)>()
                                  : std::function<const char*(const char*)>(&EnvironmentVariable)));
->>>>>>> main
   s.ending = false;
   g_signal.store(0);
   InstallEndSignals();

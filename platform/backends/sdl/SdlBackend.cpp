@@ -79,9 +79,7 @@ class SdlBackend : public Backend {
   bool ReadJoystick(JoystickState& state) override;
   void SetFullscreen(bool fullscreen) override;
   bool ShowsFullscreen() const override { return fullscreen_; }
-<<<<<<< HEAD
   bool DefersSignals() const override { return recorder_ != nullptr; }
-=======
   void ShowNotice(const std::string& text) override {
     notice_.Show(text, SDL_GetTicks());
     if (shown_) presentPending_ = true;
@@ -90,7 +88,6 @@ class SdlBackend : public Backend {
     comforts_ = options.comforts;
     if (shown_) Present(true);
   }
->>>>>>> main
 
   bool ReadPixels(std::vector<uint32_t>& pixels, int& width, int& height);
   bool ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int& height);
