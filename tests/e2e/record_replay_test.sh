@@ -53,8 +53,10 @@ tap() { # KEY [times] [pause]: a short press as a player's, then a pause
 }
 
 sleep 8            # the opening pictures and the title
-tap Return 1 1.5   # new game
+tap Return 1 1.5   # the title, then "はじめから"
 tap Return 1 1.5
+tap Return 2 0.8   # the story's two pictures on black
+sleep 1.5          # the field comes up
 tap Left 5         # walk to the villager by the square
 tap Up 3
 tap Return 1 1.2   # talk: her greeting
@@ -116,6 +118,7 @@ if saves != replayed:
           % (saves, replayed))
 print("clock: live %s ms, %s ticks; replay %s ms, %s ticks"
       % (live.get("time_ms"), live.get("ticks"), replay.get("time_ms"), replay.get("ticks")))
+print("messages: " + json.dumps(live.get("messages"), ensure_ascii=False)[:900])
 print("route: %d messages, flags %s, leader %s, party exp %s, %d saves, %d dialog lines, %d key lines"
       % (len(live.get("messages", [])), live.get("flags"), live.get("leader"),
          [h.get("exp") for h in live.get("party", [])], len(saves),
