@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchWork.h"
+#include "bench/NullScreenDevice.h"
 #include "game/battle/Scene.h"
 #include "game/common/Random.h"
 #include "game/graphics/Screen.h"
@@ -13,28 +14,7 @@
 
 namespace {
 
-// A screen device without a display that counts the presents.
-class CountingDevice final : public graphics::ScreenDevice {
- public:
-  platform::Surface& Primary() override { return primary_; }
-  void SetPalette(const platform::Palette&) override {}
-  void MarkDirty(const platform::Rect&) override {}
-  void WaitVerticalBlank() override { ++frames; }
-  void BusyWait(uint32_t) override {}
-  int Random() override { return game::Random::Next(); }
-  int ShowMessage(platform::Window*, std::string_view, std::string_view, unsigned) override {
-    ++messages;
-    return 1;
-  }
-  void Log(const std::string&) override {}
-  void TakeFocus(platform::Window*) override {}
-  void ShowEffectProgress(uint32_t) override {}
-  int64_t frames = 0;
-  int messages = 0;
-
- private:
-  platform::Surface primary_{640, 480};
-};
+using CountingDevice = bench::NullScreenDevice;
 
 struct NoSounds : battle::SceneSounds {
   void PlaySound(std::string_view) override {}

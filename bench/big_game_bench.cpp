@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/BigGame.h"
+#include "bench/NullScreenDevice.h"
 #include "game/common/Random.h"
 #include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
@@ -32,24 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class NullDevice final : public graphics::ScreenDevice {
- public:
-  platform::Surface& Primary() override { return primary_; }
-  void SetPalette(const platform::Palette&) override {}
-  void MarkDirty(const platform::Rect&) override {}
-  void WaitVerticalBlank() override {}
-  void BusyWait(uint32_t) override {}
-  void ShowEffectProgress(uint32_t) override {}
-  int Random() override { return game::Random::Next(); }
-  int ShowMessage(platform::Window*, std::string_view, std::string_view, unsigned) override {
-    return 1;
-  }
-  void Log(const std::string&) override {}
-  void TakeFocus(platform::Window*) override {}
-
- private:
-  platform::Surface primary_{640, 480};
-};
+using NullDevice = bench::NullScreenDevice;
 
 struct Figures {
   double loadMs = 0;   // project file, system texts, databases

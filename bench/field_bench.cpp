@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "bench/BenchWork.h"
+#include "bench/NullScreenDevice.h"
 #include "game/common/Random.h"
 #include "game/field/Field.h"
 #include "game/graphics/Bitmap.h"
@@ -20,27 +21,7 @@
 
 namespace {
 
-// A screen device without a display: presents land in a plain surface.
-class NullDevice final : public graphics::ScreenDevice {
- public:
-  platform::Surface& Primary() override { return primary_; }
-  void SetPalette(const platform::Palette&) override {}
-  void MarkDirty(const platform::Rect&) override { ++presents; }
-  void WaitVerticalBlank() override {}
-  void BusyWait(uint32_t) override {}
-  void ShowEffectProgress(uint32_t) override {}
-  int Random() override { return game::Random::Next(); }
-  int ShowMessage(platform::Window*, std::string_view, std::string_view, unsigned) override {
-    return 1;
-  }
-  void Log(const std::string&) override {}
-  void TakeFocus(platform::Window*) override {}
-
-  int64_t presents = 0;
-
- private:
-  platform::Surface primary_{640, 480};
-};
+using NullDevice = bench::NullScreenDevice;
 
 std::string gDemoFolder = std::string(KIVORA_BINARY_DIR) + "/demo-game";
 

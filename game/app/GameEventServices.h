@@ -3,16 +3,12 @@
 // battle rules, the save dialog to the system menu. Each is one forwarding call.
 #pragma once
 
-#include "game/battle/BattleServices.h"
 #include "game/events/EventServices.h"
 #include "game/state/GameData.h"
 #include "game/state/GameState.h"
 
 namespace graphics {
 class Screen;
-}
-namespace ui {
-class Toolkit;
 }
 
 namespace app {
@@ -22,13 +18,8 @@ class GameWindow;
 class GameEventServices : public events::EventServices {
  public:
   GameEventServices(game::GameState& state, const game::GameData& data, graphics::Screen* screen,
-                    ui::Toolkit& toolkit, battle::BattleServices& battles, GameWindow& window)
-      : state_(state),
-        data_(data),
-        screen_(screen),
-        toolkit_(toolkit),
-        battles_(battles),
-        window_(window) {}
+                    GameWindow& window)
+      : state_(state), data_(data), screen_(screen), window_(window) {}
 
   events::BattleResult RunBattle(int party, bool noEscape) override;
   void ChangeLevel(int target, int value, bool add) override;
@@ -39,8 +30,6 @@ class GameEventServices : public events::EventServices {
   game::GameState& state_;
   const game::GameData& data_;
   graphics::Screen* screen_;
-  ui::Toolkit& toolkit_;
-  battle::BattleServices& battles_;
   GameWindow& window_;
 };
 

@@ -27,9 +27,7 @@ void GameWindow::CreateField() {
   field_ = std::make_unique<field::Field>(state_, data_, services);
   field_->SetScreen(screen_.get(), fieldBitmaps_.get());
   field_->PlacePartyAtStart();
-  battle::BattleServices& battles = *this;
-  eventServices_ =
-      std::make_unique<GameEventServices>(state_, data_, screen_.get(), *toolkit_, battles, *this);
+  eventServices_ = std::make_unique<GameEventServices>(state_, data_, screen_.get(), *this);
   interpreter_ = std::make_unique<events::Interpreter>(
       events::EventWorld{state_, data_, *field_, *toolkit_, *eventServices_, screen_.get(),
                          music_.get(), soundSystem_.get(), mixer_.get(), &PictureCommands()});

@@ -15,8 +15,8 @@
 
 #include "tests/e2e/PlayerRun.h"
 #include "tests/e2e/PngPixels.h"
-#include "tests/e2e/XWindowClose.h"
 #include "tests/window/DisplayGiven.h"
+#include "tests/window/XSession.h"
 
 namespace {
 
@@ -54,7 +54,9 @@ TEST(CloseWindow, AtTheTitleTheExitScreenshotShowsThePicture) {
   ASSERT_NE(window, 0u) << "no window of the player appeared";
   // The first opening picture is up well within its three seconds.
   std::this_thread::sleep_for(2000ms);
-  ASSERT_TRUE(e2e::AskXWindowToClose(window));
+  kvtest::XSession x;
+  ASSERT_TRUE(x.Open());
+  x.SendClose(window);
   // "Yes" has the focus in the question: Enter until the game has ended. An
   // Enter that comes before the box only moves on to the next picture.
   int status = -1;

@@ -113,21 +113,6 @@ std::string DemoStartingAt(const std::string& start) {
   return game;
 }
 
-// A checksum of the picture's decoded pixels (FNV-1a over RGB).
-std::string PixelChecksum(const std::string& png) {
-  std::vector<uint32_t> pixels;
-  int width = 0, height = 0;
-  if (!e2e::DecodePng(png, pixels, &width, &height)) return "unreadable";
-  uint64_t h = 1469598103934665603ull;
-  for (uint32_t p : pixels) {
-    for (int shift : {16, 8, 0}) h = (h ^ ((p >> shift) & 0xFF)) * 1099511628211ull;
-  }
-  char text[40];
-  std::snprintf(text, sizeof text, "%dx%d:%016llx", width, height,
-                static_cast<unsigned long long>(h));
-  return text;
-}
-
 class Golden : public testing::TestWithParam<Case> {};
 
 TEST_P(Golden, StateDumpMatches) {
@@ -140,7 +125,7 @@ TEST_P(Golden, StateDumpMatches) {
   ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
   ASSERT_TRUE(r.state.IsObject()) << r.stderrText;
   platform::Json state = r.state;
-  if (c.screenshot) state.Set("screenshot_pixels", platform::Json(PixelChecksum(shot)));
+  if (c.screenshot) state.Set("screenshot_pixels", platform::Json(e2e::PixelChecksum(shot)));
   const std::string got = state.Dump(2) + "\n";
   const fs::path expected = kGolden / "expected" / (c.name + ".json");
   // Only KIVORA_RECORD_GOLDEN=1 records: an empty value or "0" compares.

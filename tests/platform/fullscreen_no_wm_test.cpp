@@ -12,7 +12,7 @@
 #include "platform/Surface.h"
 #include "platform/System.h"
 #include "platform/Window.h"
-#include "signal_window_x11.h"
+#include "tests/window/XSession.h"
 
 namespace platform {
 namespace {

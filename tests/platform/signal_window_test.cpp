@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "signal_window_x11.h"
+#include "tests/window/XSession.h"
 
 namespace {
 

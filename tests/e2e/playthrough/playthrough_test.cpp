@@ -31,22 +31,6 @@ std::string ReadText(const fs::path& path) {
   return ss.str();
 }
 
-// A checksum of the picture's decoded pixels (FNV-1a over RGB), as the golden
-// cases take it.
-std::string PixelChecksum(const std::string& png) {
-  std::vector<uint32_t> pixels;
-  int width = 0, height = 0;
-  if (!e2e::DecodePng(png, pixels, &width, &height)) return "unreadable";
-  uint64_t h = 1469598103934665603ull;
-  for (uint32_t p : pixels) {
-    for (int shift : {16, 8, 0}) h = (h ^ ((p >> shift) & 0xFF)) * 1099511628211ull;
-  }
-  char text[40];
-  std::snprintf(text, sizeof text, "%dx%d:%016llx", width, height,
-                static_cast<unsigned long long>(h));
-  return text;
-}
-
 TEST(Playthrough, EveryCheckpointMatchesItsRecordedState) {
   const std::string folder = e2e::MakeTempFolder("playthrough");
   std::string seed = "1", until = "10000", input;
@@ -79,7 +63,8 @@ TEST(Playthrough, EveryCheckpointMatchesItsRecordedState) {
     bool parsed = false;
     platform::Json state = platform::Json::Parse(ReadText(folder + "/" + name + ".json"), &parsed);
     ASSERT_TRUE(parsed) << "no dump at the checkpoint " << name << "\n" << r.stderrText;
-    state.Set("screenshot_pixels", platform::Json(PixelChecksum(folder + "/" + name + ".png")));
+    state.Set("screenshot_pixels",
+              platform::Json(e2e::PixelChecksum(folder + "/" + name + ".png")));
     const std::string got = state.Dump(2) + "\n";
     const fs::path expected = kHere / "expected" / (name + ".json");
     if (record) {

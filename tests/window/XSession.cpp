@@ -1,4 +1,4 @@
-#include "signal_window_x11.h"
+#include "tests/window/XSession.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
