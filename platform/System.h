@@ -41,6 +41,7 @@ struct Options {
   std::string screenshot;    // --screenshot FILE (at exit)
   std::string logFile;       // --log FILE
   std::string audioCapture;  // --audio-capture FILE (headless)
+  std::string recordFile;    // --record FILE: play in the window written as an input script
   std::string windowTitle = "Kivora";
   Comforts comforts;  // the settings file and the options of the same names
 };

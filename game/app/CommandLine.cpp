@@ -60,7 +60,10 @@ std::string UsageText() {
       "  --key ACTION=KEYS   bind keys to an action, e.g. --key confirm=Z,Enter\n"
       "  --pad ACTION=BUTTONS  bind controller buttons, e.g. --pad fast_forward=leftshoulder\n"
       "                      actions: up down left right confirm cancel mode_switch\n"
-      "                      fast_forward fast_forward_toggle screenshot\n";
+      "                      fast_forward fast_forward_toggle screenshot\n"
+      "  --record FILE       write the play in the window to FILE as an input script\n"
+      "                      (keys, mouse, controller, the answers of boxes and\n"
+      "                      dialogs, the seed); --headless --input FILE replays it\n";
   text += platform::PlatformOptionsUsage();
   text += "  --help, --version\n\nSettings are read from\n  ";
   text += platform::SettingsFilePath();
@@ -112,6 +115,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--midi" && i + 1 < args.size() && args[i + 1] == "list") {
       ++i;
       cl.listMidi = true;
+    } else if (a == "--record") {
+      if (!value(o.recordFile)) break;
     } else if (a == "--key" || a == "--pad") {
       if (!value(v)) break;
       const size_t eq = v.find('=');

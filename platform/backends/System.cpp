@@ -130,7 +130,12 @@ const std::vector<BackendEntry>& RegisteredBackends() {
 
 bool RunEnding() { return S().ending; }
 
-void TakeSignals() {
+bool SignalPending() { return g_signal.load() != 0; }
+
+void TakeSignals(bool fromBackend) {
+  if (!fromBackend && g_signal.load() != 0 && CurrentBackendObject().DefersSignals() &&
+      !PanelInputActive())
+    return;
   const int number = g_signal.exchange(0);
   if (number == 0) return;
   SystemState& s = S();
@@ -187,6 +192,18 @@ bool Initialize(const Options& options, std::string* error) {
   MakeAbsolute(s.options.screenshot);
   MakeAbsolute(s.options.logFile);
   MakeAbsolute(s.options.audioCapture);
+  MakeAbsolute(s.options.recordFile);
+  if (!s.options.recordFile.empty()) {
+    if (s.options.backend == BackendKind::Headless) {
+      if (error) *error = "--record records play in a window; a headless run plays a script";
+      return false;
+    }
+    // A recording replays only with the random draws of its run.
+    if (!s.options.haveSeed) {
+      s.options.seed = WallClockSeed();
+      s.options.haveSeed = true;
+    }
+  }
   s.boxes.clear();
   s.finished = false;
   s.finalPicture.clear();
@@ -222,6 +239,18 @@ bool Initialize(const Options& options, std::string* error) {
     if (s.logFile != nullptr) std::fclose(s.logFile);
     s.logFile = nullptr;
     return false;
+  }
+  // A recording names the window mode and the seed it was played with; the
+  // command line's own seed wins.
+  if (backend->ScriptStartsInWindow()) s.options.forceWindow = true;
+  if (const std::optional<uint64_t> seed = backend->ScriptSeed()) {
+    if (!s.options.haveSeed) {
+      s.options.seed = *seed;
+      s.options.haveSeed = true;
+    } else if (s.options.seed != *seed) {
+      Log("kivora: the input script was recorded with --seed " + std::to_string(*seed) +
+          "; playing it with --seed " + std::to_string(s.options.seed));
+    }
   }
   // The player's own texts: the setting, else the desktop's language. A run
   // on the virtual clock reads nothing of the desktop: without the setting
