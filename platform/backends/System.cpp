@@ -195,7 +195,8 @@ bool Initialize(const Options& options, std::string* error) {
   MakeAbsolute(s.options.recordFile);
   if (!s.options.recordFile.empty()) {
     if (s.options.backend == BackendKind::Headless) {
-      if (error) *error = "--record records play in a window; a headless run plays a script";
+      if (error)
+        *error = TrUtf8("--record records play in a window; a headless run plays a script");
       return false;
     }
     // A recording replays only with the random draws of its run.
