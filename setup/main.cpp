@@ -44,7 +44,7 @@ CommandLine Parse(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) {
-        cl.error = a + " needs a value";
+        cl.error = platform::FillIn(platform::TrUtf8("%s needs a value"), {a});
         return;
       }
       out = args[++i];
@@ -66,7 +66,7 @@ CommandLine Parse(const std::vector<std::string>& args) {
     else if (a == "--source")
       value(cl.source);
     else {
-      cl.error = "unknown option " + a;
+      cl.error = platform::FillIn(platform::TrUtf8("unknown option %s"), {a});
     }
     if (!cl.error.empty()) break;
   }
@@ -111,7 +111,11 @@ int RunWindow(const CommandLine& cl, setup::SetupEnvironment env) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CommandLine cl = Parse(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  // The messages below in the desktop's language, as the platform will
+  // choose it (a headless run keeps them as written).
+  platform::SetLanguageOfRun("", platform::RunsReproducibly(args));
+  const CommandLine cl = Parse(args);
   if (cl.help) {
     std::fputs(kUsage, stdout);
     std::fputs(platform::PlatformOptionsUsage(), stdout);
@@ -129,7 +133,8 @@ int main(int argc, char** argv) {
   setup::SetupEnvironment env = setup::DefaultEnvironment();
   if (!cl.source.empty()) {
     if (!platform::IsDirectory(cl.source)) {
-      std::fprintf(stderr, "kivora-setup: %s is not a folder\n", cl.source.c_str());
+      std::fprintf(stderr, "kivora-setup: %s\n",
+                   platform::FillIn(platform::TrUtf8("%s is not a folder"), {cl.source}).c_str());
       return 2;
     }
     // Absolute, so that a game registered where it lies is found from the menu.

@@ -4,6 +4,7 @@
 
 #include "platform/Files.h"
 #include "platform/Settings.h"
+#include "platform/Translation.h"
 
 namespace app {
 namespace {
@@ -80,7 +81,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     auto value = [&](std::string& into) {
       if (i + 1 >= args.size()) {
-        cl.error = a + " needs a value";
+        cl.error = platform::FillIn(platform::TrUtf8("%s needs a value"), {a});
         return false;
       }
       into = args[++i];
@@ -120,7 +121,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (!value(v)) break;
       const size_t eq = v.find('=');
       if (eq == std::string::npos) {
-        cl.error = a + " needs ACTION=" + (a == "--key" ? "KEYS" : "BUTTONS");
+        cl.error = platform::FillIn(platform::TrUtf8("%s needs ACTION=%s"),
+                                    {a, a == "--key" ? "KEYS" : "BUTTONS"});
         break;
       }
       if (!setting(a.substr(2) + "." + v.substr(0, eq), v.substr(eq + 1))) break;
@@ -136,12 +138,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (!value(v)) break;
       if (!setting(settingKey, v)) break;
     } else if (!a.empty() && a[0] == '-') {
-      cl.error = "unknown option " + a;
+      cl.error = platform::FillIn(platform::TrUtf8("unknown option %s"), {a});
       break;
     } else if (cl.gameFolder.empty()) {
       cl.gameFolder = a;
     } else {
-      cl.error = "more than one game folder given";
+      cl.error = platform::TrUtf8("more than one game folder given");
       break;
     }
   }
@@ -162,13 +164,14 @@ std::string CheckGameFolder(const std::string& folder) {
     case platform::PathState::Folder:
       return {};
     case platform::PathState::Missing:
-      return "game folder not found: " + folder;
+      return platform::FillIn(platform::TrUtf8("game folder not found: %s"), {folder});
     case platform::PathState::NotAFolder:
-      return "not a folder: " + folder;
+      return platform::FillIn(platform::TrUtf8("not a folder: %s"), {folder});
     case platform::PathState::Unreadable:
       break;
   }
-  return "cannot open the game folder " + folder + ": " + problem;
+  return platform::FillIn(platform::TrUtf8("cannot open the game folder %s: %s"),
+                          {folder, problem});
 }
 
 std::vector<std::string> ApplySettings(CommandLine& cl, const std::string& gameFolder,
@@ -185,7 +188,8 @@ std::vector<std::string> ApplySettings(CommandLine& cl, const std::string& gameF
   if (platform::FileExists(settingsPath)) {
     std::optional<platform::Bytes> bytes = platform::ReadWholeFile(settingsPath, 1u << 20);
     if (!bytes) {
-      problems.push_back(settingsPath + ": cannot be read (or is over 1 MB); not used");
+      problems.push_back(platform::FillIn(
+          platform::TrUtf8("%s: cannot be read (or is over 1 MB); not used"), {settingsPath}));
     } else {
       const std::string text(bytes->begin(), bytes->end());
       problems = platform::ApplySettingsText(cl.options, text, c.settingsSection,

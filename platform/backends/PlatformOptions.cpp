@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/System.h"
+#include "platform/Translation.h"
 #include "platform/backends/Backend.h"
 
 namespace platform {
@@ -35,7 +36,7 @@ OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i
     return OptionResult::Taken;
   }
   if (a == "--backend") {
-    if (i + 1 >= args.size()) return fail(a + " needs a value");
+    if (i + 1 >= args.size()) return fail(FillIn(TrUtf8("%s needs a value"), {a}));
     const std::string& name = args[++i];
     std::string names;
     for (const detail::BackendEntry& entry : detail::RegisteredBackends()) {
@@ -46,7 +47,7 @@ OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i
       names += names.empty() ? "" : ", ";
       names += entry.name;
     }
-    return fail("--backend: no back end named " + name + " (there are " + names + ")");
+    return fail(FillIn(TrUtf8("--backend: no back end named %s (there are %s)"), {name, names}));
   }
   std::string* text = a == "--input"           ? &options.inputScript
                       : a == "--dump-state"    ? &options.dumpState
@@ -56,7 +57,7 @@ OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i
                                                : nullptr;
   const bool number = a == "--until" || a == "--seed";
   if (text == nullptr && !number) return OptionResult::NotOurs;
-  if (i + 1 >= args.size()) return fail(a + " needs a value");
+  if (i + 1 >= args.size()) return fail(FillIn(TrUtf8("%s needs a value"), {a}));
   const std::string& v = args[++i];
   if (text != nullptr) {
     *text = v;
@@ -65,15 +66,23 @@ OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i
   long long n = 0;
   if (a == "--until") {
     if (!ParseNumber(v, 0, std::numeric_limits<uint32_t>::max(), n))
-      return fail("--until needs a time in milliseconds");
+      return fail(TrUtf8("--until needs a time in milliseconds"));
     options.untilMs = n;
   } else {
     if (!ParseNumber(v, 0, std::numeric_limits<long long>::max(), n))
-      return fail("--seed needs a non-negative number");
+      return fail(TrUtf8("--seed needs a non-negative number"));
     options.seed = static_cast<uint64_t>(n);
     options.haveSeed = true;
   }
   return OptionResult::Taken;
+}
+
+bool RunsReproducibly(const std::vector<std::string>& args) {
+  Options seen;
+  for (size_t i = 0; i < args.size(); ++i)
+    if (args[i] == "--headless" || args[i] == "--backend")
+      ParsePlatformOption(args, i, seen, nullptr);
+  return RunsReproducibly(seen);
 }
 
 const char* PlatformOptionsUsage() {

@@ -5,6 +5,7 @@
 
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "platform/Translation.h"
 
 namespace platform::detail {
 
@@ -14,7 +15,7 @@ bool PlayRecorder::Open(const std::string& path, uint64_t seed, bool inWindow, b
                         std::string* error) {
   file_ = std::fopen(path.c_str(), "w");
   if (file_ == nullptr) {
-    if (error) *error = "cannot write the recording " + path;
+    if (error) *error = FillIn(TrUtf8("cannot write the recording %s"), {path});
     return false;
   }
   path_ = path;

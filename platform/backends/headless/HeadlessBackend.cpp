@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Keys.h"
 #include "platform/Media.h"
+#include "platform/Translation.h"
 #include "platform/backends/DialogLoop.h"
 #include "platform/backends/PlayerControls.h"
 #include "platform/backends/SystemInternal.h"
@@ -50,7 +51,7 @@ bool HeadlessBackend::Start(const Options& options, std::string* error) {
   if (!options.inputScript.empty()) {
     std::optional<Bytes> bytes = ReadWholeFile(options.inputScript, 16u << 20);
     if (!bytes) {
-      if (error) *error = "cannot read the input script " + options.inputScript;
+      if (error) *error = FillIn(TrUtf8("cannot read the input script %s"), {options.inputScript});
       return false;
     }
     script.assign(bytes->begin(), bytes->end());

@@ -17,6 +17,7 @@
 #include "platform/Keys.h"
 #include "platform/Media.h"
 #include "platform/Settings.h"
+#include "platform/Translation.h"
 #include "platform/Window.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/backends/PlayRecorder.h"
@@ -257,8 +258,8 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
     // The game runs without a controller rather than not at all.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       if (error)
-        *error = std::string("cannot open a window (") + SDL_GetError() +
-                 "); --headless runs without one";
+        *error = FillIn(TrUtf8("cannot open a window (%s); --headless runs without one"),
+                        {SDL_GetError()});
       return false;
     }
   }
@@ -293,7 +294,7 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI |
                                  (comforts_.playerControls ? SDL_WINDOW_RESIZABLE : 0));
   if (window_ == nullptr) {
-    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    if (error) *error = FillIn(TrUtf8("cannot open a window: %s"), {SDL_GetError()});
     Stop();
     return false;
   }
@@ -319,7 +320,7 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
     texture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING,
                                  kDisplayWidth, kDisplayHeight);
   if (texture_ == nullptr) {
-    if (error) *error = std::string("cannot draw into the window: ") + SDL_GetError();
+    if (error) *error = FillIn(TrUtf8("cannot draw into the window: %s"), {SDL_GetError()});
     Stop();
     return false;
   }
