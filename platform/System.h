@@ -73,8 +73,8 @@ void SetLanguageOfRun(std::string_view setting, bool reproducible);
 enum class OptionResult { NotOurs, Taken, Bad };
 OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i, Options& options,
                                  std::string* error);
-// Their lines of a usage text.
-const char* PlatformOptionsUsage();
+// Their lines of a usage text, in the current language.
+std::string PlatformOptionsUsage();
 // Presents the display full-screen (letterboxed) or in a window; the game
 // chooses the mode when it builds its game window.
 void SetFullscreen(bool fullscreen);

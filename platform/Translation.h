@@ -48,6 +48,15 @@ std::string TrUtf8(std::string_view utf8);
 // "%s" of its source, in the same order.
 std::string FillIn(std::string_view format, std::initializer_list<std::string_view> values);
 
+// How many terminal columns a UTF-8 text takes: two for each wide (East
+// Asian full-width) character, one for any other.
+size_t DisplayWidth(std::string_view utf8);
+// One option's lines of a --help text: the option in the first column, padded
+// to `column` terminal columns (two spaces after it when it is wider), and its
+// description after it, each further line of the description indented to the
+// same column. Ends with a newline.
+std::string UsageRow(std::string_view option, std::string_view description, size_t column = 22);
+
 // Where the catalogues are looked for: KIVORA_LOCALEDIR, share/locale beside
 // the program's folder, then the build tree's. For tests: a folder of
 // LANG/LC_MESSAGES/kivora.mo to use instead ("" restores the search).

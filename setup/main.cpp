@@ -15,18 +15,31 @@
 
 namespace {
 
-const char kUsage[] =
-    "Usage: kivora-setup [options]\n"
-    "Installs the game whose data files (*.001 parts, one *.LZH archive or plain\n"
-    "*.RPG files) lie next to kivora-setup, and adds it to the desktop menu.\n"
-    "\n"
-    "  --batch            run in the terminal: status lines on standard output,\n"
-    "                     disk changes asked on standard input\n"
-    "  --dest DIR         install into DIR (default ~/.local/share/Kivora/GAME)\n"
-    "  --register-only    only add the game where it lies to the menu (plain files)\n"
-    "  --source DIR       take the game data from DIR instead of the program's folder\n"
-    "  --help, --version\n"
-    "The window page runs without a display (for tests) with:\n";
+// The --help text in the current language: each description one text of the
+// catalogue, the options as they are typed.
+std::string Usage() {
+  using platform::TrUtf8;
+  using platform::UsageRow;
+  std::string text = TrUtf8("Usage: kivora-setup [options]") + "\n";
+  text += TrUtf8(
+      "Installs the game whose data files (*.001 parts, one *.LZH archive or plain\n"
+      "*.RPG files) lie next to kivora-setup, and adds it to the desktop menu.");
+  text += "\n\n";
+  text += UsageRow("--batch",
+                   TrUtf8("run in the terminal: status lines on standard output,\n"
+                          "disk changes asked on standard input"),
+                   21);
+  text +=
+      UsageRow("--dest DIR", TrUtf8("install into DIR (default ~/.local/share/Kivora/GAME)"), 21);
+  text += UsageRow("--register-only",
+                   TrUtf8("only add the game where it lies to the menu (plain files)"), 21);
+  text += UsageRow("--source DIR",
+                   TrUtf8("take the game data from DIR instead of the program's folder"), 21);
+  text += UsageRow("--help, --version", "", 21);
+  text += TrUtf8("The window page runs without a display (for tests) with:") + "\n";
+  text += platform::PlatformOptionsUsage();
+  return text;
+}
 
 struct CommandLine {
   bool batch = false;
@@ -117,8 +130,7 @@ int main(int argc, char** argv) {
   platform::SetLanguageOfRun("", platform::RunsReproducibly(args));
   const CommandLine cl = Parse(args);
   if (cl.help) {
-    std::fputs(kUsage, stdout);
-    std::fputs(platform::PlatformOptionsUsage(), stdout);
+    std::fputs(Usage().c_str(), stdout);
     return 0;
   }
   if (cl.version) {
@@ -126,8 +138,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!cl.error.empty()) {
-    std::fprintf(stderr, "kivora-setup: %s\n\n%s%s", cl.error.c_str(), kUsage,
-                 platform::PlatformOptionsUsage());
+    std::fprintf(stderr, "kivora-setup: %s\n\n%s", cl.error.c_str(), Usage().c_str());
     return 2;
   }
   setup::SetupEnvironment env = setup::DefaultEnvironment();

@@ -36,41 +36,54 @@ std::string SettingOfOption(const std::string& option) {
 
 }  // namespace
 
+// Each description is one text of the catalogue, the option and the shape of
+// its value as they are typed.
 std::string UsageText() {
-  std::string text =
-      "Usage: kivora [GAME_FOLDER] [options]\n"
+  using platform::TrUtf8;
+  using platform::UsageRow;
+  std::string text = TrUtf8("Usage: kivora [GAME_FOLDER] [options]") + "\n";
+  text += TrUtf8(
       "Plays the game in GAME_FOLDER (default: the program's folder when it holds a\n"
       "*.rpg file, else the current directory). Without a game there, a launcher\n"
-      "lists the installed games and the folders added to it.\n"
-      "\n"
-      "  --window            start in a window\n"
-      "  --fullscreen        start full-screen\n"
-      "  --scale N           window scale (default: the largest that fits)\n"
-      "  --scaling MODE      integer (default), fit or stretch\n"
-      "  --filter F          sharp (default), nearest or smooth, for fit and stretch\n"
-      "  --text LOOK         solid (default: the period's solid pixels) or smooth\n"
-      "  --soundfont FILE    General MIDI SoundFont for MIDI music\n"
-      "  --midi OUT          synth (default), none, alsa:CLIENT:PORT, or list\n"
-      "  --music-volume N    music volume 0-100 (default 100)\n"
-      "  --effect-volume N   sound effect volume 0-100 (default 100)\n"
-      "  --fast-forward-speed N  2-16, how much faster fast-forward runs (default 4)\n"
-      "  --mute-on-focus-loss, --no-mute-on-focus-loss\n"
-      "  --pause-on-focus-loss, --no-pause-on-focus-loss\n"
-      "  --notices, --no-notices  short notices over the picture (default on)\n"
-      "  --key ACTION=KEYS   bind keys to an action, e.g. --key confirm=Z,Enter\n"
-      "  --pad ACTION=BUTTONS  bind controller buttons, e.g. --pad fast_forward=leftshoulder\n"
-      "                      actions: up down left right confirm cancel mode_switch\n"
-      "                      fast_forward fast_forward_toggle screenshot\n"
-      "  --record FILE       write the play in the window to FILE as an input script\n"
-      "                      (keys, mouse, controller, the answers of boxes and\n"
-      "                      dialogs, the seed); --headless --input FILE replays it\n";
-  text += platform::PlatformOptionsUsage();
-  text += "  --help, --version\n\nSettings are read from\n  ";
-  text += platform::SettingsFilePath();
+      "lists the installed games and the folders added to it.");
+  text += "\n\n";
+  text += UsageRow("--window", TrUtf8("start in a window"));
+  text += UsageRow("--fullscreen", TrUtf8("start full-screen"));
+  text += UsageRow("--scale N", TrUtf8("window scale (default: the largest that fits)"));
+  text += UsageRow("--scaling MODE", TrUtf8("integer (default), fit or stretch"));
+  text += UsageRow("--filter F", TrUtf8("sharp (default), nearest or smooth, for fit and stretch"));
+  text += UsageRow("--text LOOK", TrUtf8("solid (default: the period's solid pixels) or smooth"));
+  text += UsageRow("--soundfont FILE", TrUtf8("General MIDI SoundFont for MIDI music"));
+  text += UsageRow("--midi OUT", TrUtf8("synth (default), none, alsa:CLIENT:PORT, or list"));
+  text += UsageRow("--music-volume N", TrUtf8("music volume 0-100 (default 100)"));
+  text += UsageRow("--effect-volume N", TrUtf8("sound effect volume 0-100 (default 100)"));
+  text += UsageRow("--fast-forward-speed N",
+                   TrUtf8("2-16, how much faster fast-forward runs (default 4)"));
+  text += UsageRow("--mute-on-focus-loss, --no-mute-on-focus-loss", "");
+  text += UsageRow("--pause-on-focus-loss, --no-pause-on-focus-loss", "");
   text +=
-      "\nEvery option above from --scale to --pad is also a key there (scale = 2,\n"
-      "key.confirm = Z Enter, pad.cancel = b); a section [FOLDER] holds for the game\n"
-      "in the folder of that name only. The command line wins over the file.\n";
+      UsageRow("--notices, --no-notices", TrUtf8("short notices over the picture (default on)"));
+  text +=
+      UsageRow("--key ACTION=KEYS", TrUtf8("bind keys to an action, e.g. --key confirm=Z,Enter"));
+  text += UsageRow("--pad ACTION=BUTTONS", TrUtf8("bind controller buttons to an action,\n"
+                                                  "e.g. --pad fast_forward=leftshoulder"));
+  text += UsageRow("", TrUtf8("actions: up down left right confirm cancel mode_switch\n"
+                              "fast_forward fast_forward_toggle screenshot"));
+  text +=
+      UsageRow("--record FILE", TrUtf8("write the play in the window to FILE as an input script\n"
+                                       "(keys, mouse, controller, the answers of boxes and\n"
+                                       "dialogs, the seed); --headless --input FILE replays it"));
+  text += platform::PlatformOptionsUsage();
+  text += UsageRow("--help, --version", "");
+  text += "\n";
+  text += platform::FillIn(
+      TrUtf8("Settings are read from\n"
+             "  %s\n"
+             "Every option above from --scale to --pad is also a key there (scale = 2,\n"
+             "key.confirm = Z Enter, pad.cancel = b); a section [FOLDER] holds for the game\n"
+             "in the folder of that name only. The command line wins over the file."),
+      {platform::SettingsFilePath()});
+  text += "\n";
   return text;
 }
 

@@ -85,17 +85,19 @@ bool RunsReproducibly(const std::vector<std::string>& args) {
   return RunsReproducibly(seen);
 }
 
-const char* PlatformOptionsUsage() {
-  return "  --headless          run without a window on a virtual clock (ignores the\n"
-         "                      settings file); the same as --backend headless\n"
-         "  --backend NAME      sdl (a window; the default) or headless\n"
-         "  --input FILE        scripted input for headless runs\n"
-         "  --until MS          end the run at this virtual time\n"
-         "  --seed N            seed of the random generator\n"
-         "  --dump-state FILE   write the state as JSON at exit\n"
-         "  --screenshot FILE   write a PNG of the screen at exit\n"
-         "  --audio-capture FILE  write the sound of a headless run as WAV\n"
-         "  --log FILE          write the log to FILE as well\n";
+std::string PlatformOptionsUsage() {
+  std::string text;
+  text += UsageRow("--headless", TrUtf8("run without a window on a virtual clock (ignores the\n"
+                                        "settings file); the same as --backend headless"));
+  text += UsageRow("--backend NAME", TrUtf8("sdl (a window; the default) or headless"));
+  text += UsageRow("--input FILE", TrUtf8("scripted input for headless runs"));
+  text += UsageRow("--until MS", TrUtf8("end the run at this virtual time"));
+  text += UsageRow("--seed N", TrUtf8("seed of the random generator"));
+  text += UsageRow("--dump-state FILE", TrUtf8("write the state as JSON at exit"));
+  text += UsageRow("--screenshot FILE", TrUtf8("write a PNG of the screen at exit"));
+  text += UsageRow("--audio-capture FILE", TrUtf8("write the sound of a headless run as WAV"));
+  text += UsageRow("--log FILE", TrUtf8("write the log to FILE as well"));
+  return text;
 }
 
 }  // namespace platform

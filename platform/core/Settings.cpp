@@ -121,41 +121,44 @@ std::string PicturesFolder() {
   return JoinPath(homeDir, "Pictures");
 }
 
-const char* kHeader =
-    "# Kivora settings. Lines before any [section] hold for every game; a\n"
-    "# section named like a game's folder holds for that game only. Every key\n"
-    "# is also a command-line option (kivora --help), which wins over this file.\n"
-    "#\n";
+// The first lines of a new settings file, in the player's language.
+std::string Header() {
+  return TrUtf8(
+      "# Kivora settings. Lines before any [section] hold for every game; a\n"
+      "# section named like a game's folder holds for that game only. Every key\n"
+      "# is also a command-line option (kivora --help), which wins over this file.\n"
+      "#\n");
+}
 
 }  // namespace
 
-const std::vector<SettingKey>& SettingKeys() {
-  static const std::vector<SettingKey> keys = {
-      {"scale", "N", "window scale 1-16 (default: the largest that fits)"},
-      {"fullscreen", "yes|no", "start full-screen or in a window"},
-      {"scaling", "integer|fit|stretch", "full-screen scaling (default integer)"},
-      {"filter", "sharp|nearest|smooth", "how fit and stretch scale (default sharp)"},
-      {"text", "solid|smooth", "text look: solid pixels or antialiased (default solid)"},
+std::vector<SettingKey> SettingKeys() {
+  return {
+      {"scale", "N", TrUtf8("window scale 1-16 (default: the largest that fits)")},
+      {"fullscreen", "yes|no", TrUtf8("start full-screen or in a window")},
+      {"scaling", "integer|fit|stretch", TrUtf8("full-screen scaling (default integer)")},
+      {"filter", "sharp|nearest|smooth", TrUtf8("how fit and stretch scale (default sharp)")},
+      {"text", "solid|smooth", TrUtf8("text look: solid pixels or antialiased (default solid)")},
       {"language", "ja|en",
-       "language of the player's own boxes and pages (default: the desktop's)"},
-      {"soundfont", "FILE", "General MIDI SoundFont for MIDI music"},
-      {"midi", "synth|alsa:CLIENT:PORT|none", "where MIDI music goes (--midi list)"},
-      {"music_volume", "0-100", "music volume in percent"},
-      {"effect_volume", "0-100", "sound effect volume in percent"},
-      {"fast_forward_speed", "2-16", "how much faster fast-forward runs (default 4)"},
-      {"mute_on_focus_loss", "yes|no", "silence while the window is not focused"},
-      {"pause_on_focus_loss", "yes|no", "stop the game while the window is not focused"},
+       TrUtf8("language of the player's own boxes and pages (default: the desktop's)")},
+      {"soundfont", "FILE", TrUtf8("General MIDI SoundFont for MIDI music")},
+      {"midi", "synth|alsa:CLIENT:PORT|none", TrUtf8("where MIDI music goes (--midi list)")},
+      {"music_volume", "0-100", TrUtf8("music volume in percent")},
+      {"effect_volume", "0-100", TrUtf8("sound effect volume in percent")},
+      {"fast_forward_speed", "2-16", TrUtf8("how much faster fast-forward runs (default 4)")},
+      {"mute_on_focus_loss", "yes|no", TrUtf8("silence while the window is not focused")},
+      {"pause_on_focus_loss", "yes|no", TrUtf8("stop the game while the window is not focused")},
       {"key.ACTION", "KEYS",
-       "keys of an action (up, down, left, right, confirm, cancel, "
-       "mode_switch, fast_forward, fast_forward_toggle, screenshot)"},
+       TrUtf8("keys of an action (up, down, left, right, confirm, cancel, "
+              "mode_switch, fast_forward, fast_forward_toggle, screenshot)")},
       {"pad.ACTION", "BUTTONS",
-       "controller buttons of an action (a, b, x, y, back, start, "
-       "leftshoulder, rightshoulder, dpup, ...)"},
-      {"notices", "yes|no", "short notices over the picture (saved, screenshot, speed)"},
-      {"window", "X,Y,W,H", "where the window was last (remembered per game)"},
-      {"game", "FOLDER", "a game folder the launcher lists (one line each, before any section)"},
+       TrUtf8("controller buttons of an action (a, b, x, y, back, start, "
+              "leftshoulder, rightshoulder, dpup, ...)")},
+      {"notices", "yes|no", TrUtf8("short notices over the picture (saved, screenshot, speed)")},
+      {"window", "X,Y,W,H", TrUtf8("where the window was last (remembered per game)")},
+      {"game", "FOLDER",
+       TrUtf8("a game folder the launcher lists (one line each, before any section)")},
   };
-  return keys;
 }
 
 bool ApplySetting(Options& o, std::string_view keyText, std::string_view valueText,
@@ -349,7 +352,7 @@ std::string UpdateSettingsText(std::string_view text, std::string_view section,
                                std::string_view key, std::string_view value) {
   std::vector<std::string> lines;
   if (text.empty()) {
-    std::string header = kHeader;
+    std::string header = Header();
     for (const SettingKey& k : SettingKeys())
       header += std::string("# ") + k.name + " = " + k.value + "\n#     " + k.help + "\n";
     size_t at = 0;
@@ -458,7 +461,7 @@ std::vector<std::string> LauncherFolders(std::string_view text) {
 std::string UpdateLauncherFolders(std::string_view text, const std::vector<std::string>& folders) {
   std::vector<std::string> lines;
   if (text.empty()) {
-    lines = SplitLines(kHeader);
+    lines = SplitLines(Header());
   } else {
     lines = SplitLines(text);
   }

@@ -159,6 +159,51 @@ std::string FillIn(std::string_view format, std::initializer_list<std::string_vi
   return out;
 }
 
+namespace {
+
+bool Wide(uint32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+         (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+}  // namespace
+
+size_t DisplayWidth(std::string_view utf8) {
+  size_t width = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char b = utf8[i];
+    const size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    uint32_t c = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; k < n && i + k < utf8.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    width += Wide(c) ? 2 : 1;
+    i += n;
+  }
+  return width;
+}
+
+std::string UsageRow(std::string_view option, std::string_view description, size_t column) {
+  std::string out = "  ";
+  out.append(option);
+  size_t width = 2 + DisplayWidth(option);
+  if (description.empty()) return out + "\n";
+  out.append(width + 2 <= column ? column - width : 2, ' ');
+  size_t at = 0;
+  while (at <= description.size()) {
+    size_t end = description.find('\n', at);
+    if (end == std::string_view::npos) end = description.size();
+    if (at > 0) out.append(column, ' ');
+    out.append(description.substr(at, end - at));
+    out += '\n';
+    at = end + 1;
+  }
+  return out;
+}
+
 void SetCatalogueFolder(const std::string& folder) {
   TranslationState& t = T();
   std::lock_guard lock(t.mutex);

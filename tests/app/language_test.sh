@@ -76,6 +76,46 @@ message "--language ja in a headless run" cfg en_US.UTF-8 \
 message "a headless run keeps the messages as written" cfg ja_JP.UTF-8 \
   "kivora: unknown option --bogus" "$kivora" --headless --bogus
 
+# The --help texts: each description in the player's language, the options
+# as they are typed, the descriptions in one column and no line wider than a
+# terminal (a full-width character takes two columns).
+help_widths() {  # file: fails when a line is over 80 columns or a description out of column
+  python3 - "$1" <<'PY'
+import sys, unicodedata
+def width(s):
+    return sum(2 if unicodedata.east_asian_width(c) in 'WF' else 1 for c in s)
+bad = 0
+for line in open(sys.argv[1], encoding='utf-8').read().splitlines():
+    if width(line) > 80:
+        print('too wide:', line); bad = 1
+    if line.startswith('  --'):
+        name, _, rest = line[2:].partition('  ')
+        at = 2 + len(name) + len(rest) - len(rest.lstrip(' ')) + 2
+        if rest.strip() and len(name) < 18 and at not in (21, 22):
+            print('out of column:', line); bad = 1
+sys.exit(bad)
+PY
+}
+for lang in ja_JP.UTF-8 C.UTF-8; do
+  case $lang in
+    ja*) k_line='  --window            ウィンドウで始める' s_line='  --batch            端末で動かす' ;;
+    *) k_line='  --window            start in a window' s_line='  --batch            run in the terminal' ;;
+  esac
+  message "kivora --help" cfg "$lang" "$k_line" "$kivora" --help
+  if help_widths "$work/m.txt"; then echo "ok: kivora --help fits under LANG=$lang"; else fail=1; fi
+  message "kivora --help's platform options" cfg "$lang" "${k_line%%--window*}--seed N" "$kivora" --help
+  message "kivora-setup --help" cfg "$lang" "$s_line" "$setup" --help
+  if help_widths "$work/m.txt"; then echo "ok: kivora-setup --help fits under LANG=$lang"; else fail=1; fi
+done
+message "kivora --help's settings paragraph" cfg ja_JP.UTF-8 "設定は次のファイルから読みます" \
+  "$kivora" --help
+message "kivora --help under language = ja" cfg-ja en_US.UTF-8 "使い方: kivora [GAME_FOLDER]" \
+  "$kivora" --help
+message "kivora --language en --help" cfg-ja ja_JP.UTF-8 "Usage: kivora [GAME_FOLDER]" \
+  "$kivora" --language en --help
+message "kivora-setup --help's platform options" cfg ja_JP.UTF-8 "  --seed N            乱数の種" \
+  "$setup" --help
+
 # The player in a real window: keys pressed with xdotool, ended by a signal
 # (which answers the box), the dump written at the end.
 if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then

@@ -116,6 +116,26 @@ TEST(Translation, FillInPutsTheValuesIntoTheTranslatedFormat) {
   EXPECT_EQ(FillIn("%s", {}), "%s");
 }
 
+TEST(Translation, UsageRowsLineTheDescriptionsUpByDisplayWidth) {
+  using platform::DisplayWidth;
+  using platform::UsageRow;
+  EXPECT_EQ(DisplayWidth("--scale N"), 9u);
+  EXPECT_EQ(DisplayWidth("全画面で"), 8u);
+  EXPECT_EQ(DisplayWidth("ｶﾀｶﾅ (既定)"), 11u);  // half-width kana take one column
+  EXPECT_EQ(DisplayWidth("\xe3\x81"), 1u);      // a cut character is one column
+  struct Case {
+    const char *option, *description, *expected;
+  } cases[] = {
+      {"--window", "ウィンドウで始める", "  --window            ウィンドウで始める\n"},
+      {"--fast-forward-speed N", "x", "  --fast-forward-speed N  x\n"},
+      {"--pad A", "一行目\n二行目", "  --pad A             一行目\n                      二行目\n"},
+      {"", "続き", "                      続き\n"},
+      {"--help, --version", "", "  --help, --version\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UsageRow(c.option, c.description), c.expected) << c.option;
+  EXPECT_EQ(UsageRow("--batch", "端末で", 21), "  --batch            端末で\n");
+}
+
 TEST(Translation, AMissingOrDamagedCatalogueLeavesTheTexts) {
   const std::string cancel = "\xb7\xac\xdd\xbe\xd9";
   const std::filesystem::path dir =
