@@ -36,8 +36,9 @@ constexpr int VK_F12 = 0x7B;
 
 constexpr int kKeyCount = 256;
 
-// Name used by the headless input script ("Up", "Enter", "F4", "A", ...);
-// -1 when the name is unknown.
+// Name used by the input script ("Up", "Enter", "F4", "A", ...; "Key N"
+// written as "Key146" for any code 1..255); -1 when the name is unknown.
+// KeyName gives "" for a key without a name of its own.
 int KeyFromName(const char* name);
 const char* KeyName(int vk);
 

@@ -16,10 +16,10 @@ namespace platform {
 struct SettingKey {
   const char* name;   // in the file; the option is "--" + name with '-' for '_'
   const char* value;  // what the value looks like, for --help
-  const char* help;
+  std::string help;   // in the current language
 };
 // Every key the file understands (key.ACTION and pad.ACTION stand for one per action).
-const std::vector<SettingKey>& SettingKeys();
+std::vector<SettingKey> SettingKeys();
 
 // Sets one key; false with the reason when the key is unknown or the value bad.
 bool ApplySetting(Options& options, std::string_view key, std::string_view value, std::string* why);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Comforts.h"
@@ -40,6 +41,7 @@ struct Options {
   std::string screenshot;    // --screenshot FILE (at exit)
   std::string logFile;       // --log FILE
   std::string audioCapture;  // --audio-capture FILE (headless)
+  std::string recordFile;    // --record FILE: play in the window written as an input script
   std::string windowTitle = "Kivora";
   Comforts comforts;  // the settings file and the options of the same names
 };
@@ -56,6 +58,13 @@ void ChangeGameSettings(const Options& options);
 // scripted input: such a run is the same on every machine, so the user's
 // settings file has no say in it.
 bool RunsReproducibly(const Options& options);
+// The same for a command line (--headless, --backend NAME), looked through
+// past any error in it: for a program's messages before the platform starts.
+bool RunsReproducibly(const std::vector<std::string>& args);
+// Sets the language of the player's own texts as Initialize does: the
+// `language` setting ("" for none), else the desktop's, which a reproducible
+// run never reads. For the messages printed before Initialize.
+void SetLanguageOfRun(std::string_view setting, bool reproducible);
 
 // The options of the platform's test interface, the same for every program:
 // --headless, --backend NAME, --input FILE, --until MS, --seed N, --dump-state FILE,
@@ -64,8 +73,8 @@ bool RunsReproducibly(const Options& options);
 enum class OptionResult { NotOurs, Taken, Bad };
 OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i, Options& options,
                                  std::string* error);
-// Their lines of a usage text.
-const char* PlatformOptionsUsage();
+// Their lines of a usage text, in the current language.
+std::string PlatformOptionsUsage();
 // Presents the display full-screen (letterboxed) or in a window; the game
 // chooses the mode when it builds its game window.
 void SetFullscreen(bool fullscreen);

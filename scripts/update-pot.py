@@ -1,16 +1,25 @@
 #!/usr/bin/env python3
-"""Collects the player's own texts into po/kivora.pot: the literals given to
+"""Collects the player's own texts into two templates: the literals given to
 platform::Tr and platform::TrUtf8 in game/, platform/, setup/ and tools/ (a
 literal, or a text constant named there), and every text constant of the
 files that hold nothing but the player's own texts (OWN_TEXT_FILES), whose
 users translate what they show.
 
-  scripts/update-pot.py           write po/kivora.pot
-  scripts/update-pot.py --check   fail when po/kivora.pot is not current, or
-                                  when a catalogue (po/LANG.po) lacks a text
+The texts are written in two languages. Those written in Japanese (every Tr
+text and constant, and the TrUtf8 texts that are not plain ASCII: the boxes,
+pages and notices) go into po/kivora.pot, which po/en.po (and any other
+catalogue) translates; those written in English (the plain ASCII TrUtf8
+texts: the command-line messages) into po/kivora-en.pot, which po/ja.po
+translates.
 
-The texts are CP932 byte escapes in the code (the games' code page); the
-catalogue holds them in UTF-8, as gettext's tools and translators expect.
+  scripts/update-pot.py           write both templates
+  scripts/update-pot.py --check   fail when a template is not current, or
+                                  when a catalogue (po/LANG.po) lacks a text
+                                  of the family it translates
+
+The Japanese texts are CP932 byte escapes in the code (the games' code page)
+or UTF-8 ones; the catalogues hold them in UTF-8, as gettext's tools and
+translators expect.
 """
 import ast
 import os
@@ -67,7 +76,8 @@ def sources():
 
 
 def collect():
-    texts = {}
+    """(texts written in Japanese, texts written in English): text -> files."""
+    texts, english = {}, {}
     files = dict(sources())
     # Every text constant, by file and name.
     constants = {}
@@ -87,17 +97,27 @@ def collect():
                     texts.setdefault(constants[(where, m.group(1))], []).append(rel)
                     break
         for m in CALL.finditer(source):
-            text = decode(''.join(LITERAL.findall(m.group(2))), m.group(1) is not None)
+            utf8 = m.group(1) is not None
+            text = decode(''.join(LITERAL.findall(m.group(2))), utf8)
             if text.strip():
-                texts.setdefault(text, []).append(rel)
-    for text in texts:
-        texts[text] = sorted(set(texts[text]))
-    return texts
+                family = english if utf8 and text.isascii() else texts
+                family.setdefault(text, []).append(rel)
+    for family in (texts, english):
+        for text in family:
+            family[text] = sorted(set(family[text]))
+    return texts, english
 
 
-def pot(texts):
-    out = ['# The player\'s own texts. Made by scripts/update-pot.py: do not edit.',
-           'msgid ""', 'msgstr ""', '"Content-Type: text/plain; charset=UTF-8\\n"', '']
+# The templates: name, what they hold, which catalogues translate them.
+TEMPLATES = (('kivora.pot', ['# The player\'s own texts. Made by scripts/update-pot.py: do not edit.']),
+             ('kivora-en.pot', ['# The player\'s own texts written in English (po/ja.po translates',
+                                '# them). Made by scripts/update-pot.py: do not edit.']))
+# The catalogue of the language a family is written in translates the other.
+SOURCE_OF = {'ja.po': 1}
+
+
+def pot(texts, header):
+    out = header + ['msgid ""', 'msgstr ""', '"Content-Type: text/plain; charset=UTF-8\\n"', '']
     for text in sorted(texts):
         out.append('#: ' + ' '.join(sorted(texts[text])))
         out.append('msgid ' + quote(text))
@@ -124,20 +144,24 @@ def translated(po_path):
 
 
 def main():
-    texts = collect()
-    text = pot(texts)
-    target = os.path.join(ROOT, 'po', 'kivora.pot')
-    if '--check' not in sys.argv:
-        open(target, 'w', encoding='utf-8').write(text)
-        return 0
+    families = collect()
+    check = '--check' in sys.argv
     ok = True
-    if not os.path.exists(target) or open(target, encoding='utf-8').read() != text:
-        print('po/kivora.pot is not current: run scripts/update-pot.py')
-        ok = False
+    for (name, header), texts in zip(TEMPLATES, families):
+        text = pot(texts, header)
+        target = os.path.join(ROOT, 'po', name)
+        if not check:
+            open(target, 'w', encoding='utf-8').write(text)
+        elif not os.path.exists(target) or open(target, encoding='utf-8').read() != text:
+            print(f'po/{name} is not current: run scripts/update-pot.py')
+            ok = False
+    if not check:
+        return 0
     for name in sorted(os.listdir(os.path.join(ROOT, 'po'))):
         if not name.endswith('.po'):
             continue
         have = translated(os.path.join(ROOT, 'po', name))
+        texts = families[SOURCE_OF.get(name, 0)]
         for t in sorted(texts):
             if not have.get(t):
                 print(f'po/{name}: no translation of {t!r} ({texts[t][0]})')

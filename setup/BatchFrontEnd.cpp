@@ -6,6 +6,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
+#include "platform/Translation.h"
 
 namespace setup {
 
@@ -20,9 +21,11 @@ class BatchHost : public SetupHost {
     out_ << "[" << platform::Cp932ToUtf8(caption) << "] " << platform::Cp932ToUtf8(text) << "\n";
     switch (type & 0x0F) {
       case platform::MB_OKCANCEL:
-        return Ask("Press Enter to go on, or q to cancel: ") ? platform::IDOK : platform::IDCANCEL;
+        return Ask(platform::TrUtf8("Press Enter to go on, or q to cancel: ")) ? platform::IDOK
+                                                                               : platform::IDCANCEL;
       case platform::MB_RETRYCANCEL:
-        return Ask("Press Enter to retry, or q to skip: ") ? platform::IDRETRY : platform::IDCANCEL;
+        return Ask(platform::TrUtf8("Press Enter to retry, or q to skip: ")) ? platform::IDRETRY
+                                                                             : platform::IDCANCEL;
       default:
         return platform::IDOK;
     }
@@ -41,7 +44,7 @@ class BatchHost : public SetupHost {
   }
 
   // True when the user pressed Enter; false for "q" or the end of input.
-  bool Ask(const char* prompt) {
+  bool Ask(const std::string& prompt) {
     out_ << prompt;
     out_.flush();
     std::string line;
@@ -72,8 +75,10 @@ int RunBatch(const BatchOptions& options, SetupEnvironment env, std::istream& in
   if (!options.destination.empty()) page.SetDestinationText(options.destination);
   if (options.registerOnly) {
     if (page.Kind() != SourceKind::PlainFiles) {
-      err << "kivora-setup: --register-only works only for plain game files (*.RPG), not "
-             "archives\n";
+      err << "kivora-setup: "
+          << platform::TrUtf8(
+                 "--register-only works only for plain game files (*.RPG), not archives")
+          << "\n";
       return 2;
     }
     page.SetRegisterOnly(true);
@@ -82,21 +87,28 @@ int RunBatch(const BatchOptions& options, SetupEnvironment env, std::istream& in
     switch (page.OnNext()) {
       case NextResult::Finished:
         if (page.PlayerMissing()) {
-          out << "Game folder: " << page.Destination() << "\n";
-          err << "kivora-setup: the game was installed, but no menu entry was made: the player "
-                 "(kivora) was not found beside kivora-setup, on PATH or in its build tree.\n"
-                 "Install Kivora (its Debian package, or `make install` in its source tree), "
-                 "then run kivora-setup again.\n";
+          out << platform::FillIn(platform::TrUtf8("Game folder: %s"), {page.Destination()})
+              << "\n";
+          err << "kivora-setup: "
+              << platform::TrUtf8(
+                     "the game was installed, but no menu entry was made: the player (kivora) "
+                     "was not found beside kivora-setup, on PATH or in its build tree.\n"
+                     "Install Kivora (its Debian package, or `make install` in its source "
+                     "tree), then run kivora-setup again.")
+              << "\n";
           return 3;
         }
-        out << "Game folder: " << page.Destination() << "\n";
+        out << platform::FillIn(platform::TrUtf8("Game folder: %s"), {page.Destination()}) << "\n";
         // A game nobody can start from the menu is not called done.
         if (page.MenuEntryPath().empty()) {
-          err << "kivora-setup: the game was installed, but no menu entry was made: "
-              << page.LastError() << "\n";
+          err << "kivora-setup: "
+              << platform::FillIn(
+                     platform::TrUtf8("the game was installed, but no menu entry was made: %s"),
+                     {page.LastError()})
+              << "\n";
           return 3;
         }
-        out << "Menu entry: " << page.MenuEntryPath() << "\n";
+        out << platform::FillIn(platform::TrUtf8("Menu entry: %s"), {page.MenuEntryPath()}) << "\n";
         return 0;
       case NextResult::Failed:
         err << "kivora-setup: " << page.LastError() << "\n";
@@ -105,13 +117,14 @@ int RunBatch(const BatchOptions& options, SetupEnvironment env, std::istream& in
         err << "kivora-setup: " << page.LastError() << "\n";
         return 1;
       case NextResult::DiskCancelled:
-        err << "kivora-setup: cancelled\n";
+        err << "kivora-setup: " << platform::TrUtf8("cancelled") << "\n";
         return 1;
       case NextResult::NextDisk:
         // All parts in one folder (a CD, a copy on the hard disk): go on.
         if (page.RightDiskInDrive()) break;
-        if (!host.Ask("Press Enter when the disk is in the drive, or q to cancel: ")) {
-          err << "kivora-setup: cancelled\n";
+        if (!host.Ask(
+                platform::TrUtf8("Press Enter when the disk is in the drive, or q to cancel: "))) {
+          err << "kivora-setup: " << platform::TrUtf8("cancelled") << "\n";
           return 1;
         }
         break;

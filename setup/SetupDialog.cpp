@@ -413,7 +413,7 @@ bool SetupDialog::TestDestination() {
     if (home && *home) path = std::string(home) + path.substr(1);
   }
   if (path.empty()) {
-    lastError_ = "no destination folder given";
+    lastError_ = platform::TrUtf8("no destination folder given");
     return false;
   }
   if (path.front() != '/') {
@@ -433,7 +433,7 @@ bool SetupDialog::TestDestination() {
   for (const std::string& folder : missing)
     if (platform::IsDirectory(folder)) createdFolders_.push_back(folder);
   if (!made && !platform::IsDirectory(path)) {
-    lastError_ = "cannot create " + path;
+    lastError_ = platform::FillIn(platform::TrUtf8("cannot create %s"), {path});
     RemoveCreatedFolders();
     return false;
   }
@@ -442,7 +442,7 @@ bool SetupDialog::TestDestination() {
   std::string probe = path + ".kivora-setup-XXXXXX";
   const int fd = mkstemp(probe.data());
   if (fd < 0) {
-    lastError_ = "cannot write to " + path;
+    lastError_ = platform::FillIn(platform::TrUtf8("cannot write to %s"), {path});
     RemoveCreatedFolders();
     return false;
   }
@@ -450,7 +450,7 @@ bool SetupDialog::TestDestination() {
   close(fd);
   unlink(probe.c_str());
   if (!wrote) {
-    lastError_ = "cannot write to " + path;
+    lastError_ = platform::FillIn(platform::TrUtf8("cannot write to %s"), {path});
     RemoveCreatedFolders();
     return false;
   }
@@ -477,7 +477,8 @@ bool SetupDialog::JoinPart(const DiskInDrive& disk) {
     // joined archive under a name known in advance.
     std::string folder = platform::JoinPath(env_.tempFolder, "kivora-setup-XXXXXX");
     if (!mkdtemp(folder.data())) {
-      lastError_ = "cannot create a temporary folder in " + env_.tempFolder;
+      lastError_ = platform::FillIn(platform::TrUtf8("cannot create a temporary folder in %s"),
+                                    {env_.tempFolder});
       return false;
     }
     joinFolder_ = folder;
@@ -491,7 +492,8 @@ bool SetupDialog::JoinPart(const DiskInDrive& disk) {
   const bool joined = part && AppendFile(*part, JoinedArchivePath());
   parts_.push_back({PartName(diskNumber_), joined ? FileSize(JoinedArchivePath()) - before : 0});
   if (!joined) {
-    lastError_ = "cannot read " + NativeName(PartName(diskNumber_));
+    lastError_ =
+        platform::FillIn(platform::TrUtf8("cannot read %s"), {NativeName(PartName(diskNumber_))});
     return false;
   }
   return true;
@@ -515,7 +517,7 @@ bool SetupDialog::ExtractArchive() {
     archive = FindFile(env_.sourceFolder, sourceFile_).value_or(std::string());
   }
   if (archive.empty()) {
-    lastError_ = "the archive is missing";
+    lastError_ = platform::TrUtf8("the archive is missing");
     return false;
   }
   // The whole archive is read before anything is written, so a damaged one
@@ -593,7 +595,7 @@ void SetupDialog::CopyGameFiles() {
     for (const std::string& name : platform::ListFolder(from, "track*")) any |= IsTrackFile(name);
     if (!any) continue;
     if (!platform::MakeDirectories(into.substr(0, into.size() - 1))) {
-      lastError_ = "cannot create " + into;
+      lastError_ = platform::FillIn(platform::TrUtf8("cannot create %s"), {into});
       continue;
     }
     for (const std::string& name : platform::ListFolder(from, "track*"))
@@ -607,7 +609,7 @@ bool SetupDialog::RegisterStartMenu(const std::string& targetFolder) {
   playerMissing_ = env_.gameProgram.empty() || env_.gameProgram.front() != '/' ||
                    !IsExecutableFile(env_.gameProgram);
   if (playerMissing_) {
-    lastError_ = "the player kivora was not found, so no menu entry was made";
+    lastError_ = platform::TrUtf8("the player kivora was not found, so no menu entry was made");
     return false;
   }
   MenuItem item;
@@ -619,7 +621,7 @@ bool SetupDialog::RegisterStartMenu(const std::string& targetFolder) {
   const std::string content = SetupIniText(item);
   if (!platform::MakeDirectories(platform::ParentFolder(ini)) ||
       !platform::WriteWholeFile(ini, platform::Bytes(content.begin(), content.end()))) {
-    lastError_ = "cannot write " + ini;
+    lastError_ = platform::FillIn(platform::TrUtf8("cannot write %s"), {ini});
     return false;
   }
   return ConvertGroups(ini, MenuLocationsFor(env_), &menuEntryPath_, &lastError_);

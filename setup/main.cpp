@@ -15,18 +15,31 @@
 
 namespace {
 
-const char kUsage[] =
-    "Usage: kivora-setup [options]\n"
-    "Installs the game whose data files (*.001 parts, one *.LZH archive or plain\n"
-    "*.RPG files) lie next to kivora-setup, and adds it to the desktop menu.\n"
-    "\n"
-    "  --batch            run in the terminal: status lines on standard output,\n"
-    "                     disk changes asked on standard input\n"
-    "  --dest DIR         install into DIR (default ~/.local/share/Kivora/GAME)\n"
-    "  --register-only    only add the game where it lies to the menu (plain files)\n"
-    "  --source DIR       take the game data from DIR instead of the program's folder\n"
-    "  --help, --version\n"
-    "The window page runs without a display (for tests) with:\n";
+// The --help text in the current language: each description one text of the
+// catalogue, the options as they are typed.
+std::string Usage() {
+  using platform::TrUtf8;
+  using platform::UsageRow;
+  std::string text = TrUtf8("Usage: kivora-setup [options]") + "\n";
+  text += TrUtf8(
+      "Installs the game whose data files (*.001 parts, one *.LZH archive or plain\n"
+      "*.RPG files) lie next to kivora-setup, and adds it to the desktop menu.");
+  text += "\n\n";
+  text += UsageRow("--batch",
+                   TrUtf8("run in the terminal: status lines on standard output,\n"
+                          "disk changes asked on standard input"),
+                   21);
+  text +=
+      UsageRow("--dest DIR", TrUtf8("install into DIR (default ~/.local/share/Kivora/GAME)"), 21);
+  text += UsageRow("--register-only",
+                   TrUtf8("only add the game where it lies to the menu (plain files)"), 21);
+  text += UsageRow("--source DIR",
+                   TrUtf8("take the game data from DIR instead of the program's folder"), 21);
+  text += UsageRow("--help, --version", "", 21);
+  text += TrUtf8("The window page runs without a display (for tests) with:") + "\n";
+  text += platform::PlatformOptionsUsage();
+  return text;
+}
 
 struct CommandLine {
   bool batch = false;
@@ -44,7 +57,7 @@ CommandLine Parse(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) {
-        cl.error = a + " needs a value";
+        cl.error = platform::FillIn(platform::TrUtf8("%s needs a value"), {a});
         return;
       }
       out = args[++i];
@@ -66,7 +79,7 @@ CommandLine Parse(const std::vector<std::string>& args) {
     else if (a == "--source")
       value(cl.source);
     else {
-      cl.error = "unknown option " + a;
+      cl.error = platform::FillIn(platform::TrUtf8("unknown option %s"), {a});
     }
     if (!cl.error.empty()) break;
   }
@@ -111,10 +124,13 @@ int RunWindow(const CommandLine& cl, setup::SetupEnvironment env) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CommandLine cl = Parse(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  // The messages below in the desktop's language, as the platform will
+  // choose it (a headless run keeps them as written).
+  platform::SetLanguageOfRun("", platform::RunsReproducibly(args));
+  const CommandLine cl = Parse(args);
   if (cl.help) {
-    std::fputs(kUsage, stdout);
-    std::fputs(platform::PlatformOptionsUsage(), stdout);
+    std::fputs(Usage().c_str(), stdout);
     return 0;
   }
   if (cl.version) {
@@ -122,14 +138,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!cl.error.empty()) {
-    std::fprintf(stderr, "kivora-setup: %s\n\n%s%s", cl.error.c_str(), kUsage,
-                 platform::PlatformOptionsUsage());
+    std::fprintf(stderr, "kivora-setup: %s\n\n%s", cl.error.c_str(), Usage().c_str());
     return 2;
   }
   setup::SetupEnvironment env = setup::DefaultEnvironment();
   if (!cl.source.empty()) {
     if (!platform::IsDirectory(cl.source)) {
-      std::fprintf(stderr, "kivora-setup: %s is not a folder\n", cl.source.c_str());
+      std::fprintf(stderr, "kivora-setup: %s\n",
+                   platform::FillIn(platform::TrUtf8("%s is not a folder"), {cl.source}).c_str());
       return 2;
     }
     // Absolute, so that a game registered where it lies is found from the menu.

@@ -4,6 +4,7 @@
 
 #include "platform/Files.h"
 #include "platform/Settings.h"
+#include "platform/Translation.h"
 
 namespace app {
 namespace {
@@ -35,38 +36,54 @@ std::string SettingOfOption(const std::string& option) {
 
 }  // namespace
 
+// Each description is one text of the catalogue, the option and the shape of
+// its value as they are typed.
 std::string UsageText() {
-  std::string text =
-      "Usage: kivora [GAME_FOLDER] [options]\n"
+  using platform::TrUtf8;
+  using platform::UsageRow;
+  std::string text = TrUtf8("Usage: kivora [GAME_FOLDER] [options]") + "\n";
+  text += TrUtf8(
       "Plays the game in GAME_FOLDER (default: the program's folder when it holds a\n"
       "*.rpg file, else the current directory). Without a game there, a launcher\n"
-      "lists the installed games and the folders added to it.\n"
-      "\n"
-      "  --window            start in a window\n"
-      "  --fullscreen        start full-screen\n"
-      "  --scale N           window scale (default: the largest that fits)\n"
-      "  --scaling MODE      integer (default), fit or stretch\n"
-      "  --filter F          sharp (default), nearest or smooth, for fit and stretch\n"
-      "  --text LOOK         solid (default: the period's solid pixels) or smooth\n"
-      "  --soundfont FILE    General MIDI SoundFont for MIDI music\n"
-      "  --midi OUT          synth (default), none, alsa:CLIENT:PORT, or list\n"
-      "  --music-volume N    music volume 0-100 (default 100)\n"
-      "  --effect-volume N   sound effect volume 0-100 (default 100)\n"
-      "  --fast-forward-speed N  2-16, how much faster fast-forward runs (default 4)\n"
-      "  --mute-on-focus-loss, --no-mute-on-focus-loss\n"
-      "  --pause-on-focus-loss, --no-pause-on-focus-loss\n"
-      "  --notices, --no-notices  short notices over the picture (default on)\n"
-      "  --key ACTION=KEYS   bind keys to an action, e.g. --key confirm=Z,Enter\n"
-      "  --pad ACTION=BUTTONS  bind controller buttons, e.g. --pad fast_forward=leftshoulder\n"
-      "                      actions: up down left right confirm cancel mode_switch\n"
-      "                      fast_forward fast_forward_toggle screenshot\n";
-  text += platform::PlatformOptionsUsage();
-  text += "  --help, --version\n\nSettings are read from\n  ";
-  text += platform::SettingsFilePath();
+      "lists the installed games and the folders added to it.");
+  text += "\n\n";
+  text += UsageRow("--window", TrUtf8("start in a window"));
+  text += UsageRow("--fullscreen", TrUtf8("start full-screen"));
+  text += UsageRow("--scale N", TrUtf8("window scale (default: the largest that fits)"));
+  text += UsageRow("--scaling MODE", TrUtf8("integer (default), fit or stretch"));
+  text += UsageRow("--filter F", TrUtf8("sharp (default), nearest or smooth, for fit and stretch"));
+  text += UsageRow("--text LOOK", TrUtf8("solid (default: the period's solid pixels) or smooth"));
+  text += UsageRow("--soundfont FILE", TrUtf8("General MIDI SoundFont for MIDI music"));
+  text += UsageRow("--midi OUT", TrUtf8("synth (default), none, alsa:CLIENT:PORT, or list"));
+  text += UsageRow("--music-volume N", TrUtf8("music volume 0-100 (default 100)"));
+  text += UsageRow("--effect-volume N", TrUtf8("sound effect volume 0-100 (default 100)"));
+  text += UsageRow("--fast-forward-speed N",
+                   TrUtf8("2-16, how much faster fast-forward runs (default 4)"));
+  text += UsageRow("--mute-on-focus-loss, --no-mute-on-focus-loss", "");
+  text += UsageRow("--pause-on-focus-loss, --no-pause-on-focus-loss", "");
   text +=
-      "\nEvery option above from --scale to --pad is also a key there (scale = 2,\n"
-      "key.confirm = Z Enter, pad.cancel = b); a section [FOLDER] holds for the game\n"
-      "in the folder of that name only. The command line wins over the file.\n";
+      UsageRow("--notices, --no-notices", TrUtf8("short notices over the picture (default on)"));
+  text +=
+      UsageRow("--key ACTION=KEYS", TrUtf8("bind keys to an action, e.g. --key confirm=Z,Enter"));
+  text += UsageRow("--pad ACTION=BUTTONS", TrUtf8("bind controller buttons to an action,\n"
+                                                  "e.g. --pad fast_forward=leftshoulder"));
+  text += UsageRow("", TrUtf8("actions: up down left right confirm cancel mode_switch\n"
+                              "fast_forward fast_forward_toggle screenshot"));
+  text +=
+      UsageRow("--record FILE", TrUtf8("write the play in the window to FILE as an input script\n"
+                                       "(keys, mouse, controller, the answers of boxes and\n"
+                                       "dialogs, the seed); --headless --input FILE replays it"));
+  text += platform::PlatformOptionsUsage();
+  text += UsageRow("--help, --version", "");
+  text += "\n";
+  text += platform::FillIn(
+      TrUtf8("Settings are read from\n"
+             "  %s\n"
+             "Every option above from --scale to --pad is also a key there (scale = 2,\n"
+             "key.confirm = Z Enter, pad.cancel = b); a section [FOLDER] holds for the game\n"
+             "in the folder of that name only. The command line wins over the file."),
+      {platform::SettingsFilePath()});
+  text += "\n";
   return text;
 }
 
@@ -77,7 +94,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     auto value = [&](std::string& into) {
       if (i + 1 >= args.size()) {
-        cl.error = a + " needs a value";
+        cl.error = platform::FillIn(platform::TrUtf8("%s needs a value"), {a});
         return false;
       }
       into = args[++i];
@@ -111,11 +128,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--midi" && i + 1 < args.size() && args[i + 1] == "list") {
       ++i;
       cl.listMidi = true;
+    } else if (a == "--record") {
+      if (!value(o.recordFile)) break;
     } else if (a == "--key" || a == "--pad") {
       if (!value(v)) break;
       const size_t eq = v.find('=');
       if (eq == std::string::npos) {
-        cl.error = a + " needs ACTION=" + (a == "--key" ? "KEYS" : "BUTTONS");
+        cl.error = platform::FillIn(platform::TrUtf8("%s needs ACTION=%s"),
+                                    {a, a == "--key" ? "KEYS" : "BUTTONS"});
         break;
       }
       if (!setting(a.substr(2) + "." + v.substr(0, eq), v.substr(eq + 1))) break;
@@ -131,12 +151,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (!value(v)) break;
       if (!setting(settingKey, v)) break;
     } else if (!a.empty() && a[0] == '-') {
-      cl.error = "unknown option " + a;
+      cl.error = platform::FillIn(platform::TrUtf8("unknown option %s"), {a});
       break;
     } else if (cl.gameFolder.empty()) {
       cl.gameFolder = a;
     } else {
-      cl.error = "more than one game folder given";
+      cl.error = platform::TrUtf8("more than one game folder given");
       break;
     }
   }
@@ -157,13 +177,14 @@ std::string CheckGameFolder(const std::string& folder) {
     case platform::PathState::Folder:
       return {};
     case platform::PathState::Missing:
-      return "game folder not found: " + folder;
+      return platform::FillIn(platform::TrUtf8("game folder not found: %s"), {folder});
     case platform::PathState::NotAFolder:
-      return "not a folder: " + folder;
+      return platform::FillIn(platform::TrUtf8("not a folder: %s"), {folder});
     case platform::PathState::Unreadable:
       break;
   }
-  return "cannot open the game folder " + folder + ": " + problem;
+  return platform::FillIn(platform::TrUtf8("cannot open the game folder %s: %s"),
+                          {folder, problem});
 }
 
 std::vector<std::string> ApplySettings(CommandLine& cl, const std::string& gameFolder,
@@ -180,7 +201,8 @@ std::vector<std::string> ApplySettings(CommandLine& cl, const std::string& gameF
   if (platform::FileExists(settingsPath)) {
     std::optional<platform::Bytes> bytes = platform::ReadWholeFile(settingsPath, 1u << 20);
     if (!bytes) {
-      problems.push_back(settingsPath + ": cannot be read (or is over 1 MB); not used");
+      problems.push_back(platform::FillIn(
+          platform::TrUtf8("%s: cannot be read (or is over 1 MB); not used"), {settingsPath}));
     } else {
       const std::string text(bytes->begin(), bytes->end());
       problems = platform::ApplySettingsText(cl.options, text, c.settingsSection,

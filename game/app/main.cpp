@@ -11,9 +11,39 @@
 #include "platform/Media.h"
 #include "platform/Settings.h"
 #include "platform/System.h"
+#include "platform/Translation.h"
+
+namespace {
+
+// The language of the messages printed before the platform starts, chosen
+// before they are made as the platform will choose it: --language, else the
+// settings file's `language` for the game named (or in the default folder),
+// else the desktop's; a headless run reads neither the file nor the desktop.
+// The command line is looked through past any error in it, so that the error
+// is told in the player's language.
+void ChooseMessageLanguage(const std::vector<std::string>& args) {
+  platform::Options seen;
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--language") platform::ApplySetting(seen, "language", args[++i], nullptr);
+  const bool reproducible = platform::RunsReproducibly(args);
+  std::string setting = seen.comforts.language;
+  if (setting.empty() && !reproducible) {
+    app::CommandLine cl = app::ParseCommandLine(args);
+    const std::string named = cl.error.empty() ? cl.gameFolder : "";
+    const std::string folder = named.empty() ? app::DefaultGameFolder() : named;
+    const bool game = !named.empty() || !platform::ListFolder(folder, "*.rpg").empty();
+    app::ApplySettings(cl, game ? platform::AbsolutePath(folder) : "",
+                       platform::SettingsFilePath());
+    setting = cl.options.comforts.language;
+  }
+  platform::SetLanguageOfRun(setting, reproducible);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  ChooseMessageLanguage(args);
   app::CommandLine cl = app::ParseCommandLine(args);
   if (cl.help) {
     std::fputs(app::UsageText().c_str(), stdout);

@@ -54,6 +54,16 @@ class Backend {
   // the first button is pressed, and dialogs are cancelled.
   virtual bool AnswerMessageBox(const MessageBoxPanel& panel, int round);
   virtual bool AnswerFileDialog(FileDialogPanel& panel, int round);
+  // The panel closed with this answer (a recording back end writes it down).
+  virtual void MessageBoxAnswered(int id) { (void)id; }
+  virtual void FileDialogAnswered(const std::optional<std::string>& path) { (void)path; }
+
+  // The seed an input script names for its run (a recording of play), and
+  // whether it asks for the game's window mode ("window").
+  virtual std::optional<uint64_t> ScriptSeed() const { return std::nullopt; }
+  virtual bool ScriptStartsInWindow() const { return false; }
+  // Signals are taken by the back end where it delivers input (recording).
+  virtual bool DefersSignals() const { return false; }
 
   virtual AudioDevice& Audio() = 0;
   // Whether sound is heard or kept: without, music needs only its timing.

@@ -128,7 +128,9 @@ int RunMessageBox(MessageBoxPanel& panel) {
     }
     if (changed && chosen < 0) show();
   }
-  return panel.buttons[static_cast<size_t>(chosen)].id;
+  const int id = panel.buttons[static_cast<size_t>(chosen)].id;
+  backend.MessageBoxAnswered(id);
+  return id;
 }
 
 std::optional<std::string> RunFileDialog(FileDialogPanel& panel) {
@@ -204,8 +206,10 @@ std::optional<std::string> RunFileDialog(FileDialogPanel& panel) {
       if (changed && panel.GetState() == FileDialogPanel::State::Open) show();
     }
   }
-  if (closeRequested) InputCloseRequest();
-  if (panel.GetState() != FileDialogPanel::State::Accepted || !panel.Result()) {
+  const bool accepted = panel.GetState() == FileDialogPanel::State::Accepted && panel.Result();
+  backend.FileDialogAnswered(accepted ? panel.Result() : std::nullopt);
+  if (closeRequested) PassOnCloseRequest();
+  if (!accepted) {
     Log("file dialog cancelled");
     return std::nullopt;
   }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/System.h"
+#include "platform/Translation.h"
 #include "platform/backends/Backend.h"
 
 namespace platform {
@@ -35,7 +36,7 @@ OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i
     return OptionResult::Taken;
   }
   if (a == "--backend") {
-    if (i + 1 >= args.size()) return fail(a + " needs a value");
+    if (i + 1 >= args.size()) return fail(FillIn(TrUtf8("%s needs a value"), {a}));
     const std::string& name = args[++i];
     std::string names;
     for (const detail::BackendEntry& entry : detail::RegisteredBackends()) {
@@ -46,7 +47,7 @@ OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i
       names += names.empty() ? "" : ", ";
       names += entry.name;
     }
-    return fail("--backend: no back end named " + name + " (there are " + names + ")");
+    return fail(FillIn(TrUtf8("--backend: no back end named %s (there are %s)"), {name, names}));
   }
   std::string* text = a == "--input"           ? &options.inputScript
                       : a == "--dump-state"    ? &options.dumpState
@@ -56,7 +57,7 @@ OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i
                                                : nullptr;
   const bool number = a == "--until" || a == "--seed";
   if (text == nullptr && !number) return OptionResult::NotOurs;
-  if (i + 1 >= args.size()) return fail(a + " needs a value");
+  if (i + 1 >= args.size()) return fail(FillIn(TrUtf8("%s needs a value"), {a}));
   const std::string& v = args[++i];
   if (text != nullptr) {
     *text = v;
@@ -65,28 +66,38 @@ OptionResult ParsePlatformOption(const std::vector<std::string>& args, size_t& i
   long long n = 0;
   if (a == "--until") {
     if (!ParseNumber(v, 0, std::numeric_limits<uint32_t>::max(), n))
-      return fail("--until needs a time in milliseconds");
+      return fail(TrUtf8("--until needs a time in milliseconds"));
     options.untilMs = n;
   } else {
     if (!ParseNumber(v, 0, std::numeric_limits<long long>::max(), n))
-      return fail("--seed needs a non-negative number");
+      return fail(TrUtf8("--seed needs a non-negative number"));
     options.seed = static_cast<uint64_t>(n);
     options.haveSeed = true;
   }
   return OptionResult::Taken;
 }
 
-const char* PlatformOptionsUsage() {
-  return "  --headless          run without a window on a virtual clock (ignores the\n"
-         "                      settings file); the same as --backend headless\n"
-         "  --backend NAME      sdl (a window; the default) or headless\n"
-         "  --input FILE        scripted input for headless runs\n"
-         "  --until MS          end the run at this virtual time\n"
-         "  --seed N            seed of the random generator\n"
-         "  --dump-state FILE   write the state as JSON at exit\n"
-         "  --screenshot FILE   write a PNG of the screen at exit\n"
-         "  --audio-capture FILE  write the sound of a headless run as WAV\n"
-         "  --log FILE          write the log to FILE as well\n";
+bool RunsReproducibly(const std::vector<std::string>& args) {
+  Options seen;
+  for (size_t i = 0; i < args.size(); ++i)
+    if (args[i] == "--headless" || args[i] == "--backend")
+      ParsePlatformOption(args, i, seen, nullptr);
+  return RunsReproducibly(seen);
+}
+
+std::string PlatformOptionsUsage() {
+  std::string text;
+  text += UsageRow("--headless", TrUtf8("run without a window on a virtual clock (ignores the\n"
+                                        "settings file); the same as --backend headless"));
+  text += UsageRow("--backend NAME", TrUtf8("sdl (a window; the default) or headless"));
+  text += UsageRow("--input FILE", TrUtf8("scripted input for headless runs"));
+  text += UsageRow("--until MS", TrUtf8("end the run at this virtual time"));
+  text += UsageRow("--seed N", TrUtf8("seed of the random generator"));
+  text += UsageRow("--dump-state FILE", TrUtf8("write the state as JSON at exit"));
+  text += UsageRow("--screenshot FILE", TrUtf8("write a PNG of the screen at exit"));
+  text += UsageRow("--audio-capture FILE", TrUtf8("write the sound of a headless run as WAV"));
+  text += UsageRow("--log FILE", TrUtf8("write the log to FILE as well"));
+  return text;
 }
 
 }  // namespace platform

@@ -130,7 +130,12 @@ const std::vector<BackendEntry>& RegisteredBackends() {
 
 bool RunEnding() { return S().ending; }
 
-void TakeSignals() {
+bool SignalPending() { return g_signal.load() != 0; }
+
+void TakeSignals(bool fromBackend) {
+  if (!fromBackend && g_signal.load() != 0 && CurrentBackendObject().DefersSignals() &&
+      !PanelInputActive())
+    return;
   const int number = g_signal.exchange(0);
   if (number == 0) return;
   SystemState& s = S();
@@ -187,6 +192,19 @@ bool Initialize(const Options& options, std::string* error) {
   MakeAbsolute(s.options.screenshot);
   MakeAbsolute(s.options.logFile);
   MakeAbsolute(s.options.audioCapture);
+  MakeAbsolute(s.options.recordFile);
+  if (!s.options.recordFile.empty()) {
+    if (s.options.backend == BackendKind::Headless) {
+      if (error)
+        *error = TrUtf8("--record records play in a window; a headless run plays a script");
+      return false;
+    }
+    // A recording replays only with the random draws of its run.
+    if (!s.options.haveSeed) {
+      s.options.seed = WallClockSeed();
+      s.options.haveSeed = true;
+    }
+  }
   s.boxes.clear();
   s.finished = false;
   s.finalPicture.clear();
@@ -197,7 +215,7 @@ bool Initialize(const Options& options, std::string* error) {
     std::lock_guard<std::mutex> lock(s.logMutex);
     s.logFile = std::fopen(s.options.logFile.c_str(), "w");
     if (s.logFile == nullptr) {
-      if (error) *error = "cannot write the log file " + s.options.logFile;
+      if (error) *error = FillIn(TrUtf8("cannot write the log file %s"), {s.options.logFile});
       return false;
     }
   }
@@ -205,7 +223,7 @@ bool Initialize(const Options& options, std::string* error) {
   // The back end named, or the first of the others that starts.
   std::unique_ptr<detail::Backend> backend;
   bool virtualClock = false;
-  std::string startError = "no back end named " + s.options.backend;
+  std::string startError = FillIn(TrUtf8("no back end named %s"), {s.options.backend});
   for (const detail::BackendEntry& entry : detail::RegisteredBackends()) {
     if (s.options.backend.empty() ? entry.priority <= 0 : s.options.backend != entry.name) continue;
     std::unique_ptr<detail::Backend> candidate = entry.create();
@@ -223,13 +241,22 @@ bool Initialize(const Options& options, std::string* error) {
     s.logFile = nullptr;
     return false;
   }
+  // A recording names the window mode and the seed it was played with; the
+  // command line's own seed wins.
+  if (backend->ScriptStartsInWindow()) s.options.forceWindow = true;
+  if (const std::optional<uint64_t> seed = backend->ScriptSeed()) {
+    if (!s.options.haveSeed) {
+      s.options.seed = *seed;
+      s.options.haveSeed = true;
+    } else if (s.options.seed != *seed) {
+      Log("kivora: the input script was recorded with --seed " + std::to_string(*seed) +
+          "; playing it with --seed " + std::to_string(s.options.seed));
+    }
+  }
   // The player's own texts: the setting, else the desktop's language. A run
   // on the virtual clock reads nothing of the desktop: without the setting
   // its texts stay as written, whatever the machine's locale.
-  SetLanguage(ChooseLanguage(s.options.comforts.language,
-                             virtualClock
-                                 ? std::function<const char*(const char*)>()
-                                 : std::function<const char*(const char*)>(&EnvironmentVariable)));
+  SetLanguageOfRun(s.options.comforts.language, virtualClock);
   s.ending = false;
   g_signal.store(0);
   InstallEndSignals();
@@ -274,6 +301,12 @@ void ChangeGameSettings(const Options& options) {
   detail::ConfigurePlayerControls(s.options.comforts);
   detail::SetPlayerVolumes(s.options.comforts.musicVolume, s.options.comforts.effectVolume);
   detail::CurrentBackendObject().SettingsChanged(s.options);
+}
+
+void SetLanguageOfRun(std::string_view setting, bool reproducible) {
+  SetLanguage(ChooseLanguage(
+      setting, reproducible ? std::function<const char*(const char*)>()
+                            : std::function<const char*(const char*)>(&EnvironmentVariable)));
 }
 
 bool RunsReproducibly(const Options& options) {

@@ -17,7 +17,10 @@ const std::string& StartFolder();
 // request has run, and modal panels close with their cautious answer.
 bool RunEnding();
 // Takes a signal that arrived since the last call and runs the quit request
-// for it (the window system calls this whenever it gathers input).
-void TakeSignals();
+// for it (the window system calls this whenever it gathers input). A back end
+// that DefersSignals() takes them itself (fromBackend), where it delivers
+// input, except while a panel is up.
+void TakeSignals(bool fromBackend = false);
+bool SignalPending();
 
 }  // namespace platform::detail

@@ -15,13 +15,37 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Up", VK_UP},         {"Down", VK_DOWN},      {"Left", VK_LEFT},       {"Right", VK_RIGHT},
-    {"Enter", VK_RETURN},  {"Space", VK_SPACE},    {"Escape", VK_ESCAPE},   {"Shift", VK_SHIFT},
-    {"F4", VK_F4},         {"Break", VK_CANCEL},   {"Num2", VK_NUMPAD2},    {"Num4", VK_NUMPAD4},
-    {"Num6", VK_NUMPAD6},  {"Num8", VK_NUMPAD8},   {"Control", VK_CONTROL}, {"Alt", VK_MENU},
-    {"Tab", VK_TAB},       {"Backspace", VK_BACK}, {"Pause", VK_PAUSE},     {"PageUp", VK_PRIOR},
-    {"PageDown", VK_NEXT}, {"Home", VK_HOME},      {"End", VK_END},         {"Insert", VK_INSERT},
-    {"Delete", VK_DELETE}, {"Num0", VK_NUMPAD0},
+    {"Up", VK_UP},
+    {"Down", VK_DOWN},
+    {"Left", VK_LEFT},
+    {"Right", VK_RIGHT},
+    {"Enter", VK_RETURN},
+    {"Space", VK_SPACE},
+    {"Escape", VK_ESCAPE},
+    {"Shift", VK_SHIFT},
+    {"F4", VK_F4},
+    {"Break", VK_CANCEL},
+    {"Num2", VK_NUMPAD2},
+    {"Num4", VK_NUMPAD4},
+    {"Num6", VK_NUMPAD6},
+    {"Num8", VK_NUMPAD8},
+    {"Control", VK_CONTROL},
+    {"Alt", VK_MENU},
+    {"Tab", VK_TAB},
+    {"Backspace", VK_BACK},
+    {"Pause", VK_PAUSE},
+    {"PageUp", VK_PRIOR},
+    {"PageDown", VK_NEXT},
+    {"Home", VK_HOME},
+    {"End", VK_END},
+    {"Insert", VK_INSERT},
+    {"Delete", VK_DELETE},
+    {"Num0", VK_NUMPAD0},
+    {"Num1", VK_NUMPAD0 + 1},
+    {"Num3", VK_NUMPAD0 + 3},
+    {"Num5", VK_NUMPAD0 + 5},
+    {"Num7", VK_NUMPAD0 + 7},
+    {"Num9", VK_NUMPAD0 + 9},
 };
 
 }  // namespace
@@ -38,6 +62,16 @@ int KeyFromName(const char* name) {
     if (c >= '0' && c <= '9') return c;
     if (c >= 'A' && c <= 'Z') return c;
     if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  }
+  // Any other key by its code, as recordings write keys without a name.
+  if (strncasecmp(name, "Key", 3) == 0 && name[3] != '\0') {
+    int n = 0;
+    for (const char* p = name + 3; *p; ++p) {
+      if (*p < '0' || *p > '9') return -1;
+      n = n * 10 + (*p - '0');
+      if (n >= kKeyCount) return -1;
+    }
+    return n > 0 ? n : -1;
   }
   // F1..F12.
   if ((name[0] == 'F' || name[0] == 'f') && name[1] != '\0') {

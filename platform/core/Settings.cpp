@@ -10,6 +10,7 @@
 
 #include "platform/Files.h"
 #include "platform/Keys.h"
+#include "platform/Translation.h"
 
 namespace platform {
 
@@ -120,41 +121,44 @@ std::string PicturesFolder() {
   return JoinPath(homeDir, "Pictures");
 }
 
-const char* kHeader =
-    "# Kivora settings. Lines before any [section] hold for every game; a\n"
-    "# section named like a game's folder holds for that game only. Every key\n"
-    "# is also a command-line option (kivora --help), which wins over this file.\n"
-    "#\n";
+// The first lines of a new settings file, in the player's language.
+std::string Header() {
+  return TrUtf8(
+      "# Kivora settings. Lines before any [section] hold for every game; a\n"
+      "# section named like a game's folder holds for that game only. Every key\n"
+      "# is also a command-line option (kivora --help), which wins over this file.\n"
+      "#\n");
+}
 
 }  // namespace
 
-const std::vector<SettingKey>& SettingKeys() {
-  static const std::vector<SettingKey> keys = {
-      {"scale", "N", "window scale 1-16 (default: the largest that fits)"},
-      {"fullscreen", "yes|no", "start full-screen or in a window"},
-      {"scaling", "integer|fit|stretch", "full-screen scaling (default integer)"},
-      {"filter", "sharp|nearest|smooth", "how fit and stretch scale (default sharp)"},
-      {"text", "solid|smooth", "text look: solid pixels or antialiased (default solid)"},
+std::vector<SettingKey> SettingKeys() {
+  return {
+      {"scale", "N", TrUtf8("window scale 1-16 (default: the largest that fits)")},
+      {"fullscreen", "yes|no", TrUtf8("start full-screen or in a window")},
+      {"scaling", "integer|fit|stretch", TrUtf8("full-screen scaling (default integer)")},
+      {"filter", "sharp|nearest|smooth", TrUtf8("how fit and stretch scale (default sharp)")},
+      {"text", "solid|smooth", TrUtf8("text look: solid pixels or antialiased (default solid)")},
       {"language", "ja|en",
-       "language of the player's own boxes and pages (default: the desktop's)"},
-      {"soundfont", "FILE", "General MIDI SoundFont for MIDI music"},
-      {"midi", "synth|alsa:CLIENT:PORT|none", "where MIDI music goes (--midi list)"},
-      {"music_volume", "0-100", "music volume in percent"},
-      {"effect_volume", "0-100", "sound effect volume in percent"},
-      {"fast_forward_speed", "2-16", "how much faster fast-forward runs (default 4)"},
-      {"mute_on_focus_loss", "yes|no", "silence while the window is not focused"},
-      {"pause_on_focus_loss", "yes|no", "stop the game while the window is not focused"},
+       TrUtf8("language of the player's own boxes and pages (default: the desktop's)")},
+      {"soundfont", "FILE", TrUtf8("General MIDI SoundFont for MIDI music")},
+      {"midi", "synth|alsa:CLIENT:PORT|none", TrUtf8("where MIDI music goes (--midi list)")},
+      {"music_volume", "0-100", TrUtf8("music volume in percent")},
+      {"effect_volume", "0-100", TrUtf8("sound effect volume in percent")},
+      {"fast_forward_speed", "2-16", TrUtf8("how much faster fast-forward runs (default 4)")},
+      {"mute_on_focus_loss", "yes|no", TrUtf8("silence while the window is not focused")},
+      {"pause_on_focus_loss", "yes|no", TrUtf8("stop the game while the window is not focused")},
       {"key.ACTION", "KEYS",
-       "keys of an action (up, down, left, right, confirm, cancel, "
-       "mode_switch, fast_forward, fast_forward_toggle, screenshot)"},
+       TrUtf8("keys of an action (up, down, left, right, confirm, cancel, "
+              "mode_switch, fast_forward, fast_forward_toggle, screenshot)")},
       {"pad.ACTION", "BUTTONS",
-       "controller buttons of an action (a, b, x, y, back, start, "
-       "leftshoulder, rightshoulder, dpup, ...)"},
-      {"notices", "yes|no", "short notices over the picture (saved, screenshot, speed)"},
-      {"window", "X,Y,W,H", "where the window was last (remembered per game)"},
-      {"game", "FOLDER", "a game folder the launcher lists (one line each, before any section)"},
+       TrUtf8("controller buttons of an action (a, b, x, y, back, start, "
+              "leftshoulder, rightshoulder, dpup, ...)")},
+      {"notices", "yes|no", TrUtf8("short notices over the picture (saved, screenshot, speed)")},
+      {"window", "X,Y,W,H", TrUtf8("where the window was last (remembered per game)")},
+      {"game", "FOLDER",
+       TrUtf8("a game folder the launcher lists (one line each, before any section)")},
   };
-  return keys;
 }
 
 bool ApplySetting(Options& o, std::string_view keyText, std::string_view valueText,
@@ -169,9 +173,9 @@ bool ApplySetting(Options& o, std::string_view keyText, std::string_view valueTe
   };
   bool flag = false;
   if (key == "scale") {
-    if (!Number(value, 1, 16, o.scale)) return fail("scale needs a number from 1 to 16");
+    if (!Number(value, 1, 16, o.scale)) return fail(TrUtf8("scale needs a number from 1 to 16"));
   } else if (key == "fullscreen") {
-    if (!YesNo(value, flag)) return fail("fullscreen needs yes or no");
+    if (!YesNo(value, flag)) return fail(TrUtf8("fullscreen needs yes or no"));
     o.forceFullscreen = flag;
     o.forceWindow = !flag;
   } else if (key == "scaling") {
@@ -182,7 +186,7 @@ bool ApplySetting(Options& o, std::string_view keyText, std::string_view valueTe
     else if (v == "stretch")
       c.scaling = ScalingMode::Stretch;
     else
-      return fail("scaling needs integer, fit or stretch");
+      return fail(TrUtf8("scaling needs integer, fit or stretch"));
   } else if (key == "filter") {
     if (v == "sharp")
       c.filter = ScalingFilter::Sharp;
@@ -191,19 +195,19 @@ bool ApplySetting(Options& o, std::string_view keyText, std::string_view valueTe
     else if (v == "smooth")
       c.filter = ScalingFilter::Smooth;
     else
-      return fail("filter needs sharp, nearest or smooth");
+      return fail(TrUtf8("filter needs sharp, nearest or smooth"));
   } else if (key == "text") {
     if (v == "solid")
       c.text = TextLook::Solid;
     else if (v == "smooth")
       c.text = TextLook::Smooth;
     else
-      return fail("text needs solid or smooth");
+      return fail(TrUtf8("text needs solid or smooth"));
   } else if (key == "language") {
-    if (v != "ja" && v != "en") return fail("language needs ja or en");
+    if (v != "ja" && v != "en") return fail(TrUtf8("language needs ja or en"));
     c.language = std::string(v);
   } else if (key == "soundfont") {
-    if (value.empty()) return fail("soundfont needs a file");
+    if (value.empty()) return fail(TrUtf8("soundfont needs a file"));
     o.soundfont = ExpandHome(value);
   } else if (key == "midi") {
     if (v == "synth" || v == "fluidsynth") {
@@ -216,41 +220,46 @@ bool ApplySetting(Options& o, std::string_view keyText, std::string_view valueTe
       const size_t colon = rest.find(':');
       if (colon == std::string::npos || !Number(rest.substr(0, colon), 0, 255, client) ||
           !Number(rest.substr(colon + 1), 0, 255, port))
-        return fail("midi alsa: needs a client and a port number, as in alsa:128:0");
+        return fail(TrUtf8("midi alsa: needs a client and a port number, as in alsa:128:0"));
       c.midiOut = "alsa:" + std::to_string(client) + ":" + std::to_string(port);
     } else {
-      return fail("midi needs synth, none or alsa:CLIENT:PORT");
+      return fail(TrUtf8("midi needs synth, none or alsa:CLIENT:PORT"));
     }
   } else if (key == "music_volume") {
-    if (!Number(value, 0, 100, c.musicVolume)) return fail("music_volume needs 0 to 100");
+    if (!Number(value, 0, 100, c.musicVolume)) return fail(TrUtf8("music_volume needs 0 to 100"));
   } else if (key == "effect_volume") {
-    if (!Number(value, 0, 100, c.effectVolume)) return fail("effect_volume needs 0 to 100");
+    if (!Number(value, 0, 100, c.effectVolume)) return fail(TrUtf8("effect_volume needs 0 to 100"));
   } else if (key == "fast_forward_speed") {
-    if (!Number(value, 2, 16, c.fastForwardSpeed)) return fail("fast_forward_speed needs 2 to 16");
+    if (!Number(value, 2, 16, c.fastForwardSpeed))
+      return fail(TrUtf8("fast_forward_speed needs 2 to 16"));
   } else if (key == "mute_on_focus_loss") {
-    if (!YesNo(value, c.muteOnFocusLoss)) return fail("mute_on_focus_loss needs yes or no");
+    if (!YesNo(value, c.muteOnFocusLoss)) return fail(TrUtf8("mute_on_focus_loss needs yes or no"));
   } else if (key == "pause_on_focus_loss") {
-    if (!YesNo(value, c.pauseOnFocusLoss)) return fail("pause_on_focus_loss needs yes or no");
+    if (!YesNo(value, c.pauseOnFocusLoss))
+      return fail(TrUtf8("pause_on_focus_loss needs yes or no"));
   } else if (key == "notices") {
-    if (!YesNo(value, c.notices)) return fail("notices needs yes or no");
+    if (!YesNo(value, c.notices)) return fail(TrUtf8("notices needs yes or no"));
   } else if (key == "game") {
     // The launcher's list (LauncherFolders); no setting of a running game.
-    if (value.empty()) return fail("game needs a folder");
+    if (value.empty()) return fail(TrUtf8("game needs a folder"));
   } else if (key.rfind("key.", 0) == 0 || key.rfind("pad.", 0) == 0) {
     const bool pad = key[0] == 'p';
     const int action = ActionFromName(std::string_view(key).substr(4));
-    if (action < 0) return fail("no action named \"" + key.substr(4) + "\"");
+    if (action < 0) return fail(FillIn(TrUtf8("no action named \"%s\""), {key.substr(4)}));
     std::vector<int> bound;
     for (const std::string& word : Words(value)) {
       if (Lower(word) == "none") continue;
       const int code = pad ? PadButtonFromName(Lower(word)) : KeyFromName(word.c_str());
       if (code < 0)
-        return fail(std::string(pad ? "no controller button" : "no key") + " named \"" + word +
-                    "\"");
+        return fail(FillIn(
+            pad ? TrUtf8("no controller button named \"%s\"") : TrUtf8("no key named \"%s\""),
+            {word}));
       bound.push_back(code);
     }
     if (bound.empty() && Lower(value) != "none")
-      return fail(key + " names no " + (pad ? "button" : "key") + " (write none to unbind)");
+      return fail(FillIn(pad ? TrUtf8("%s names no button (write none to unbind)")
+                             : TrUtf8("%s names no key (write none to unbind)"),
+                         {key}));
     (pad ? c.pad : c.keys)[static_cast<size_t>(action)] = bound;
   } else if (key == "window") {
     int n[4] = {0, 0, 0, 0};
@@ -258,13 +267,13 @@ bool ApplySetting(Options& o, std::string_view keyText, std::string_view valueTe
     if (parts.size() != 4 || !Number(parts[0], -100000, 100000, n[0]) ||
         !Number(parts[1], -100000, 100000, n[1]) || !Number(parts[2], 1, 100000, n[2]) ||
         !Number(parts[3], 1, 100000, n[3]))
-      return fail("window needs X,Y,WIDTH,HEIGHT");
+      return fail(TrUtf8("window needs X,Y,WIDTH,HEIGHT"));
     c.windowX = n[0];
     c.windowY = n[1];
     c.windowWidth = n[2];
     c.windowHeight = n[3];
   } else {
-    return fail("unknown setting \"" + std::string(Trim(keyText)) + "\"");
+    return fail(FillIn(TrUtf8("unknown setting \"%s\""), {Trim(keyText)}));
   }
   return true;
 }
@@ -283,11 +292,11 @@ std::vector<std::string> ApplySettingsText(Options& options, std::string_view te
     ++lineNumber;
     if (at > text.size() && raw.empty()) break;
     auto report = [&](const std::string& what) {
-      problems.push_back(std::string(fileName) + " line " + std::to_string(lineNumber) + ": " +
-                         what);
+      problems.push_back(
+          FillIn(TrUtf8("%s line %s: %s"), {fileName, std::to_string(lineNumber), what}));
     };
     if (!ValidUtf8(raw)) {
-      if (applies) report("not UTF-8 text; line skipped");
+      if (applies) report(TrUtf8("not UTF-8 text; line skipped"));
       // A broken header names no game: what follows is nobody's.
       if (!Trim(raw).empty() && Trim(raw)[0] == '[') applies = false;
       continue;
@@ -296,7 +305,7 @@ std::vector<std::string> ApplySettingsText(Options& options, std::string_view te
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (line[0] == '[') {
       if (line.back() != ']') {
-        report("a section header ends with ]");
+        report(TrUtf8("a section header ends with ]"));
         applies = false;
         continue;
       }
@@ -306,7 +315,7 @@ std::vector<std::string> ApplySettingsText(Options& options, std::string_view te
     if (!applies) continue;
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
-      report("expected key = value");
+      report(TrUtf8("expected key = value"));
       continue;
     }
     std::string why;
@@ -343,7 +352,7 @@ std::string UpdateSettingsText(std::string_view text, std::string_view section,
                                std::string_view key, std::string_view value) {
   std::vector<std::string> lines;
   if (text.empty()) {
-    std::string header = kHeader;
+    std::string header = Header();
     for (const SettingKey& k : SettingKeys())
       header += std::string("# ") + k.name + " = " + k.value + "\n#     " + k.help + "\n";
     size_t at = 0;
@@ -452,7 +461,7 @@ std::vector<std::string> LauncherFolders(std::string_view text) {
 std::string UpdateLauncherFolders(std::string_view text, const std::vector<std::string>& folders) {
   std::vector<std::string> lines;
   if (text.empty()) {
-    lines = SplitLines(kHeader);
+    lines = SplitLines(Header());
   } else {
     lines = SplitLines(text);
   }

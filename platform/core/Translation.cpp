@@ -2,6 +2,8 @@
 // through the C library's gettext: that one follows the process locale, and a
 // desktop without an English locale installed (or a `language = en` setting
 // under a Japanese desktop) would then never get the English texts.
+// Each catalogue holds the texts of the family written in the other
+// language, so a lookup in the current language's finds only those.
 #include "platform/Translation.h"
 
 #include <cstdlib>
@@ -23,9 +25,10 @@ struct Catalogue {
 
 struct TranslationState {
   std::mutex mutex;
-  Language language = Language::Japanese;
+  Language language = Language::AsWritten;
   std::string folder;  // set by tests
   Catalogue english;
+  Catalogue japanese;
 };
 
 TranslationState& T() {
@@ -67,26 +70,28 @@ std::vector<std::string> CatalogueFolders(const TranslationState& t) {
   return out;
 }
 
-const Catalogue& English(TranslationState& t) {
-  if (t.english.loaded) return t.english;
-  t.english.loaded = true;
+const Catalogue& Load(TranslationState& t, Language language) {
+  Catalogue& c = language == Language::English ? t.english : t.japanese;
+  if (c.loaded) return c;
+  c.loaded = true;
+  const std::string name = language == Language::English ? "en" : "ja";
   for (const std::string& folder : CatalogueFolders(t)) {
-    if (std::optional<Bytes> mo = ReadWholeFile(folder + "/en/LC_MESSAGES/kivora.mo")) {
+    if (std::optional<Bytes> mo = ReadWholeFile(folder + "/" + name + "/LC_MESSAGES/kivora.mo")) {
       std::unordered_map<std::string, std::string> texts;
       if (ReadMo(*mo, texts)) {
-        t.english.texts = std::move(texts);
+        c.texts = std::move(texts);
         break;
       }
     }
   }
-  return t.english;
+  return c;
 }
 
 std::optional<std::string> Lookup(std::string_view utf8) {
   TranslationState& t = T();
   std::lock_guard lock(t.mutex);
-  if (t.language == Language::Japanese) return std::nullopt;
-  const Catalogue& c = English(t);
+  if (t.language == Language::AsWritten) return std::nullopt;
+  const Catalogue& c = Load(t, t.language);
   auto it = c.texts.find(std::string(utf8));
   if (it == c.texts.end()) return std::nullopt;
   return it->second;
@@ -104,10 +109,10 @@ Language ChooseLanguage(std::string_view setting,
     if (value == nullptr || *value == '\0') continue;
     const std::string_view v(value);
     if (v.rfind("ja", 0) == 0) return Language::Japanese;
-    if (v == "C" || v == "POSIX" || v.rfind("C.", 0) == 0) return Language::Japanese;
+    if (v == "C" || v == "POSIX" || v.rfind("C.", 0) == 0) return Language::AsWritten;
     return Language::English;
   }
-  return Language::Japanese;
+  return Language::AsWritten;
 }
 
 const char* EnvironmentVariable(const char* name) { return std::getenv(name); }
@@ -125,7 +130,7 @@ Language CurrentLanguage() {
 }
 
 std::string Tr(std::string_view cp932) {
-  if (CurrentLanguage() == Language::Japanese) return std::string(cp932);
+  if (CurrentLanguage() != Language::English) return std::string(cp932);
   const std::optional<std::string> utf8 = Cp932ToUtf8Strict(cp932);
   if (!utf8) return std::string(cp932);
   const std::optional<std::string> found = Lookup(*utf8);
@@ -139,11 +144,72 @@ std::string TrUtf8(std::string_view utf8) {
   return found ? *found : std::string(utf8);
 }
 
+std::string FillIn(std::string_view format, std::initializer_list<std::string_view> values) {
+  std::string out;
+  auto next = values.begin();
+  size_t at = 0;
+  while (at < format.size()) {
+    const size_t mark = format.find("%s", at);
+    if (mark == std::string_view::npos || next == values.end()) break;
+    out.append(format.substr(at, mark - at));
+    out.append(*next++);
+    at = mark + 2;
+  }
+  if (at < format.size()) out.append(format.substr(at));
+  return out;
+}
+
+namespace {
+
+bool Wide(uint32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+         (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+}  // namespace
+
+size_t DisplayWidth(std::string_view utf8) {
+  size_t width = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char b = utf8[i];
+    const size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    uint32_t c = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; k < n && i + k < utf8.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    width += Wide(c) ? 2 : 1;
+    i += n;
+  }
+  return width;
+}
+
+std::string UsageRow(std::string_view option, std::string_view description, size_t column) {
+  std::string out = "  ";
+  out.append(option);
+  size_t width = 2 + DisplayWidth(option);
+  if (description.empty()) return out + "\n";
+  out.append(width + 2 <= column ? column - width : 2, ' ');
+  size_t at = 0;
+  while (at <= description.size()) {
+    size_t end = description.find('\n', at);
+    if (end == std::string_view::npos) end = description.size();
+    if (at > 0) out.append(column, ' ');
+    out.append(description.substr(at, end - at));
+    out += '\n';
+    at = end + 1;
+  }
+  return out;
+}
+
 void SetCatalogueFolder(const std::string& folder) {
   TranslationState& t = T();
   std::lock_guard lock(t.mutex);
   t.folder = folder;
   t.english = Catalogue{};
+  t.japanese = Catalogue{};
 }
 
 }  // namespace platform

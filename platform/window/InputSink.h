@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/Messages.h"
+#include "platform/Types.h"
 
 namespace platform::detail {
 
@@ -40,6 +42,38 @@ void EndPanelInput();
 bool PanelInputActive();
 // Gathers input and takes the first message meant for the panel.
 bool TakePanelInput(Message& out);
+
+// Recording play: told of every input that reaches the game's windows (not
+// what goes to a modal panel), in the order it arrives.
+class InputObserver {
+ public:
+  virtual ~InputObserver() = default;
+  virtual void Key(int vk, bool down, bool repeat) = 0;
+  virtual void MouseMove(int x, int y) = 0;
+  virtual void MouseButton(int button, bool down, int x, int y, bool doubleClick) = 0;
+  virtual void Text(std::string_view utf8Character) = 0;
+  virtual void Close() = 0;
+};
+void SetInputObserver(InputObserver* observer);  // nullptr: none
+
+// Recording play: while a panel is up its input is its own, and the game's
+// key, button and pointer state stand still, as they do when a script
+// answers the panel. What the panel was left with is dropped as it closes;
+// how the state then differs from the game's is kept for the back end to
+// deliver to the game (with InputKey, InputMouseMove, InputMouseButton)
+// when it next delivers input.
+struct DeferredInput {
+  enum class Kind { Key, Move, Button, Close } kind;
+  int code;  // the key, or the button (0 left, 1 right)
+  bool down;
+  Point at;
+};
+void SetPanelsKeepGameState(bool keep);
+std::vector<DeferredInput> TakePanelAftermath();
+// A close request a panel took, for the game once the panel is gone: at once
+// (InputCloseRequest), or, while panels keep the game's state, with the
+// panel's aftermath.
+void PassOnCloseRequest();
 
 // A back end's wait ended because input is waiting: the next message or
 // key-state query asks the back end for input again at once, even within

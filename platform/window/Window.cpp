@@ -48,6 +48,14 @@ struct State {
   // While a modal panel (a message box, the file dialog) is up, input goes
   // to it as thread messages instead of to the windows below it.
   int panels = 0;
+  // Recording play: a panel's input is its own (the game's state stands
+  // still under it) and what reaches the game is reported.
+  bool panelsKeepState = false;
+  bool panelKeyDown[kKeyCount] = {};
+  Point panelCursor{};
+  uintptr_t panelButtons = 0;
+  std::vector<detail::DeferredInput> aftermath;
+  detail::InputObserver* observer = nullptr;
   // The last poll of the key and pointer state queries: which back end, at
   // which Ticks() value.
   const void* statePollBackend = nullptr;
@@ -620,12 +628,22 @@ int QuitExitCode() { return S().exitCode; }
 
 // ---- keyboard and mouse state --------------------------------------------------------
 
+namespace {
+
+// The state a query sees: the panel's own while it keeps the game's still.
+bool KeyStateDown(int vk) {
+  const State& s = S();
+  return s.panels > 0 && s.panelsKeepState ? s.panelKeyDown[vk] : s.keyDown[vk];
+}
+
+}  // namespace
+
 int16_t GetAsyncKeyState(int vk) {
   if (vk < 0 || vk >= kKeyCount) return 0;
   GatherInput(vk);
   State& s = S();
   uint16_t r = 0;
-  if (s.keyDown[vk]) r |= 0x8000;
+  if (KeyStateDown(vk)) r |= 0x8000;
   if (s.keyPressed[vk]) r |= 0x0001;
   s.keyPressed[vk] = false;
   return static_cast<int16_t>(r);
@@ -634,12 +652,13 @@ int16_t GetAsyncKeyState(int vk) {
 bool IsKeyDown(int vk) {
   if (vk < 0 || vk >= kKeyCount) return false;
   GatherInput(vk);
-  return S().keyDown[vk];
+  return KeyStateDown(vk);
 }
 
 Point CursorPos() {
   GatherInput();
-  return S().cursor;
+  const State& s = S();
+  return s.panels > 0 && s.panelsKeepState ? s.panelCursor : s.cursor;
 }
 
 namespace detail {
@@ -647,6 +666,17 @@ namespace detail {
 void InputKey(int vk, bool down, bool repeat) {
   if (vk <= 0 || vk >= kKeyCount) return;
   State& s = S();
+  if (s.panels > 0 && s.panelsKeepState) {
+    const bool was = s.panelKeyDown[vk];
+    s.panelKeyDown[vk] = down;
+    uint32_t lp = 1;
+    if (was || repeat) lp |= 1u << 30;
+    if (!down) lp |= 1u << 31;
+    const bool alt = s.panelKeyDown[VK_MENU] || vk == VK_MENU;
+    const uint32_t id = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    PostMessage(nullptr, id, static_cast<uintptr_t>(vk), static_cast<intptr_t>(lp));
+    return;
+  }
   const bool wasDown = s.keyDown[vk];
   if (!down && !wasDown) return;  // an up without a down (focus came back mid-press)
   s.keyDown[vk] = down;
@@ -663,6 +693,7 @@ void InputKey(int vk, bool down, bool repeat) {
     PostMessage(nullptr, id, static_cast<uintptr_t>(vk), static_cast<intptr_t>(lp));
     return;
   }
+  if (s.observer != nullptr) s.observer->Key(vk, down, repeat);
   Window* target = WindowManager::Created(s.focus) ? s.focus : s.root;
   if (target) PostMessage(target, id, static_cast<uintptr_t>(vk), static_cast<intptr_t>(lp));
 }
@@ -671,9 +702,10 @@ namespace {
 
 uintptr_t MouseFlags() {
   State& s = S();
-  uintptr_t f = s.buttons;
-  if (s.keyDown[VK_SHIFT]) f |= MK_SHIFT;
-  if (s.keyDown[VK_CONTROL]) f |= MK_CONTROL;
+  const bool own = s.panels > 0 && s.panelsKeepState;
+  uintptr_t f = own ? s.panelButtons : s.buttons;
+  if (KeyStateDown(VK_SHIFT)) f |= MK_SHIFT;
+  if (KeyStateDown(VK_CONTROL)) f |= MK_CONTROL;
   return f;
 }
 
@@ -694,18 +726,28 @@ void PostMouse(uint32_t id, int x, int y) {
 }  // namespace
 
 void InputMouseMove(int x, int y) {
-  S().cursor = {x, y};
+  State& s = S();
+  if (s.panels > 0 && s.panelsKeepState) {
+    s.panelCursor = {x, y};
+  } else {
+    s.cursor = {x, y};
+    if (s.panels == 0 && s.observer != nullptr) s.observer->MouseMove(x, y);
+  }
   PostMouse(WM_MOUSEMOVE, x, y);
 }
 
 void InputMouseButton(int button, bool down, int x, int y, bool doubleClick) {
   State& s = S();
-  s.cursor = {x, y};
+  const bool own = s.panels > 0 && s.panelsKeepState;
+  (own ? s.panelCursor : s.cursor) = {x, y};
+  uintptr_t& buttons = own ? s.panelButtons : s.buttons;
   const uintptr_t bit = button == 0 ? MK_LBUTTON : MK_RBUTTON;
   if (down)
-    s.buttons |= bit;
+    buttons |= bit;
   else
-    s.buttons &= ~bit;
+    buttons &= ~bit;
+  if (s.panels == 0 && s.observer != nullptr)
+    s.observer->MouseButton(button, down, x, y, down && doubleClick);
   uint32_t id;
   if (button == 0)
     id = down ? (doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
@@ -739,6 +781,7 @@ void InputText(std::string_view utf8) {
         ++n;
     }
     i += n;
+    if (s.panels == 0 && s.observer != nullptr) s.observer->Text(utf8.substr(i - n, n));
     Window* target = WindowManager::Created(s.focus) ? s.focus : s.root;
     if (s.panels > 0) target = nullptr;
     if (target || s.panels > 0) PostMessage(target, WM_CHAR, cp, 1);
@@ -750,6 +793,7 @@ void InputCloseRequest() {
     PostMessage(nullptr, WM_CLOSE);
     return;
   }
+  if (S().observer != nullptr) S().observer->Close();
   if (Window* root = S().root) PostMessage(root, WM_CLOSE);
 }
 
@@ -760,12 +804,35 @@ void InputMouseWheel(int notches) {
                 MakeLParam(S().cursor.x, S().cursor.y));
 }
 
-void BeginPanelInput() { ++S().panels; }
+void BeginPanelInput() {
+  State& s = S();
+  if (s.panels++ > 0 || !s.panelsKeepState) return;
+  std::copy(std::begin(s.keyDown), std::end(s.keyDown), std::begin(s.panelKeyDown));
+  s.panelCursor = s.cursor;
+  s.panelButtons = s.buttons;
+}
 
 void EndPanelInput() {
   State& s = S();
   if (s.panels > 0) --s.panels;
   if (s.panels > 0) return;
+  if (s.panelsKeepState) {
+    // What the panel was left with goes nowhere; the game is told only how
+    // the keys, buttons and pointer now differ from what it last saw.
+    std::erase_if(s.queue, [](const Message& m) { return m.window == nullptr; });
+    for (int vk = 1; vk < kKeyCount; ++vk)
+      if (s.panelKeyDown[vk] != s.keyDown[vk])
+        s.aftermath.push_back({DeferredInput::Kind::Key, vk, s.panelKeyDown[vk], {}});
+    if (s.panelCursor != s.cursor)
+      s.aftermath.push_back({DeferredInput::Kind::Move, 0, false, s.panelCursor});
+    for (int button = 0; button < 2; ++button) {
+      const uintptr_t bit = button == 0 ? MK_LBUTTON : MK_RBUTTON;
+      if ((s.panelButtons & bit) != (s.buttons & bit))
+        s.aftermath.push_back(
+            {DeferredInput::Kind::Button, button, (s.panelButtons & bit) != 0, s.panelCursor});
+    }
+    return;
+  }
   // Input that came after the panel's answer is the game's, in its place in
   // the queue, as it would have been without the panel.
   for (Message& m : s.queue) {
@@ -791,6 +858,28 @@ void EndPanelInput() {
 }
 
 bool PanelInputActive() { return S().panels > 0; }
+
+void SetInputObserver(InputObserver* observer) { S().observer = observer; }
+
+void SetPanelsKeepGameState(bool keep) {
+  State& s = S();
+  s.panelsKeepState = keep;
+  s.aftermath.clear();
+}
+
+void PassOnCloseRequest() {
+  State& s = S();
+  if (s.panelsKeepState)
+    s.aftermath.push_back({DeferredInput::Kind::Close, 0, false, {}});
+  else
+    InputCloseRequest();
+}
+
+std::vector<DeferredInput> TakePanelAftermath() {
+  std::vector<DeferredInput> out;
+  out.swap(S().aftermath);
+  return out;
+}
 
 bool TakePanelInput(Message& out) {
   GatherInput();

@@ -22,9 +22,9 @@
 #include "platform/Window.h"
 #include "platform/backends/Backend.h"
 #include "platform/backends/FileDialogPanel.h"
+#include "platform/backends/InputScript.h"
 #include "platform/backends/MessageBoxPanel.h"
 #include "platform/backends/headless/HeadlessBackend.h"
-#include "platform/backends/headless/InputScript.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/window/TestHooks.h"
 

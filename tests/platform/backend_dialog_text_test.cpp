@@ -7,8 +7,8 @@
 
 #include "platform/Messages.h"
 #include "platform/Window.h"
+#include "platform/backends/InputScript.h"
 #include "platform/backends/headless/HeadlessBackend.h"
-#include "platform/backends/headless/InputScript.h"
 #include "platform/window/InputSink.h"
 #include "window_fake_backend.h"
 

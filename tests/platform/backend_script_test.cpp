@@ -1,12 +1,14 @@
 // The headless input script: every action, comments, ordering and errors.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Dialogs.h"
 #include "platform/Keys.h"
-#include "platform/backends/headless/InputScript.h"
+#include "platform/backends/InputScript.h"
 
 namespace platform::detail {
 namespace {
@@ -57,6 +59,14 @@ TEST(InputScript, EachActionExpandsToItsEvents) {
       {"9 dialog cancel", {Ev(9, K::Dialog, 1)}},
       {"9 dialog saves/my save.sav", {Ev(9, K::Dialog, 0, 0, 0, 0, "/start/saves/my save.sav")}},
       {"9 dialog /abs/a.sav", {Ev(9, K::Dialog, 0, 0, 0, 0, "/abs/a.sav")}},
+      {"9 dialog game:s/a.sav", {Ev(9, K::Dialog, 0, 0, 0, 0, "game:s/a.sav")}},
+      {"9 repeat Left", {Ev(9, K::KeyDown, VK_LEFT, 1)}},
+      {"9 rdown 4 5", {Ev(9, K::MouseMove, 4, 5, 0, 1), Ev(9, K::MouseDown, 4, 5, 1)}},
+      {"9 dbldown 4 5", {Ev(9, K::MouseMove, 4, 5, 0, 1), Ev(9, K::MouseDown, 4, 5, 0, 1)}},
+      {"9 char 32", {Ev(9, K::Text, 0, 0, 0, 0, " ")}},
+      {"0 seed 42", {Ev(0, K::Seed, 0, 0, 0, 0, "42")}},
+      {"0 window", {Ev(0, K::Window)}},
+      {"9 close", {Ev(9, K::Close)}},
       {"9 screenshot shot#1.png", {Ev(9, K::Screenshot, 0, 0, 0, 0, "/start/shot#1.png")}},
       {"9 dump out/state.json", {Ev(9, K::Dump, 0, 0, 0, 0, "/start/out/state.json")}},
       {"9 QUIT", {Ev(9, K::Quit)}},
@@ -119,6 +129,12 @@ TEST(InputScript, ErrorsNameTheLine) {
       {"1 dialog", "line 1: dialog needs a path"},
       {"1 screenshot", "line 1: screenshot needs a file name"},
       {"1 quit now", "line 1: quit takes no arguments"},
+      {"1 char 0", "line 1: char: 0 is not the code point"},
+      {"1 char 55296", "line 1: char: 55296 is not the code point"},
+      {"1 seed -1", "line 1: seed takes a number"},
+      {"1 seed 18446744073709551616", "line 1: seed takes a number"},
+      {"1 close 1", "line 1: close takes no arguments"},
+      {"1 repeat Key256", "line 1: unknown key \"Key256\""},
       {"1 key Enter\n2 key Enter\n# fine\n4 clik 1 1", "line 4: unknown action"},
   };
   for (const Case& c : cases) {
@@ -126,6 +142,124 @@ TEST(InputScript, ErrorsNameTheLine) {
     EXPECT_FALSE(ParseInputScript(c.script, "", &error).has_value()) << c.script;
     EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.script << " gave: " << error;
   }
+}
+
+// What a recording writes parses back to the events it saw: every kind of
+// event, the keys without a name of their own, text that a text line would
+// lose, and the move a button line implies going to where the pointer is.
+TEST(InputScriptWriter, EveryEventParsesBackAsWritten) {
+  const std::vector<ScriptEvent> recorded = {
+      Ev(0, K::Seed, 0, 0, 0, 0, "18446744073709551615"),
+      Ev(0, K::Window),
+      Ev(0, K::Joystick, 0),
+      Ev(5, K::KeyDown, VK_RETURN),
+      Ev(6, K::KeyDown, VK_RETURN, 1),
+      Ev(7, K::KeyUp, VK_RETURN),
+      Ev(8, K::KeyDown, VK_NUMPAD0 + 7),
+      Ev(8, K::KeyDown, 0x92),
+      Ev(9, K::KeyUp, 0x92),
+      Ev(9, K::KeyDown, 'Q'),
+      Ev(9, K::KeyDown, VK_F1 + 11),
+      Ev(10, K::MouseMove, 320, 200),
+      Ev(10, K::MouseDown, 320, 200, 0),
+      Ev(12, K::MouseUp, 320, 200, 0),
+      Ev(13, K::MouseDown, 320, 200, 0, 1),
+      Ev(14, K::MouseUp, 320, 200, 0),
+      Ev(15, K::MouseMove, 639, 479),
+      Ev(15, K::MouseDown, 639, 479, 1),
+      Ev(16, K::MouseUp, 639, 479, 1),
+      Ev(20, K::Joystick, 63),
+      Ev(21, K::Text, 0, 0, 0, 0, "セーブ1"),
+      Ev(22, K::Text, 0, 0, 0, 0, " a#b #c "),
+      Ev(23, K::Answer, IDYES),
+      Ev(23, K::Answer, IDABORT),
+      Ev(23, K::Answer, IDIGNORE),
+      Ev(24, K::Dialog, 1),
+      Ev(25, K::Dialog, 0, 0, 0, 0, "/home/p/Save 1.sav"),
+      Ev(25, K::Dialog, 0, 0, 0, 0, "game:save01.sav"),
+      Ev(26, K::Close),
+      Ev(27, K::Screenshot, 0, 0, 0, 0, "/tmp/shot#1.png"),
+      Ev(28, K::Dump, 0, 0, 0, 0, "/tmp/d.json"),
+      Ev(4000000000u, K::Quit),
+  };
+  std::string script = "# recorded\n";
+  for (const ScriptEvent& e : recorded) {
+    std::string error;
+    const std::string lines = WriteScriptLines(e, &error);
+    EXPECT_FALSE(lines.empty()) << error;
+    script += lines;
+  }
+  std::vector<ScriptEvent> parsed = Parse(script);
+  // The moves the button lines imply lead where the pointer already is.
+  std::optional<std::pair<int, int>> pointer;
+  std::vector<ScriptEvent> kept;
+  for (const ScriptEvent& e : parsed) {
+    if (e.kind == K::MouseMove && e.d == 1) {
+      EXPECT_TRUE(pointer && *pointer == std::make_pair(e.a, e.b)) << "line " << e.line;
+      continue;
+    }
+    if (e.kind == K::MouseMove) pointer = std::make_pair(e.a, e.b);
+    kept.push_back(e);
+  }
+  // The text a text line cannot hold comes back one character a line.
+  std::vector<ScriptEvent> expected;
+  for (const ScriptEvent& e : recorded) {
+    if (e.kind == K::Text && e.text == " a#b #c ") {
+      for (char c : e.text) expected.push_back(Ev(e.time, K::Text, 0, 0, 0, 0, std::string(1, c)));
+      continue;
+    }
+    expected.push_back(e);
+  }
+  ASSERT_EQ(kept.size(), expected.size()) << script;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    ScriptEvent got = kept[i];
+    got.line = expected[i].line;
+    EXPECT_EQ(got, expected[i]) << "event " << i << " of\n" << script;
+  }
+}
+
+TEST(InputScriptWriter, RefusesWhatNoLineCanCarry) {
+  const ScriptEvent cases[] = {
+      Ev(1, K::Dialog, 0, 0, 0, 0, "/tmp/a\nb.sav"),
+      Ev(1, K::Dialog, 0, 0, 0, 0, "/tmp/a.sav "),
+      Ev(1, K::Dialog, 0, 0, 0, 0, "/tmp/a #1.sav"),
+      Ev(1, K::Dialog, 0, 0, 0, 0, "Cancel"),
+      Ev(1, K::Text, 0, 0, 0, 0, "\xff"),
+      Ev(1, K::Answer, 99),
+  };
+  for (const ScriptEvent& e : cases) {
+    std::string error;
+    EXPECT_EQ(WriteScriptLines(e, &error), "") << e.text;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace platform::detail
+
+namespace platform::detail {
+namespace {
+
+// A recorded controller replays as the game read it: the state a "joy" line
+// stands for reads back as its bits, a stick past a third of its way and the
+// second pair of buttons included.
+TEST(InputScriptJoystick, BitsAndStatesReadBackAsTheGameReadsThem) {
+  for (int bits = 0; bits < 64; ++bits) {
+    int expected = bits;
+    if ((expected & 3) == 3) expected &= ~2;    // left and right at once: left
+    if ((expected & 12) == 12) expected &= ~8;  // up and down at once: up
+    EXPECT_EQ(JoystickBitsOf(JoystickStateOfBits(bits)), expected) << bits;
+  }
+  struct Case {
+    JoystickState state;
+    int bits;
+  };
+  const Case cases[] = {
+      {{32767, 32767, 0}, 0},    {{9999, 32767, 0}, 1},     {{10000, 32767, 0}, 0},
+      {{50001, 32767, 0}, 2},    {{32767, 0, 0x8}, 4 | 16}, {{32767, 65535, 0x4}, 8 | 32},
+      {{32767, 32767, 0x3}, 48},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JoystickBitsOf(c.state), c.bits) << c.bits;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Keys.h"
 #include "platform/Media.h"
+#include "platform/Translation.h"
 #include "platform/backends/DialogLoop.h"
 #include "platform/backends/PlayerControls.h"
 #include "platform/backends/SystemInternal.h"
@@ -50,7 +51,7 @@ bool HeadlessBackend::Start(const Options& options, std::string* error) {
   if (!options.inputScript.empty()) {
     std::optional<Bytes> bytes = ReadWholeFile(options.inputScript, 16u << 20);
     if (!bytes) {
-      if (error) *error = "cannot read the input script " + options.inputScript;
+      if (error) *error = FillIn(TrUtf8("cannot read the input script %s"), {options.inputScript});
       return false;
     }
     script.assign(bytes->begin(), bytes->end());
@@ -79,7 +80,19 @@ bool HeadlessBackend::StartWithScript(const Options& options, std::string_view s
   keepSound_ = !options.audioCapture.empty();
   quitRequested_ = overrunPosted_ = hardStopped_ = false;
   pointer_.reset();
+  seed_.reset();
+  startsInWindow_ = false;
+  uint32_t lastTime = 0;
   for (ScriptEvent& e : *events) {
+    lastTime = std::max(lastTime, e.time);
+    if (e.kind == ScriptEventKind::Seed) {
+      seed_ = std::stoull(e.text);
+      continue;
+    }
+    if (e.kind == ScriptEventKind::Window) {
+      startsInWindow_ = true;
+      continue;
+    }
     if (e.kind == ScriptEventKind::Answer)
       answers_.push_back(std::move(e));
     else if (e.kind == ScriptEventKind::Dialog)
@@ -104,7 +117,12 @@ bool HeadlessBackend::StartWithScript(const Options& options, std::string_view s
   deadline_.reset();
   hardStop_.reset();
   if (safetyNet_) {
-    deadline_ = until_ ? *until_ + kOverrunMs : kUnscriptedLimitMs;
+    // A long script (a recorded playthrough) runs to its last line.
+    deadline_ = until_
+                    ? *until_ + kOverrunMs
+                    : std::max<uint32_t>(
+                          kUnscriptedLimitMs,
+                          std::min<uint32_t>(lastTime, UINT32_MAX - 3 * kOverrunMs) + kOverrunMs);
     // Only a run that was meant to end by itself is stopped the hard way.
     if (until_ || !script.empty()) hardStop_ = *deadline_ + kOverrunMs;
   }
@@ -212,7 +230,10 @@ void HeadlessBackend::RequestQuit() {
 void HeadlessBackend::Deliver(const ScriptEvent& e) {
   switch (e.kind) {
     case ScriptEventKind::KeyDown:
-      host_->Key(e.a, true);
+      if (e.b != 0)
+        host_->KeyRepeat(e.a);
+      else
+        host_->Key(e.a, true);
       break;
     case ScriptEventKind::KeyUp:
       host_->Key(e.a, false);
@@ -233,13 +254,7 @@ void HeadlessBackend::Deliver(const ScriptEvent& e) {
       break;
     case ScriptEventKind::Joystick: {
       joystickPresent_ = true;
-      JoystickState s;
-      s.x = (e.a & 1) ? 0 : (e.a & 2) ? 65535 : 32767;
-      s.y = (e.a & 4) ? 0 : (e.a & 8) ? 65535 : 32767;
-      s.buttons = 0;
-      if (e.a & 16) s.buttons |= 1u << 1;  // confirm: button 2
-      if (e.a & 32) s.buttons |= 1u << 0;  // cancel: button 1
-      joystick_ = s;
+      joystick_ = JoystickStateOfBits(e.a);
       break;
     }
     case ScriptEventKind::Text:
@@ -254,9 +269,14 @@ void HeadlessBackend::Deliver(const ScriptEvent& e) {
     case ScriptEventKind::Quit:
       RequestQuit();
       break;
+    case ScriptEventKind::Close:
+      host_->CloseRequest();
+      break;
     case ScriptEventKind::Answer:
     case ScriptEventKind::Dialog:
-      break;  // kept in their own queues
+    case ScriptEventKind::Seed:
+    case ScriptEventKind::Window:
+      break;  // kept in their own queues, or taken at the start
   }
 }
 
@@ -308,8 +328,11 @@ bool HeadlessBackend::AnswerFileDialog(FileDialogPanel& panel, int round) {
         PostPanelClick(panel.GetLayout().cancel);
         return true;
       }
-      host_->Log("file dialog answered: " + e.text);
-      panel.TypePath(e.text);
+      std::string path = e.text;
+      if (path.rfind(kGameFolderPrefix, 0) == 0)
+        path = JoinPath(CurrentDirectory(), path.substr(kGameFolderPrefix.size()));
+      host_->Log("file dialog answered: " + path);
+      panel.TypePath(path);
       PostPanelClick(panel.GetLayout().ok);
       return true;
     }

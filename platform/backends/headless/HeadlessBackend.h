@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/backends/Backend.h"
-#include "platform/backends/headless/InputScript.h"
+#include "platform/backends/InputScript.h"
 
 namespace platform::detail {
 
@@ -22,11 +22,14 @@ class HeadlessHost {
  public:
   virtual ~HeadlessHost() = default;
   virtual void Key(int vk, bool down) = 0;
+  // The auto-repeat of a held key.
+  virtual void KeyRepeat(int vk) { Key(vk, true); }
   virtual void MouseMove(int x, int y) = 0;
   virtual void MouseButton(int button, bool down, int x, int y, bool doubleClick) = 0;
   // Typed characters ("text"); a host that takes no text ignores them.
   virtual void Text(const std::string& /*utf8*/) {}
   virtual void QuitRequest() = 0;  // "quit" and --until
+  virtual void CloseRequest() {}   // "close": the window's close button
   virtual void PostQuit() = 0;     // the safety net for a run that does not end
   virtual void HardStop() = 0;     // a run that ignored even that
   virtual void Screenshot(const std::string& path) = 0;
@@ -85,6 +88,8 @@ class HeadlessBackend : public Backend {
   bool ShowsFullscreen() const override { return fullscreen_; }
   // Virtual time of the next scripted event still to deliver (nullopt: none).
   std::optional<uint32_t> NextEventTime() const;
+  std::optional<uint64_t> ScriptSeed() const override { return seed_; }
+  bool ScriptStartsInWindow() const override { return startsInWindow_; }
 
  private:
   void AdvanceTo(uint32_t ticks);
@@ -107,7 +112,9 @@ class HeadlessBackend : public Backend {
   std::deque<ScriptEvent> answers_;  // message box answers, in time order
   std::deque<ScriptEvent> dialogs_;  // file dialog answers, in time order
   std::optional<uint32_t> until_;
-  uint32_t NextStop() const;  // earliest time the clock must stop at
+  std::optional<uint64_t> seed_;  // the script's "seed"
+  bool startsInWindow_ = false;   // the script's "window"
+  uint32_t NextStop() const;      // earliest time the clock must stop at
 
   bool safetyNet_ = true;
   // The safety net, on the script's clock as --until is: WM_QUIT at this

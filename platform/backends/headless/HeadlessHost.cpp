@@ -15,6 +15,8 @@ namespace {
 class SystemHost : public HeadlessHost {
  public:
   void Key(int vk, bool down) override { RouteKey(vk, down, false); }
+  void KeyRepeat(int vk) override { RouteKey(vk, true, true); }
+  void CloseRequest() override { InputCloseRequest(); }
   void MouseMove(int x, int y) override { InputMouseMove(x, y); }
   void MouseButton(int button, bool down, int x, int y, bool doubleClick) override {
     InputMouseButton(button, down, x, y, doubleClick);

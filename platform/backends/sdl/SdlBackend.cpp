@@ -17,9 +17,12 @@
 #include "platform/Keys.h"
 #include "platform/Media.h"
 #include "platform/Settings.h"
+#include "platform/Translation.h"
 #include "platform/Window.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/backends/PlayRecorder.h"
 #include "platform/backends/PlayerControls.h"
+#include "platform/backends/SystemInternal.h"
 #include "platform/backends/sdl/SdlCursors.h"
 #include "platform/backends/sdl/SdlInput.h"
 #include "platform/backends/sdl/SdlNotice.h"
@@ -53,8 +56,12 @@ class SdlBackend : public Backend {
   bool Start(const Options& options, std::string* error) override;
   void Stop() override;
 
-  uint32_t Ticks() override { return GameClock(); }
-  uint32_t RealTicks() override { return SDL_GetTicks(); }
+  uint32_t Ticks() override { return recorder_ ? playClock_ : GameClock(); }
+  // Recording, the clock the input polls keep to is the game's, as on the
+  // virtual clock; a panel's waits keep to the real one.
+  uint32_t RealTicks() override {
+    return recorder_ && !PanelInputActive() ? playClock_ : SDL_GetTicks();
+  }
   void BusyWait(uint32_t ms) override;
   void IdleUntil(uint32_t ticks) override;
   void PollInput() override;
@@ -65,12 +72,22 @@ class SdlBackend : public Backend {
   // The player answers the panels with the keys, the mouse and the controller.
   bool AnswerMessageBox(const MessageBoxPanel&, int) override { return false; }
   bool AnswerFileDialog(FileDialogPanel&, int) override { return false; }
+  void MessageBoxAnswered(int id) override {
+    if (recorder_) recorder_->Answer(id, playClock_);
+  }
+  void FileDialogAnswered(const std::optional<std::string>& path) override {
+    if (recorder_) recorder_->Dialog(path, playClock_);
+  }
 
   AudioDevice& Audio() override { return *audio_; }
-  bool JoystickPresent() override { return controller_ != nullptr || joystick_ != nullptr; }
+  bool JoystickPresent() override {
+    if (recorder_) return playJoystick_;
+    return controller_ != nullptr || joystick_ != nullptr;
+  }
   bool ReadJoystick(JoystickState& state) override;
   void SetFullscreen(bool fullscreen) override;
   bool ShowsFullscreen() const override { return fullscreen_; }
+  bool DefersSignals() const override { return recorder_ != nullptr; }
   void ShowNotice(const std::string& text) override {
     notice_.Show(text, SDL_GetTicks());
     if (shown_) presentPending_ = true;
@@ -116,6 +133,23 @@ class SdlBackend : public Backend {
   // Real milliseconds until the game clock has moved on by gameMs.
   uint32_t RealMsFor(uint32_t gameMs) const;
   void SetFocus(bool focused);
+  // Recording play (--record): the game runs on a clock of its own that moves
+  // only while the game waits, as the headless one does, and keeps pace with
+  // the real one; input is delivered only at the first poll after it moved,
+  // stamped with its time, which is where a headless run delivers it.
+  bool StartRecording(const Options& options, std::string* error);
+  void StopRecording();
+  static bool IsGameInput(const SDL_Event& e);
+  // Takes the desktop's events: those of the window at once, the game's
+  // input into held_.
+  void PumpRecordingEvents();
+  void DeliverHeldInput();
+  // Waits until the play clock may be at target (or, stopForInput, until
+  // input is held: then at the next millisecond); sets it there.
+  void PlayClockWait(uint32_t target, bool stopForInput);
+  uint32_t PlayClockOfReal(uint64_t realMs) const;
+  void AnchorPlayClock();
+  bool ReadLiveJoystick(JoystickState& state);
   SDL_Rect PictureBox(int w, int h) const { return PictureRect(comforts_.scaling, w, h); }
   void DrawFastForwardMarker(const SDL_Rect& box);
   void RememberWindow();
@@ -162,6 +196,17 @@ class SdlBackend : public Backend {
   // The key code each pressed key went down with, so that its release is
   // reported with the same code (Ctrl let go before Pause, NumLock toggled).
   std::array<int, SDL_NUM_SCANCODES> pressedAs_{};
+  // Recording play.
+  std::unique_ptr<PlayRecorder> recorder_;
+  uint32_t playClock_ = 0;
+  uint64_t anchorReal_ = 0;  // SDL ms at which the play clock read anchorPlay_
+  uint32_t anchorPlay_ = 0;
+  int anchorSpeed_ = 1;
+  bool polledOnce_ = false;
+  uint32_t lastPollPlay_ = 0;    // the play clock at the last input poll
+  std::vector<SDL_Event> held_;  // input for the game, not yet delivered
+  bool playJoystick_ = false;    // a controller was there as the game started
+  int playJoystickBits_ = 0;
 };
 
 SdlBackend* g_active = nullptr;
@@ -225,8 +270,8 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
     // The game runs without a controller rather than not at all.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       if (error)
-        *error = std::string("cannot open a window (") + SDL_GetError() +
-                 "); --headless runs without one";
+        *error = FillIn(TrUtf8("cannot open a window (%s); --headless runs without one"),
+                        {SDL_GetError()});
       return false;
     }
   }
@@ -261,7 +306,7 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI |
                                  (comforts_.playerControls ? SDL_WINDOW_RESIZABLE : 0));
   if (window_ == nullptr) {
-    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    if (error) *error = FillIn(TrUtf8("cannot open a window: %s"), {SDL_GetError()});
     Stop();
     return false;
   }
@@ -287,7 +332,7 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
     texture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING,
                                  kDisplayWidth, kDisplayHeight);
   if (texture_ == nullptr) {
-    if (error) *error = std::string("cannot draw into the window: ") + SDL_GetError();
+    if (error) *error = FillIn(TrUtf8("cannot draw into the window: %s"), {SDL_GetError()});
     Stop();
     return false;
   }
@@ -306,12 +351,44 @@ bool SdlBackend::Start(const Options& options, std::string* error) {
   OpenFirstController();
   audio_ = CreateSdlAudioDevice(options);
   lastPresent_ = SDL_GetTicks();
+  if (!options.recordFile.empty() && !StartRecording(options, error)) {
+    Stop();
+    return false;
+  }
   g_active = this;
   return true;
 }
 
+bool SdlBackend::StartRecording(const Options& options, std::string* error) {
+  playJoystick_ = controller_ != nullptr || joystick_ != nullptr;
+  auto recorder = std::make_unique<PlayRecorder>();
+  if (!recorder->Open(options.recordFile, options.seed, options.forceWindow, playJoystick_, error))
+    return false;
+  recorder_ = std::move(recorder);
+  playClock_ = 0;
+  polledOnce_ = false;
+  held_.clear();
+  playJoystickBits_ = 0;
+  AnchorPlayClock();
+  SetInputObserver(recorder_.get());
+  SetPanelsKeepGameState(true);
+  Log("kivora: recording play in " + options.recordFile);
+  return true;
+}
+
+void SdlBackend::StopRecording() {
+  if (!recorder_) return;
+  SetInputObserver(nullptr);
+  SetPanelsKeepGameState(false);
+  recorder_->SetTime(playClock_);
+  recorder_->Finish();
+  recorder_.reset();
+  held_.clear();
+}
+
 void SdlBackend::Stop() {
   if (g_active == this) g_active = nullptr;
+  StopRecording();
   RememberWindow();
   notice_.Forget();
   if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
@@ -647,6 +724,11 @@ void SdlBackend::SetFullscreen(bool fullscreen) {
 // ---- waiting ------------------------------------------------------------------
 
 void SdlBackend::BusyWait(uint32_t ms) {
+  if (recorder_) {
+    PlayClockWait(static_cast<uint32_t>(std::min<uint64_t>(uint64_t(playClock_) + ms, UINT32_MAX)),
+                  false);
+    return;
+  }
   const uint32_t start = Ticks();
   for (;;) {
     PresentIfDue();
@@ -662,6 +744,10 @@ void SdlBackend::BusyWait(uint32_t ms) {
 }
 
 void SdlBackend::IdleUntil(uint32_t ticks) {
+  if (recorder_) {
+    if (static_cast<int32_t>(ticks - playClock_) > 0) PlayClockWait(ticks, true);
+    return;
+  }
   for (;;) {
     PresentIfDue();
     const int32_t remaining = static_cast<int32_t>(ticks - Ticks());
@@ -682,6 +768,11 @@ void SdlBackend::IdleUntil(uint32_t ticks) {
 }
 
 void SdlBackend::WaitForEvent(uint32_t timeoutMs) {
+  // Outside a panel the headless clock moves on by a millisecond here.
+  if (recorder_ && !PanelInputActive()) {
+    PlayClockWait(playClock_ + 1, false);
+    return;
+  }
   const uint32_t limit = std::min<uint32_t>(timeoutMs, std::numeric_limits<int>::max());
   const uint32_t start = SDL_GetTicks();
   for (;;) {
@@ -705,9 +796,22 @@ void SdlBackend::PollInput() {
   // out, which can wait a few milliseconds (each update asks the device
   // manager).
   if (SDL_GetTicks() - lastControllerUpdate_ >= kControllerPollMs) UpdateControllers();
-  PumpEventsIfDue();
-  SDL_Event e;
-  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e);
+  if (recorder_ && !PanelInputActive()) {
+    PumpRecordingEvents();
+    // The first poll since the clock moved: where a headless run delivers
+    // what its script has for this time.
+    if (!polledOnce_ || playClock_ != lastPollPlay_) DeliverHeldInput();
+    polledOnce_ = true;
+    lastPollPlay_ = playClock_;
+  } else {
+    PumpEventsIfDue();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e);
+    if (recorder_) {
+      polledOnce_ = true;
+      lastPollPlay_ = playClock_;
+    }
+  }
   // Plays the audio thread saw end become their notifications here, on the
   // window thread.
   PollMedia();
@@ -827,6 +931,9 @@ void SdlBackend::Handle(const SDL_Event& e) {
       mouse_ = ToDisplay(e.button.x, e.button.y);
       mouseInside_ = true;
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      // A replayed press brings the pointer to its place first: so does this one.
+      if (recorder_ && !PanelInputActive() && recorder_->Pointer() != mouse_)
+        InputMouseMove(mouse_.x, mouse_.y);
       InputMouseButton(button, down, mouse_.x, mouse_.y,
                        down && button == 0 && e.button.clicks == 2);
       break;
@@ -908,6 +1015,135 @@ void SdlBackend::Handle(const SDL_Event& e) {
   }
 }
 
+// ---- recording play -----------------------------------------------------------
+
+bool SdlBackend::IsGameInput(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+      return true;
+    case SDL_WINDOWEVENT:
+      // Losing the focus lets the game's keys go; coming back from the task
+      // bar asks the game.
+      return e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+             e.window.event == SDL_WINDOWEVENT_RESTORED;
+    default:
+      return false;
+  }
+}
+
+void SdlBackend::PumpRecordingEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e) == 1) {
+    // The focus coming back after a loss still held keeps its order.
+    const bool gained = e.type == SDL_WINDOWEVENT &&
+                        e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !held_.empty();
+    if (IsGameInput(e) || gained)
+      held_.push_back(e);
+    else
+      Handle(e);
+  }
+  // Paused without focus, a close request still gets through.
+  if (paused_)
+    for (const SDL_Event& h : held_)
+      if (h.type == SDL_QUIT) paused_ = false;
+}
+
+void SdlBackend::DeliverHeldInput() {
+  recorder_->SetTime(playClock_);
+  for (const DeferredInput& d : TakePanelAftermath()) {
+    switch (d.kind) {
+      case DeferredInput::Kind::Key:
+        InputKey(d.code, d.down);
+        break;
+      case DeferredInput::Kind::Move:
+        InputMouseMove(d.at.x, d.at.y);
+        break;
+      case DeferredInput::Kind::Button:
+        InputMouseButton(d.code, d.down, d.at.x, d.at.y);
+        break;
+      case DeferredInput::Kind::Close:
+        InputCloseRequest();
+        break;
+    }
+  }
+  std::vector<SDL_Event> events;
+  events.swap(held_);
+  for (const SDL_Event& e : events) Handle(e);
+  if (SignalPending()) {
+    recorder_->Quit();
+    TakeSignals(true);
+  }
+  if (playJoystick_) {
+    JoystickState live;
+    const int bits = ReadLiveJoystick(live) ? JoystickBitsOf(live) : 0;
+    if (bits != playJoystickBits_) {
+      playJoystickBits_ = bits;
+      recorder_->Joystick(bits);
+    }
+  }
+}
+
+void SdlBackend::AnchorPlayClock() {
+  anchorReal_ = SDL_GetTicks64();
+  anchorPlay_ = playClock_;
+  anchorSpeed_ = ClockSpeed();
+}
+
+uint32_t SdlBackend::PlayClockOfReal(uint64_t realMs) const {
+  const uint64_t ahead = (realMs - anchorReal_) * static_cast<uint64_t>(anchorSpeed_);
+  return static_cast<uint32_t>(std::min<uint64_t>(anchorPlay_ + ahead, UINT32_MAX));
+}
+
+void SdlBackend::PlayClockWait(uint32_t target, bool stopForInput) {
+  // The play clock falls behind the real one by the time the game spends
+  // working; it catches up in its waits, but never by more than this, so
+  // that a long panel or a slow moment is not made up in a rush of ticks.
+  constexpr uint32_t kMostBehindMs = 100;
+  for (;;) {
+    PresentIfDue();
+    PumpRecordingEvents();
+    if (ClockSpeed() != anchorSpeed_) AnchorPlayClock();
+    if (paused_) {
+      // Only the focus coming back moves the clock again.
+      if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) SetFocus(true);
+      if (paused_) {
+        SDL_WaitEventTimeout(nullptr, 20);
+        continue;
+      }
+      AnchorPlayClock();
+    }
+    uint32_t real = PlayClockOfReal(SDL_GetTicks64());
+    if (static_cast<int32_t>(real - playClock_) >
+        static_cast<int32_t>(kMostBehindMs) * anchorSpeed_) {
+      AnchorPlayClock();
+      real = playClock_;
+    }
+    if (stopForInput && !held_.empty()) {
+      // At the real moment of the input, but past the time already polled.
+      const uint32_t next = playClock_ + 1;
+      playClock_ = static_cast<int32_t>(real - next) > 0 ? real : next;
+      if (static_cast<int32_t>(playClock_ - target) > 0) playClock_ = target;
+      return;
+    }
+    if (static_cast<int32_t>(real - target) >= 0) {
+      playClock_ = target;
+      return;
+    }
+    const uint32_t behind = target - real;
+    const uint32_t speed = static_cast<uint32_t>(std::max(anchorSpeed_, 1));
+    const uint32_t wait =
+        std::min<uint32_t>((behind + speed - 1) / speed, std::max<uint32_t>(PresentWaitMs(), 1));
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<uint32_t>(wait, 1)));
+  }
+}
+
 // ---- controller ---------------------------------------------------------------
 
 void SdlBackend::OpenController(int deviceIndex) {
@@ -948,6 +1184,17 @@ void SdlBackend::UpdateControllers() {
 }
 
 bool SdlBackend::ReadJoystick(JoystickState& state) {
+  // Recording, the game reads the controller as it was at the last delivery
+  // of input, as the headless run reads its "joy" lines; a panel reads it live.
+  if (recorder_ && !PanelInputActive()) {
+    if (!playJoystick_) return false;
+    state = JoystickStateOfBits(playJoystickBits_);
+    return true;
+  }
+  return ReadLiveJoystick(state);
+}
+
+bool SdlBackend::ReadLiveJoystick(JoystickState& state) {
   UpdateControllers();
   if (controller_ != nullptr) {
     if (!SDL_GameControllerGetAttached(controller_)) return false;

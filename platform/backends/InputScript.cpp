@@ -1,5 +1,5 @@
-// Parser of the headless input script.
-#include "platform/backends/headless/InputScript.h"
+// Parser and writer of the input script.
+#include "platform/backends/InputScript.h"
 
 #include <strings.h>
 
@@ -63,6 +63,52 @@ std::string MakeAbsolute(std::string_view path, const std::string& baseFolder) {
   std::string out = baseFolder;
   if (out.back() != '/') out += '/';
   out += path;
+  return out;
+}
+
+std::string Utf8Of(uint32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+// The code points of well-formed UTF-8; nullopt for anything else.
+std::optional<std::vector<uint32_t>> CodePoints(std::string_view s) {
+  std::vector<uint32_t> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t n = c < 0x80           ? 1
+                     : (c >> 5) == 0x6  ? 2
+                     : (c >> 4) == 0xE  ? 3
+                     : (c >> 3) == 0x1E ? 4
+                                        : 0;
+    if (n == 0 || i + n > s.size()) return std::nullopt;
+    uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1Fu) : n == 3 ? (c & 0x0Fu) : (c & 0x07u);
+    for (size_t k = 1; k < n; ++k) {
+      const auto t = static_cast<unsigned char>(s[i + k]);
+      if ((t & 0xC0) != 0x80) return std::nullopt;
+      cp = (cp << 6) | (t & 0x3Fu);
+    }
+    static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    out.push_back(cp);
+    i += n;
+  }
   return out;
 }
 
@@ -142,7 +188,7 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
       return true;
     };
 
-    if (action == "key" || action == "down" || action == "up") {
+    if (action == "key" || action == "down" || action == "up" || action == "repeat") {
       std::string name(NextWord(rest));
       if (name.empty()) {
         p.Fail(action + " needs a key name");
@@ -157,11 +203,12 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
         p.Fail("unknown key \"" + name + "\"");
         return std::nullopt;
       }
-      if (action != "up") add(t, ScriptEventKind::KeyDown, vk);
+      if (action != "up") add(t, ScriptEventKind::KeyDown, vk, action == "repeat" ? 1 : 0);
       if (action == "key") add(t + kScriptPressMs, ScriptEventKind::KeyUp, vk);
       if (action == "up") add(t, ScriptEventKind::KeyUp, vk);
     } else if (action == "click" || action == "rclick" || action == "dblclick" ||
-               action == "move" || action == "ldown" || action == "lup") {
+               action == "move" || action == "ldown" || action == "lup" || action == "rdown" ||
+               action == "rup" || action == "dbldown") {
       int x = 0, y = 0;
       if (!point(x, y)) return std::nullopt;
       // The pointer goes to the point first; for the button actions that move
@@ -178,10 +225,11 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
         add(t + kScriptPressMs, ScriptEventKind::MouseUp, x, y, 0);
         add(t + 2 * kScriptPressMs, ScriptEventKind::MouseDown, x, y, 0, 1);
         add(t + 3 * kScriptPressMs, ScriptEventKind::MouseUp, x, y, 0);
-      } else if (action == "ldown") {
-        add(t, ScriptEventKind::MouseDown, x, y, 0);
-      } else if (action == "lup") {
-        add(t, ScriptEventKind::MouseUp, x, y, 0);
+      } else if (action == "ldown" || action == "rdown" || action == "dbldown") {
+        add(t, ScriptEventKind::MouseDown, x, y, action == "rdown" ? 1 : 0,
+            action == "dbldown" ? 1 : 0);
+      } else if (action == "lup" || action == "rup") {
+        add(t, ScriptEventKind::MouseUp, x, y, action == "rup" ? 1 : 0);
       }
     } else if (action == "joy") {
       std::vector<int64_t> v;
@@ -197,13 +245,15 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
       static constexpr struct {
         const char* name;
         int id;
-      } kAnswers[] = {
-          {"yes", IDYES}, {"no", IDNO}, {"ok", IDOK}, {"cancel", IDCANCEL}, {"retry", IDRETRY}};
+      } kAnswers[] = {{"yes", IDYES},       {"no", IDNO},       {"ok", IDOK},
+                      {"cancel", IDCANCEL}, {"retry", IDRETRY}, {"abort", IDABORT},
+                      {"ignore", IDIGNORE}};
       int id = -1;
       for (const auto& a : kAnswers)
         if (strcasecmp(a.name, word.c_str()) == 0) id = a.id;
       if (id < 0) {
-        p.Fail("answer: expected yes, no, ok, cancel or retry, found \"" + word + "\"");
+        p.Fail("answer: expected yes, no, ok, cancel, retry, abort or ignore, found \"" + word +
+               "\"");
         return std::nullopt;
       }
       add(t, ScriptEventKind::Answer, id);
@@ -215,13 +265,37 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
       if (strcasecmp(std::string(rest).c_str(), "cancel") == 0)
         add(t, ScriptEventKind::Dialog, 1);
       else
-        add(t, ScriptEventKind::Dialog, 0, 0, 0, 0, MakeAbsolute(rest, baseFolder));
+        // "game:NAME" stays as it is: a file in the game's folder, wherever it is.
+        add(t, ScriptEventKind::Dialog, 0, 0, 0, 0,
+            rest.substr(0, 5) == kGameFolderPrefix ? std::string(rest)
+                                                   : MakeAbsolute(rest, baseFolder));
     } else if (action == "text") {
       if (rest.empty()) {
         p.Fail("text needs the characters to type");
         return std::nullopt;
       }
       add(t, ScriptEventKind::Text, 0, 0, 0, 0, std::string(rest));
+    } else if (action == "char") {
+      std::vector<int64_t> v;
+      if (!integers(1, v)) return std::nullopt;
+      if (v[0] < 1 || v[0] > 0x10FFFF || (v[0] >= 0xD800 && v[0] <= 0xDFFF)) {
+        p.Fail("char: " + std::to_string(v[0]) + " is not the code point of a character");
+        return std::nullopt;
+      }
+      add(t, ScriptEventKind::Text, 0, 0, 0, 0, Utf8Of(static_cast<uint32_t>(v[0])));
+    } else if (action == "seed") {
+      std::string word(NextWord(rest));
+      if (!noArguments()) return std::nullopt;
+      if (word.empty() || word.size() > 20 ||
+          word.find_first_not_of("0123456789") != std::string::npos ||
+          (word.size() == 20 && word > "18446744073709551615")) {
+        p.Fail("seed takes a number from 0 to 18446744073709551615");
+        return std::nullopt;
+      }
+      add(t, ScriptEventKind::Seed, 0, 0, 0, 0, word);
+    } else if (action == "close" || action == "window") {
+      if (!noArguments()) return std::nullopt;
+      add(t, action == "close" ? ScriptEventKind::Close : ScriptEventKind::Window);
     } else if (action == "screenshot" || action == "dump") {
       if (rest.empty()) {
         p.Fail(action + " needs a file name");
@@ -243,6 +317,129 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
   std::stable_sort(events.begin(), events.end(),
                    [](const ScriptEvent& x, const ScriptEvent& y) { return x.time < y.time; });
   return events;
+}
+
+namespace {
+
+// Whether the rest of a line keeps these bytes as they are: no line break or
+// other control character, no blank at either end, no '#' that would start
+// a comment.
+bool LineKeeps(std::string_view s) {
+  if (s.empty() || IsSpace(s.front()) || IsSpace(s.back())) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7F) return false;
+    if (c == '#' && (i == 0 || IsSpace(s[i - 1]))) return false;
+  }
+  return true;
+}
+
+const char* AnswerWord(int id) {
+  switch (id) {
+    case IDOK:
+      return "ok";
+    case IDCANCEL:
+      return "cancel";
+    case IDYES:
+      return "yes";
+    case IDNO:
+      return "no";
+    case IDRETRY:
+      return "retry";
+    case IDABORT:
+      return "abort";
+    case IDIGNORE:
+      return "ignore";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+JoystickState JoystickStateOfBits(int bits) {
+  JoystickState s;
+  s.x = (bits & 1) ? 0 : (bits & 2) ? 65535 : 32767;
+  s.y = (bits & 4) ? 0 : (bits & 8) ? 65535 : 32767;
+  s.buttons = 0;
+  if (bits & 16) s.buttons |= 1u << 1;  // confirm: button 2
+  if (bits & 32) s.buttons |= 1u << 0;  // cancel: button 1
+  return s;
+}
+
+int JoystickBitsOf(const JoystickState& state) {
+  int bits = 0;
+  if (state.x < 10000) bits |= 1;
+  if (state.x > 50000) bits |= 2;
+  if (state.y < 10000) bits |= 4;
+  if (state.y > 50000) bits |= 8;
+  if (state.buttons & (0x2 | 0x8)) bits |= 16;
+  if (state.buttons & (0x1 | 0x4)) bits |= 32;
+  return bits;
+}
+
+std::string WriteScriptLines(const ScriptEvent& e, std::string* error) {
+  const std::string at = std::to_string(e.time) + " ";
+  auto fail = [&](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return std::string();
+  };
+  auto point = [&](const char* action) {
+    return at + action + " " + std::to_string(e.a) + " " + std::to_string(e.b) + "\n";
+  };
+  auto path = [&](const char* action) {
+    if (!LineKeeps(e.text))
+      return fail(std::string(action) + ": no line can carry the path \"" + e.text + "\"");
+    return at + action + " " + e.text + "\n";
+  };
+  switch (e.kind) {
+    case ScriptEventKind::KeyDown:
+    case ScriptEventKind::KeyUp: {
+      const char* name = KeyName(e.a);
+      const std::string key = *name != '\0' ? name : "Key" + std::to_string(e.a);
+      const char* action = e.kind == ScriptEventKind::KeyUp ? "up" : e.b != 0 ? "repeat" : "down";
+      return at + action + " " + key + "\n";
+    }
+    case ScriptEventKind::MouseMove:
+      // The move a button line implies is written by that line.
+      return e.d == 1 ? std::string() : point("move");
+    case ScriptEventKind::MouseDown:
+      return point(e.c == 1 ? "rdown" : e.d == 1 ? "dbldown" : "ldown");
+    case ScriptEventKind::MouseUp:
+      return point(e.c == 1 ? "rup" : "lup");
+    case ScriptEventKind::Joystick:
+      return at + "joy " + std::to_string(e.a) + "\n";
+    case ScriptEventKind::Answer: {
+      const char* word = AnswerWord(e.a);
+      if (word == nullptr) return fail("answer: no button has the id " + std::to_string(e.a));
+      return at + "answer " + word + "\n";
+    }
+    case ScriptEventKind::Dialog:
+      if (e.a == 1) return at + "dialog cancel\n";
+      if (strcasecmp(e.text.c_str(), "cancel") == 0) return fail("dialog: a file named cancel");
+      return path("dialog");
+    case ScriptEventKind::Text: {
+      const std::optional<std::vector<uint32_t>> points = CodePoints(e.text);
+      if (!points || points->empty()) return fail("text: not UTF-8 characters");
+      if (LineKeeps(e.text)) return at + "text " + e.text + "\n";
+      std::string out;
+      for (uint32_t cp : *points) out += at + "char " + std::to_string(cp) + "\n";
+      return out;
+    }
+    case ScriptEventKind::Screenshot:
+      return path("screenshot");
+    case ScriptEventKind::Dump:
+      return path("dump");
+    case ScriptEventKind::Quit:
+      return at + "quit\n";
+    case ScriptEventKind::Close:
+      return at + "close\n";
+    case ScriptEventKind::Window:
+      return at + "window\n";
+    case ScriptEventKind::Seed:
+      return at + "seed " + e.text + "\n";
+  }
+  return fail("an event of no kind");
 }
 
 }  // namespace platform::detail
