@@ -107,7 +107,7 @@ for input in "${inputs[@]}"; do
     [ -s "$work/log" ] || { echo "measure: $input logged no ticks" >&2; exit 1; }
     # The interval that ends with a present is the tick it shows.
     # (A player from before the game clock was logged gives none: 0.)
-    awk -v n="$n" -v run="$run" 'NR > 1 { printf "%d %d %d %.3f\n", n, run, NF > 1 ? $2 : 0, $1 - last }
+    awk -v n="$n" -v run="$run" 'NR > 1 { printf "%d %d %d %.3f\n", n, run, (NF > 1 ? $2 : 0), $1 - last }
       { last = $1 }' "$work/log" >>"$work/ticks"
   done
 done
