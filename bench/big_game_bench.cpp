@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -158,7 +159,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "big_game_bench: cannot generate a game from %s\n", demo.c_str());
       return 1;
     }
+    // The fastest of three runs: one run on a busy machine can be slowed
+    // by others' work, which would look like growth that is not linear.
     r.f = MeasureInChild(self, folder);
+    for (int again = 0; again < 2; ++again) {
+      const Figures f = MeasureInChild(self, folder);
+      if (f.events == 0) continue;
+      r.f.loadMs = std::min(r.f.loadMs, f.loadMs);
+      r.f.enterMs = std::min(r.f.enterMs, f.enterMs);
+    }
     work += r.f.events;
     const double cells = static_cast<double>(r.shape.maps) * r.shape.side * r.shape.side;
     std::printf("%-6d %-6d %-10.0f %-10.1f %-10.1f %-8.2f %-8.1f\n", r.shape.maps, r.shape.side,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -14,6 +15,13 @@ class AudioSource {
   // Fills frames stereo frames (interleaved L, R) in -1..1. Runs on the audio
   // thread in the sdl back end: take the device lock for shared state.
   virtual void Render(float* interleaved, int frames) = 0;
+  // Moves on by frames that nobody hears (the blocks fast-forward leaves
+  // out, a run without a sound device): the state Render would leave, with
+  // as little of its work as the source can spare.
+  virtual void Skip(int frames) {
+    std::vector<float> unheard(2 * static_cast<size_t>(frames > 0 ? frames : 0));
+    Render(unheard.data(), frames);
+  }
 };
 
 class AudioDevice {

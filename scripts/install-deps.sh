@@ -23,7 +23,7 @@ BUILD=(
   libfluidsynth-dev libasound2-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libfreetype-dev libfontconfig-dev
-  libarchive-dev libpng-dev
+  libarchive-dev libpng-dev zlib1g-dev
 )
 DEV=(
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -27,42 +27,47 @@ if [ "${1:-}" = "--inside" ]; then
     if [ -n "$wid" ]; then xdotool windowfocus --sync "$wid" 2>/dev/null || true; fi
     xdotool key "$1"
   }
-  # Past the title picture and the title menu's first choice ("start") to the field.
+  # Past the title picture, the title menu's first choice ("start") and the
+  # two pictures of the opening story to the field (where the two presses
+  # after the start find nothing to answer when a game has no such pictures).
   sleep 8
   press Return
   sleep 2
+  press Return
+  sleep 1
+  press Return
+  sleep 1
   press Return
   sleep 4
   if ! kill -0 "$pid" 2>/dev/null; then
     echo "measure: the player ended before the field was reached" >&2
     exit 1
   fi
-  hz=$(getconf CLK_TCK)
-  cpu() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat"; }
-  lines() { wc -l <"$ticklog"; }
-  # Per thread: "name ticks", the name without the parentheses.
+  # CPU time from the scheduler's own accounting, in nanoseconds per thread
+  # (/proc/PID/stat counts in 10 ms steps: 0.1 % over 10 seconds, as coarse
+  # as the figure itself). Per thread: "name nanoseconds".
   threads() {
-    for f in /proc/"$pid"/task/*/stat; do
-      awk '{ name = $0; sub(/^[^(]*\(/, "", name); sub(/\).*/, "", name)
-             rest = $0; sub(/.*\) /, "", rest); split(rest, a, " ")
-             gsub(/[ -][0-9]+$/, "", name); print name, a[12] + a[13] }' "$f" 2>/dev/null || true
+    for t in /proc/"$pid"/task/*; do
+      name=$(cat "$t/comm" 2>/dev/null) || continue
+      ns=$(awk '{ print $1 }' "$t/schedstat" 2>/dev/null) || continue
+      # The GL driver's worker threads (llvmpipe-0, -1, ...) counted together.
+      echo "${name%-[0-9]*} $ns"
     done
   }
+  lines() { wc -l <"$ticklog"; }
   before=$(mktemp)
-  c0=$(cpu); n0=$(lines); t0=$(date +%s%N); threads >"$before"
+  n0=$(lines); t0=$(date +%s%N); threads >"$before"
   sleep "$seconds"
-  c1=$(cpu); n1=$(lines); t1=$(date +%s%N)
-  awk -v c0="$c0" -v c1="$c1" -v hz="$hz" -v t0="$t0" -v t1="$t1" 'BEGIN {
-    wall = (t1 - t0) / 1e9
-    printf "cpu: %.2f %% of one core over %.1f s\n", (c1 - c0) / hz / wall * 100, wall }'
-  # Where it went, by thread name (the GL driver's worker threads counted together).
-  threads | awk -v hz="$hz" -v t0="$t0" -v t1="$t1" '
+  after=$(threads); n1=$(lines); t1=$(date +%s%N)
+  echo "$after" | awk -v t0="$t0" -v t1="$t1" '
     FNR == NR { was[$1] += $2; next }
     { now[$1] += $2 }
     END {
       wall = (t1 - t0) / 1e9
-      for (n in now) if (now[n] - was[n] > 0)
-        printf "  %-16s %.2f %%\n", n, (now[n] - was[n]) / hz / wall * 100 }' "$before" - | sort -k2 -nr
+      for (n in now) { d = now[n] - was[n]; if (d > 0) { total += d; part[n] = d } }
+      printf "cpu: %.2f %% of one core over %.1f s\n", total / 1e9 / wall * 100, wall
+      for (n in part) printf "  %-16s %.2f %%\n", n, part[n] / 1e9 / wall * 100 }' "$before" - |
+    { read -r first; echo "$first"; sort -k2 -nr; }
   rm -f "$before"
   # The intervals between the presents inside the measured span.
   sed -n "$((n0 + 1)),${n1}p" "$ticklog" |

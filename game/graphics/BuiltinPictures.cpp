@@ -186,6 +186,15 @@ Bitmap CreditsPicture() {
 
 }  // namespace
 
-Bitmap BuiltinPicture(int number) { return number == 2 ? CreditsPicture() : EmblemPicture(); }
+Bitmap BuiltinPicture(int number) {
+  // Each is drawn once (a few milliseconds): the title comes back after every
+  // game over and every return to the title.
+  if (number == 2) {
+    static const Bitmap credits = CreditsPicture();
+    return credits;
+  }
+  static const Bitmap emblem = EmblemPicture();
+  return emblem;
+}
 
 }  // namespace graphics

@@ -43,6 +43,7 @@ float DecibelGain(int32_t hundredths) {
 class Mixer : public AudioSource {
  public:
   void Render(float* out, int frames) override;
+  void Skip(int frames) override;
 
   void Queue(const std::shared_ptr<Voice>& v) {
     if (!v->queued) {
@@ -69,6 +70,10 @@ class Mixer : public AudioSource {
 
  private:
   void MixVoice(Voice& v, float* out, int frames, int rate);
+  // Where MixVoice would leave the voice, without mixing.
+  static void SkipVoice(Voice& v, int frames, int rate);
+  // Drops the voices that stopped from the list.
+  void DropStopped();
   std::vector<std::shared_ptr<Voice>> voices_;
   std::vector<float> scratch_;
 };
@@ -78,11 +83,31 @@ Mixer& TheMixer() {
   return *mixer;
 }
 
-void Mixer::MixVoice(Voice& v, float* out, int frames, int rate) {
+// The cursor's step per output frame at the device rate, 32.32 fixed point.
+// Rounded up, so that a sound never lasts a frame longer than its length.
+uint64_t StepOf(const Voice& v, int rate) {
   const uint32_t freq = v.frequency ? v.frequency : v.recordedRate;
-  // Rounded up, so that a sound never lasts a frame longer than its length.
-  const uint64_t step = ((static_cast<uint64_t>(freq) << 32) + static_cast<uint64_t>(rate) - 1) /
-                        static_cast<uint64_t>(rate);
+  return ((static_cast<uint64_t>(freq) << 32) + static_cast<uint64_t>(rate) - 1) /
+         static_cast<uint64_t>(rate);
+}
+
+void Mixer::SkipVoice(Voice& v, int frames, int rate) {
+  const uint64_t length = static_cast<uint64_t>(v.frames) << 32;
+  // Mixing steps the cursor once a frame and wraps it (looping) or stops
+  // (played out) when it reaches the end: the same in one step.
+  const uint64_t end = v.position + StepOf(v, rate) * static_cast<uint64_t>(std::max(frames, 0));
+  if (end < length) {
+    v.position = end;
+  } else if (v.looping && length > 0) {
+    v.position = end % length;
+  } else {
+    v.playing = false;
+    v.position = 0;
+  }
+}
+
+void Mixer::MixVoice(Voice& v, float* out, int frames, int rate) {
+  const uint64_t step = StepOf(v, rate);
   const float gain = DecibelGain(v.volume) * effectGain;
   const float gl = gain * (v.pan > 0 ? DecibelGain(-v.pan) : 1.0f);
   const float gr = gain * (v.pan < 0 ? DecibelGain(v.pan) : 1.0f);
@@ -123,19 +148,36 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, int rate) {
   }
 }
 
-void Mixer::Render(float* out, int frames) {
-  std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
-  const int rate = device ? device->SampleRate() : 44100;
+void Mixer::DropStopped() {
   for (size_t k = 0; k < voices_.size();) {
-    Voice& v = *voices_[k];
-    if (v.playing) MixVoice(v, out, frames, rate);
-    if (!v.playing) {
-      v.queued = false;
+    if (!voices_[k]->playing) {
+      voices_[k]->queued = false;
       voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(k));
     } else {
       ++k;
     }
   }
+}
+
+void Mixer::Skip(int frames) {
+  if (frames <= 0) return;
+  const int rate = device ? device->SampleRate() : 44100;
+  for (const std::shared_ptr<Voice>& v : voices_)
+    if (v->playing) SkipVoice(*v, frames, rate);
+  DropStopped();
+  // The lines keep their own time (a piece's end, a track's end): they still
+  // render, into a block nobody hears.
+  scratch_.resize(2 * static_cast<size_t>(frames));
+  for (LineStream* stream : streams)
+    if (stream) stream->Render(scratch_.data(), frames);
+}
+
+void Mixer::Render(float* out, int frames) {
+  std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
+  const int rate = device ? device->SampleRate() : 44100;
+  for (const std::shared_ptr<Voice>& v : voices_)
+    if (v->playing) MixVoice(*v, out, frames, rate);
+  DropStopped();
   scratch_.resize(2 * static_cast<size_t>(frames));
   for (int line = 0; line < 2; ++line) {
     if (!streams[line]) continue;

@@ -4,12 +4,16 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <zlib.h>
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Cp932.h"
 #include "platform/System.h"
@@ -303,18 +307,80 @@ class SolidFont final : public text::RasterFont {
   mutable std::unordered_map<uint32_t, text::Glyph> cache_;
 };
 
+// A gzip-compressed font file, whole in memory; nullptr when it cannot be
+// read. FreeType reads a compressed file as a stream that starts inflating
+// again from the top whenever it has to look back, which makes the first
+// drawing of each character cost milliseconds. The bytes stay for the
+// program's lifetime (never freed, so that a thread still inflating one at
+// exit finds them): a face made from them needs them as long as it lives.
+const std::vector<uint8_t>* UncompressedFile(const std::string& path) {
+  struct File {
+    std::once_flag once;
+    std::vector<uint8_t> bytes;
+    bool ok = false;
+  };
+  static auto* mutex = new std::mutex;
+  static auto* files = new std::map<std::string, File>;
+  File* file = nullptr;
+  {
+    std::lock_guard lock(*mutex);
+    file = &(*files)[path];
+  }
+  // Each file once; two files at the same time on two threads.
+  std::call_once(file->once, [&] {
+    constexpr size_t kLimit = 64u << 20;  // far above any bitmap font
+    gzFile in = gzopen(path.c_str(), "rb");
+    if (in == nullptr) return;
+    std::vector<uint8_t> chunk(64 * 1024);
+    int n = 0;
+    while ((n = gzread(in, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0 &&
+           file->bytes.size() < kLimit)
+      file->bytes.insert(file->bytes.end(), chunk.begin(), chunk.begin() + n);
+    file->ok = n == 0 && !file->bytes.empty();
+    gzclose(in);
+    if (!file->ok) file->bytes = {};
+  });
+  return file->ok ? &file->bytes : nullptr;
+}
+
 // The Shinonome file of one pixel size (12, 14 or 16): the JIS X 0208 set,
-// or (narrow) the JIS X 0201 half-width set. nullptr when not installed.
-FT_Face OpenBitmapFace(int em, bool narrow) {
+// or (narrow) the JIS X 0201 half-width set; empty when not installed.
+std::string BitmapFontFile(int em, bool narrow) {
   const char* narrowNames[] = {"shnm6x12r", "shnm7x14r", "shnm8x16r"};
-  if ((em != 12 && em != 14 && em != 16) || Library() == nullptr) return nullptr;
+  if (em != 12 && em != 14 && em != 16) return {};
   const std::string folder = text::BitmapFontFolder();
-  if (folder.empty()) return nullptr;
-  const std::string file =
-      folder + "/" +
-      (narrow ? std::string(narrowNames[(em - 12) / 2]) : "shnmk" + std::to_string(em)) + ".pcf.gz";
+  if (folder.empty()) return {};
+  return folder + "/" +
+         (narrow ? std::string(narrowNames[(em - 12) / 2]) : "shnmk" + std::to_string(em)) +
+         ".pcf.gz";
+}
+
+// Inflates every bitmap font file on a thread of its own, once: a window
+// that first asks for another size then does not wait for its file.
+void PreloadBitmapFonts() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::vector<std::string> files;
+    for (int em : {16, 12, 14})
+      for (bool narrow : {false, true})
+        if (std::string file = BitmapFontFile(em, narrow); !file.empty()) files.push_back(file);
+    if (files.empty()) return;
+    std::thread([files] {
+      for (const std::string& file : files) (void)UncompressedFile(file);
+    }).detach();
+  });
+}
+
+FT_Face OpenBitmapFace(int em, bool narrow) {
+  if (Library() == nullptr) return nullptr;
+  const std::string file = BitmapFontFile(em, narrow);
+  if (file.empty()) return nullptr;
+  const std::vector<uint8_t>* bytes = UncompressedFile(file);
+  if (bytes == nullptr) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Face(Library(), file.c_str(), 0, &face) != 0) return nullptr;
+  if (FT_New_Memory_Face(Library(), bytes->data(), static_cast<FT_Long>(bytes->size()), 0, &face) !=
+      0)
+    return nullptr;
   // The raw encoding: FreeType leaves the JIS codes as they are.
   if (face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
   return face;
@@ -379,6 +445,7 @@ std::shared_ptr<Font> Font::Create(const FontSpec& spec) {
   if (auto outline = text::FreeTypeFont::Open(text::FontFilePath(), spec, solid)) {
     font = outline;
     if (solid) {
+      text::PreloadBitmapFonts();
       if (FT_Face wide = text::OpenBitmapFace(outline->Height(), false))
         font = std::make_shared<text::SolidFont>(
             outline, wide, text::OpenBitmapFace(outline->Height(), true), spec.weight >= 700);

@@ -19,7 +19,8 @@ namespace {
 // KIVORA_TICK_LOG=FILE writes the time of every present the game asks for
 // (it waits for the vertical blank first), one line each in milliseconds. The
 // game presents once per tick, so the lines give the tick intervals of a
-// running game.
+// running game. The game's own clock follows on each line: on a virtual
+// clock it says when in the game the tick was.
 void LogPresentTime() {
   static std::FILE* log = [] {
     const char* path = std::getenv("KIVORA_TICK_LOG");
@@ -27,9 +28,10 @@ void LogPresentTime() {
   }();
   if (log == nullptr) return;
   using namespace std::chrono;
-  static const steady_clock::time_point start = steady_clock::now();
-  const double ms = duration<double, std::milli>(steady_clock::now() - start).count();
-  std::fprintf(log, "%.3f\n", ms);
+  // The monotonic clock as it stands (not from the start): a profile taken
+  // with "perf record -k CLOCK_MONOTONIC" finds a tick's samples by it.
+  const double ms = duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+  std::fprintf(log, "%.3f %u\n", ms, static_cast<unsigned>(Ticks()));
   std::fflush(log);  // the measuring script ends the program from outside
 }
 

@@ -92,6 +92,53 @@ TEST(Mixer, LoopingPlaysOnUntilStopped) {
   EXPECT_EQ(b->Position(), 220u * 2) << "stop keeps the position";
 }
 
+// Fast-forward and runs without sound move the voices on without mixing
+// them: the cursor, the wrap and the end come where mixing leaves them.
+TEST(Mixer, SkippingLeavesThePlayStateThatMixingLeaves) {
+  struct Case {
+    uint32_t recorded;
+    uint32_t frequency;  // 0 = recorded
+    int frames;          // the buffer's
+    bool loop;
+    uint32_t startFrame;
+    int blocks, blockFrames;
+  } cases[] = {
+      {44100, 0, 441, false, 0, 1, 200},    // still inside
+      {44100, 0, 441, false, 300, 1, 141},  // exactly to the end
+      {44100, 0, 441, false, 300, 2, 500},  // past the end
+      {22050, 0, 441, true, 100, 3, 1000},  // wraps more than once a block
+      {22050, 30000, 333, true, 0, 4, 777},
+      {8000, 0, 100, true, 99, 5, 1},  // one frame at a time over the wrap
+      {48000, 11025, 50, false, 10, 3, 64},
+  };
+  audiotest::HeadlessRun run;
+  for (const Case& c : cases) {
+    auto data = Constant16(c.frames, 2, 500);
+    auto b = SoundBuffer::Create(Pcm(c.recorded, 16, 2), data.data(), data.size(), nullptr);
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(b->SetFrequency(c.frequency));
+    auto start = [&] {
+      ASSERT_TRUE(b->SetPosition(c.startFrame * 4));
+      ASSERT_TRUE(b->Play(c.loop));
+    };
+    std::vector<std::pair<bool, uint32_t>> mixed, skipped;
+    start();
+    for (int i = 0; i < c.blocks; ++i) {
+      RenderBlock(c.blockFrames);
+      mixed.emplace_back(b->IsPlaying(), b->Position());
+    }
+    b->Stop();
+    start();
+    for (int i = 0; i < c.blocks; ++i) {
+      platform::detail::MixerSource().Skip(c.blockFrames);
+      skipped.emplace_back(b->IsPlaying(), b->Position());
+    }
+    b->Stop();
+    EXPECT_EQ(skipped, mixed) << c.recorded << " Hz at " << c.frequency << ", from frame "
+                              << c.startFrame << (c.loop ? ", looping" : "");
+  }
+}
+
 TEST(Mixer, GainsOfVolumePanAndSampleFormats) {
   audiotest::HeadlessRun run;
   struct Case {

@@ -56,9 +56,13 @@ class HeadlessDevice : public AudioDevice {
     const uint64_t target = static_cast<uint64_t>(ticks) * kRate / 1000;
     while (rendered_ < target) {
       const int n = static_cast<int>(std::min<uint64_t>(kBlock, target - rendered_));
-      block_.assign(2 * static_cast<size_t>(n), 0.0f);
-      if (source_) source_->Render(block_.data(), n);
-      if (capture_) Capture(n);
+      if (capture_) {
+        block_.assign(2 * static_cast<size_t>(n), 0.0f);
+        if (source_) source_->Render(block_.data(), n);
+        Capture(n);
+      } else if (source_) {
+        source_->Skip(n);  // nobody hears it: only the play positions move on
+      }
       rendered_ += static_cast<uint64_t>(n);
     }
     // The clock only moves on the window thread: a good moment to turn ended

@@ -92,10 +92,7 @@ class SdlDevice : public AudioDevice {
       // so they end when the game expects; the blocks between are skipped
       // unheard, which keeps the pitch.
       const int speed = GameSpeed();
-      if (speed > 1) {
-        d->skip_.resize(2 * static_cast<size_t>(frames));
-        for (int i = 1; i < speed; ++i) d->source_->Render(d->skip_.data(), frames);
-      }
+      if (speed > 1) d->source_->Skip((speed - 1) * frames);
     } else {
       SDL_memset(stream, 0, static_cast<size_t>(len));
     }
@@ -105,7 +102,6 @@ class SdlDevice : public AudioDevice {
   int rate_ = kWantedRate;
   int frames_ = kMaxFrames;
   AudioSource* source_ = nullptr;
-  std::vector<float> skip_;
 };
 
 // No sound card: the mix is pulled and dropped in real time.

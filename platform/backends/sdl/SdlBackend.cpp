@@ -36,8 +36,15 @@ namespace {
 // Frames are shown at most this often; a frame skipped by the limit is shown
 // as soon as the limit allows.
 constexpr uint32_t kPresentIntervalMs = 8;
-// How often looking for input also looks for controllers plugged in or out.
-constexpr uint32_t kControllerPollMs = 10;
+// How often looking for input also looks for controllers plugged in or out
+// (each look asks the device manager twice). An open controller is read
+// afresh whenever the game reads it.
+constexpr uint32_t kControllerPollMs = 250;
+// How long what the window system last gave counts as new enough while no
+// key or button is held: less than a tick, so that a key pressed while the
+// game works is still seen within the tick, and the game's two or three
+// looks for input in a tick ask the X server once.
+constexpr uint32_t kInputPumpMs = 16;
 // Composed pixels are 0x00RRGGBB: the format of the usual desktop surface, so
 // that a software renderer copies rows instead of converting pixels.
 constexpr uint32_t kTextureFormat = SDL_PIXELFORMAT_RGB888;
@@ -106,6 +113,9 @@ class SdlBackend : public Backend {
   void PresentIfDue();
   // Milliseconds until a skipped frame may be shown (max when none waits).
   uint32_t PresentWaitMs();
+  // Asks the window system for its events, unless that was done within
+  // kInputPumpMs and nothing is held.
+  void PumpEventsIfDue();
   void Handle(const SDL_Event& e);
   Point ToDisplay(int x, int y);
   void UpdateCursor();
@@ -177,6 +187,8 @@ class SdlBackend : public Backend {
   SDL_Joystick* joystick_ = nullptr;  // a device without a controller mapping
   SDL_JoystickID deviceId_ = -1;
   uint32_t lastControllerUpdate_ = 0;
+  uint32_t lastPump_ = 0;  // SDL ticks when the window system's events were last gathered
+  bool pumped_ = false;
   Point mouse_{};
   bool mouseInside_ = false;
   bool minimized_ = false;
@@ -748,6 +760,9 @@ void SdlBackend::IdleUntil(uint32_t ticks) {
       ForgetInputPoll();
       return;
     }
+    // The wait gathered the events when it began and saw none come since.
+    lastPump_ = SDL_GetTicks();
+    pumped_ = true;
     PresentIfDue();
   }
 }
@@ -789,8 +804,9 @@ void SdlBackend::PollInput() {
     polledOnce_ = true;
     lastPollPlay_ = playClock_;
   } else {
+    PumpEventsIfDue();
     SDL_Event e;
-    while (SDL_PollEvent(&e) == 1) Handle(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e);
     if (recorder_) {
       polledOnce_ = true;
       lastPollPlay_ = playClock_;
@@ -806,6 +822,24 @@ void SdlBackend::PollInput() {
   PresentIfDue();
   UpdateCursor();
   UpdateTitle();
+}
+
+void SdlBackend::PumpEventsIfDue() {
+  // Gathering events is a round trip to the X server, the largest part of
+  // a still game's work; the game looks for input several times a tick.
+  const uint32_t now = SDL_GetTicks();
+  bool due = !pumped_ || now - lastPump_ >= kInputPumpMs || paused_ || controller_ != nullptr ||
+             joystick_ != nullptr || SDL_GetMouseState(nullptr, nullptr) != 0;
+  if (!due) {
+    // A held key is waited on for its release, which must show at once.
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    due = std::any_of(keys, keys + count, [](Uint8 k) { return k != 0; });
+  }
+  if (!due) return;
+  SDL_PumpEvents();
+  lastPump_ = now;
+  pumped_ = true;
 }
 
 void SdlBackend::UpdateTitle() {
