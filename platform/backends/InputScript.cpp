@@ -334,6 +334,8 @@ bool LineKeeps(std::string_view s) {
   return true;
 }
 
+}  // namespace
+
 const char* AnswerWord(int id) {
   switch (id) {
     case IDOK:
@@ -354,8 +356,6 @@ const char* AnswerWord(int id) {
       return nullptr;
   }
 }
-
-}  // namespace
 
 JoystickState JoystickStateOfBits(int bits) {
   JoystickState s;

@@ -90,4 +90,8 @@ int JoystickBitsOf(const JoystickState& state);
 // blank at an end, " #") gives "" and the reason in error.
 std::string WriteScriptLines(const ScriptEvent& event, std::string* error = nullptr);
 
+// The script's word for a box's answer ("ok", "cancel", "yes", ...), null
+// for an id that is no answer.
+const char* AnswerWord(int id);
+
 }  // namespace platform::detail

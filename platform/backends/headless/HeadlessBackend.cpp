@@ -18,24 +18,8 @@ namespace platform::detail {
 namespace {
 
 const char* AnswerName(int id) {
-  switch (id) {
-    case IDOK:
-      return "ok";
-    case IDCANCEL:
-      return "cancel";
-    case IDYES:
-      return "yes";
-    case IDNO:
-      return "no";
-    case IDRETRY:
-      return "retry";
-    case IDABORT:
-      return "abort";
-    case IDIGNORE:
-      return "ignore";
-    default:
-      return "?";
-  }
+  const char* word = AnswerWord(id);
+  return word != nullptr ? word : "?";
 }
 
 }  // namespace
