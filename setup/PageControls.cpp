@@ -4,6 +4,7 @@
 #include "platform/Cp932.h"
 #include "platform/Keys.h"
 #include "platform/System.h"
+#include "platform/Utf8.h"
 
 namespace setup {
 
@@ -27,26 +28,6 @@ size_t CharCount(const std::string& s) {
   size_t n = 0;
   for (unsigned char c : s) n += (c & 0xC0) != 0x80;
   return n;
-}
-
-std::string CodePointToUtf8(uint32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x110000) {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
 }
 
 // The character a key code types when no text input reaches us.
@@ -138,7 +119,7 @@ intptr_t EditBox::WindowProc(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
             lastKeyChar_ == static_cast<char>(cp))
           return 0;
       }
-      if (cp >= 0x20 && cp != 0x7F && IsEnabled()) Insert(CodePointToUtf8(cp));
+      if (cp >= 0x20 && cp != 0x7F && IsEnabled()) Insert(platform::Utf8Of(cp));
       return 0;
     }
     case platform::WM_KEYDOWN: {

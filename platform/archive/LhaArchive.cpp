@@ -26,6 +26,7 @@
 
 #include "platform/Archive.h"
 #include "platform/Cp932.h"
+#include "platform/Utf8.h"
 
 namespace platform {
 
@@ -139,22 +140,6 @@ void RestoreTrailBackslashes(std::string& raw) {
   }
 }
 
-bool IsValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<uint8_t>(s[i]);
-    size_t n = c < 0x80             ? 1
-               : (c & 0xE0) == 0xC0 ? 2
-               : (c & 0xF0) == 0xE0 ? 3
-               : (c & 0xF8) == 0xF0 ? 4
-                                    : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
-}
-
 // Splits at '/' and at single-byte '\\' (CP932-aware when cp932 is set).
 std::vector<std::string> SplitName(std::string_view name, bool cp932) {
   std::vector<std::string> parts;
@@ -176,7 +161,7 @@ std::vector<std::string> SplitName(std::string_view name, bool cp932) {
 std::string PartToUtf8(const std::string& part, bool cp932) {
   if (!cp932) return part;
   if (auto u = Cp932ToUtf8Strict(part)) return *u;
-  if (IsValidUtf8(part)) return part;  // an archive made on a UTF-8 system
+  if (IsUtf8(part)) return part;  // an archive made on a UTF-8 system
   return Cp932ToUtf8(part);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Keys.h"
 #include "platform/Types.h"
+#include "platform/Utf8.h"
 
 namespace platform::detail {
 
@@ -63,52 +64,6 @@ std::string MakeAbsolute(std::string_view path, const std::string& baseFolder) {
   std::string out = baseFolder;
   if (out.back() != '/') out += '/';
   out += path;
-  return out;
-}
-
-std::string Utf8Of(uint32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
-// The code points of well-formed UTF-8; nullopt for anything else.
-std::optional<std::vector<uint32_t>> CodePoints(std::string_view s) {
-  std::vector<uint32_t> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t n = c < 0x80           ? 1
-                     : (c >> 5) == 0x6  ? 2
-                     : (c >> 4) == 0xE  ? 3
-                     : (c >> 3) == 0x1E ? 4
-                                        : 0;
-    if (n == 0 || i + n > s.size()) return std::nullopt;
-    uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1Fu) : n == 3 ? (c & 0x0Fu) : (c & 0x07u);
-    for (size_t k = 1; k < n; ++k) {
-      const auto t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (t & 0x3Fu);
-    }
-    static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    out.push_back(cp);
-    i += n;
-  }
   return out;
 }
 
@@ -419,7 +374,7 @@ std::string WriteScriptLines(const ScriptEvent& e, std::string* error) {
       if (strcasecmp(e.text.c_str(), "cancel") == 0) return fail("dialog: a file named cancel");
       return path("dialog");
     case ScriptEventKind::Text: {
-      const std::optional<std::vector<uint32_t>> points = CodePoints(e.text);
+      const std::optional<std::vector<uint32_t>> points = Utf8CodePoints(e.text);
       if (!points || points->empty()) return fail("text: not UTF-8 characters");
       if (LineKeeps(e.text)) return at + "text " + e.text + "\n";
       std::string out;

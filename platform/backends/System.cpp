@@ -18,6 +18,7 @@
 #include "platform/Display.h"
 #include "platform/Files.h"
 #include "platform/Translation.h"
+#include "platform/Utf8.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/backends/Backend.h"
 #include "platform/backends/DialogLoop.h"
@@ -77,19 +78,6 @@ void InstallEndSignals() {
 SystemState& S() {
   static SystemState* state = new SystemState;
   return *state;
-}
-
-bool IsValidUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
 }
 
 void MakeAbsolute(std::string& path) {
@@ -344,7 +332,7 @@ bool ReadJoystick(JoystickState& state) {
 void Log(const std::string& line) {
   SystemState& s = S();
   // Logs are UTF-8; a game text handed over as it is stored gets converted.
-  const std::string text = IsValidUtf8(line) ? line : Cp932ToUtf8(line);
+  const std::string text = IsUtf8(line) ? line : Cp932ToUtf8(line);
   std::lock_guard<std::mutex> lock(s.logMutex);
   std::fprintf(stderr, "%s\n", text.c_str());
   if (s.logFile != nullptr) {

@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Keys.h"
 #include "platform/Translation.h"
+#include "platform/Utf8.h"
 
 namespace platform {
 
@@ -30,23 +31,6 @@ std::string Lower(std::string_view s) {
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
-}
-
-bool ValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t n = c < 0x80           ? 1
-                     : (c >> 5) == 0x6  ? 2
-                     : (c >> 4) == 0xE  ? 3
-                     : (c >> 3) == 0x1E ? 4
-                                        : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
 }
 
 bool Number(std::string_view text, long lo, long hi, int& out) {
@@ -295,7 +279,7 @@ std::vector<std::string> ApplySettingsText(Options& options, std::string_view te
       problems.push_back(
           FillIn(TrUtf8("%s line %s: %s"), {fileName, std::to_string(lineNumber), what}));
     };
-    if (!ValidUtf8(raw)) {
+    if (!IsUtf8(raw)) {
       if (applies) report(TrUtf8("not UTF-8 text; line skipped"));
       // A broken header names no game: what follows is nobody's.
       if (!Trim(raw).empty() && Trim(raw)[0] == '[') applies = false;
@@ -334,7 +318,7 @@ std::string GameSectionName(std::string_view gameFolder) {
     const auto u = static_cast<unsigned char>(ch);
     if (u < 0x20 || u == 0x7F || ch == '[' || ch == ']') ch = '_';
   }
-  if (!ValidUtf8(name)) {
+  if (!IsUtf8(name)) {
     for (char& ch : name)
       if (static_cast<unsigned char>(ch) >= 0x80) ch = '_';
   }
@@ -449,7 +433,7 @@ std::vector<std::string> LauncherFolders(std::string_view text) {
   for (const std::string& raw : SplitLines(text)) {
     const std::string_view line = Trim(raw);
     if (!line.empty() && line[0] == '[') break;  // the part for every game ends here
-    if (!ValidUtf8(raw)) continue;
+    if (!IsUtf8(raw)) continue;
     std::optional<std::string> folder = GameLineFolder(raw);
     if (!folder || folder->empty()) continue;
     std::string path = ExpandHome(*folder);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/Cp932.h"
+#include "platform/Utf8.h"
 
 namespace pack {
 
@@ -15,19 +16,6 @@ void Fail(const std::string& where, const std::string& message) {
 }
 
 namespace {
-
-bool ValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<uint8_t>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -52,7 +40,7 @@ SourceFile SourceFile::FromText(std::string_view text, const std::string& displa
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     std::string line(text.substr(start, end - start));
-    if (!ValidUtf8(line))
+    if (!platform::IsUtf8(line))
       Fail(displayName + ":" + std::to_string(lineNo), "the line is not UTF-8 text");
     // A final line feed ends the last line; it does not start another.
     if (end == text.size() && line.empty() && lineNo > 1) break;
@@ -461,7 +449,7 @@ std::string QuoteUtf8(std::string_view s) {
   while (i < s.size()) {
     const auto c = static_cast<uint8_t>(s[i]);
     size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n > 1 && (i + n > s.size() || !ValidUtf8(s.substr(i, n)))) n = 0;
+    if (n > 1 && (i + n > s.size() || !platform::IsUtf8(s.substr(i, n)))) n = 0;
     if (n == 0 || c < 0x20 || c == 0x7F) {
       std::snprintf(buf, sizeof buf, "\\x%02X", c);
       out += buf;

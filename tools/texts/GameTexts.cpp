@@ -15,6 +15,7 @@
 #include "game/data/SystemText.h"
 #include "game/events/MessageWindow.h"
 #include "platform/Cp932.h"
+#include "platform/Utf8.h"
 #include "tools/texts/FitCheck.h"
 
 namespace fs = std::filesystem;
@@ -370,7 +371,7 @@ std::string FirstUnmapped(const std::string& utf8) {
   size_t i = 0;
   while (i < utf8.size()) {
     const auto c = static_cast<unsigned char>(utf8[i]);
-    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    const size_t n = std::max<size_t>(platform::Utf8SequenceLength(c), 1);
     const std::string ch = utf8.substr(i, n);
     if (!platform::Utf8ToCp932Strict(ch)) return ch;
     i += n;
