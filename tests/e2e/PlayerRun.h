@@ -20,6 +20,10 @@ struct PlayerResult {
 PlayerResult RunPlayer(const std::string& folder, const std::vector<std::string>& args,
                        const std::string& inputScript = "");
 
+// Runs a program (args[0], a path) with the rest as its arguments and waits:
+// its exit status, -1 when it could not start or did not exit.
+int RunProgram(const std::vector<std::string>& args);
+
 // A fresh empty folder under the test's temporary directory.
 std::string MakeTempFolder(const std::string& tag);
 

@@ -4,8 +4,6 @@
 // must equal golden/expected/NAME.json. scripts/record-golden.sh writes the
 // expected files anew on purpose and shows what changed.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,8 +14,6 @@
 
 #include "tests/e2e/PlayerRun.h"
 #include "tests/e2e/PngPixels.h"
-
-extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
@@ -82,17 +78,6 @@ std::vector<Case> AllCases() {
   return cases;
 }
 
-int Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The demo compiled with another start position, once per position.
 std::string DemoStartingAt(const std::string& start) {
   static std::map<std::string, std::string> built;
@@ -108,7 +93,8 @@ std::string DemoStartingAt(const std::string& start) {
     out << (line.rfind("start ", 0) == 0 ? "start " + start : line) << "\n";
   std::ofstream(source / "game.txt", std::ios::binary) << out.str();
   const std::string game = work + "/game";
-  EXPECT_EQ(Run({KIVORA_PACK, source.string(), game}), 0) << "packing the demo at " << start;
+  EXPECT_EQ(e2e::RunProgram({KIVORA_PACK, source.string(), game}), 0)
+      << "packing the demo at " << start;
   built[start] = game;
   return game;
 }

@@ -3,8 +3,6 @@
 // pass its script ran in, and a mouse walk goes on across an empty touch
 // event and past a villager whose route ends.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,8 +12,6 @@
 #include "game/data/SaveFile.h"
 #include "game/graphics/Bitmap.h"
 #include "tests/e2e/PlayerRun.h"
-
-extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
@@ -66,15 +62,7 @@ std::string BuildFixture() {
         "page 0\n  trigger action\n  graphic 1 facing down\n  layer same\n"
         "  movement stand\n  speed 4\n  route 2 28\n  commands\n    end\n");
   const std::string folder = work + "/game";
-  std::vector<std::string> args = {KIVORA_PACK, source.string(), folder};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0)
-    waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "packing the fixture";
+  EXPECT_EQ(e2e::RunProgram({KIVORA_PACK, source.string(), folder}), 0) << "packing the fixture";
   return folder;
 }
 
@@ -102,16 +90,7 @@ std::string DemoWithStartEvent(const std::string& tag, const std::string& comman
             "  commands\n" +
             commands);
   const std::string game = work + "/game";
-  std::vector<std::string> args = {KIVORA_PACK, source.string(), game};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
-    waitpid(pid, &status, 0);
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "packing the fixture";
+  EXPECT_EQ(e2e::RunProgram({KIVORA_PACK, source.string(), game}), 0) << "packing the fixture";
   return game;
 }
 

@@ -4,8 +4,6 @@
 // the screenshot taken there, must equal expected/NAME.json. scripts/record-playthrough.sh writes
 // the expected files anew on purpose and shows what changed.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,8 +13,6 @@
 
 #include "tests/e2e/PlayerRun.h"
 #include "tests/e2e/PngPixels.h"
-
-extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
@@ -93,15 +89,7 @@ TEST(Playthrough, AfterADefeatTheSailorAndTheRopeLeadBackToTheSnowfield) {
   std::ofstream(source / "events/e00000.txt", std::ios::binary)
       << "page 0\n  commands\n    flag 8 on\n    flag 9 on\n";
   const std::string folder = work + "/game";
-  std::vector<std::string> args = {KIVORA_PACK, source.string(), folder};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0)
-    waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "packing the demo";
+  ASSERT_EQ(e2e::RunProgram({KIVORA_PACK, source.string(), folder}), 0) << "packing the demo";
 
   const std::string atBeach = work + "/beach.json";
   // The sailor at the town's east wall: "たのむ". Then round the balloon on
